@@ -1,0 +1,34 @@
+# Shared by the set-up scripts: installs the Debian packages the build and the tests need,
+# only those that are missing, and builds the program folder in build/ (or $BUILD_DIR).
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+
+# Build: compiler, CMake and Ninja, Qt 6 widgets, libcurl, the help compiler (chmcmd).
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
+    libcurl4-openssl-dev fp-utils)
+# Tests and benchmarks: GoogleTest, Google Benchmark, and the real servers the download
+# tests talk to on 127.0.0.1.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev vsftpd python3)
+
+install_missing() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+}
+
+configure_and_build() {
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@"
+    cmake --build "$BUILD_DIR"
+}

@@ -1,0 +1,226 @@
+#include "analysis/Statistics.h"
+
+#include "core/DateTime.h"
+#include "core/Errors.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Characters `from` to `from + count - 1` (1-based), as far as the text reaches.
+std::string_view Copy(std::string_view text, std::size_t from, std::size_t count) {
+    if (from > text.size())
+        return {};
+    return text.substr(from - 1, count);
+}
+
+std::string_view MonthNumber(std::string_view name) {
+    static constexpr std::string_view names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov"};
+    static constexpr std::string_view numbers[] = {"01", "02", "03", "04", "05", "06",
+                                                   "07", "08", "09", "10", "11"};
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        if (name == names[i])
+            return numbers[i];
+    return "12";
+}
+
+// Reads an unsigned decimal number at `pos`, at most `maxDigits` digits.
+bool ReadNumber(std::string_view text, std::size_t& pos, int& value, std::size_t maxDigits) {
+    const std::size_t start = pos;
+    value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        if (pos - start >= maxDigits)
+            return false;
+        value = value * 10 + (text[pos] - '0');
+        ++pos;
+    }
+    return pos > start;
+}
+
+bool Expect(std::string_view text, std::size_t& pos, char c) {
+    if (pos < text.size() && text[pos] == c) {
+        ++pos;
+        return true;
+    }
+    return false;
+}
+
+// month/day/year, then optionally blanks and hours:minutes[:seconds]; blanks may trail.
+std::optional<std::int64_t> ParseDateTimeText(std::string_view text) {
+    TDateTimeParts p;
+    std::size_t pos = 0;
+    if (!ReadNumber(text, pos, p.Month, 2) || !Expect(text, pos, '/') ||
+        !ReadNumber(text, pos, p.Day, 2) || !Expect(text, pos, '/') ||
+        !ReadNumber(text, pos, p.Year, 4))
+        return std::nullopt;
+    std::size_t afterDate = pos;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    if (pos < text.size()) {
+        if (pos == afterDate || !ReadNumber(text, pos, p.Hour, 2) || !Expect(text, pos, ':') ||
+            !ReadNumber(text, pos, p.Minute, 2))
+            return std::nullopt;
+        if (Expect(text, pos, ':') && !ReadNumber(text, pos, p.Second, 2))
+            return std::nullopt;
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+        if (pos != text.size())
+            return std::nullopt;
+    }
+    return EncodeSeconds(p);
+}
+
+[[noreturn]] void ThrowInvalidInteger(std::string_view text) {
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+std::int32_t RoundedAverage(std::int64_t total, std::int64_t divisor) {
+    return static_cast<std::int32_t>(
+        RoundHalfEven(static_cast<double>(total) / static_cast<double>(divisor)));
+}
+
+} // namespace
+
+std::string LogTimeToText(std::string_view logTime) {
+    std::string text;
+    text.reserve(19);
+    text += MonthNumber(Copy(logTime, 5, 3));
+    text += '/';
+    text += Copy(logTime, 2, 2);
+    text += '/';
+    text += Copy(logTime, 9, 4);
+    text += ' ';
+    text += Copy(logTime, 14, 8);
+    return text;
+}
+
+std::int64_t LogTimeToSeconds(std::string_view logTime) {
+    const std::string text = LogTimeToText(logTime);
+    if (const auto seconds = ParseDateTimeText(text))
+        return *seconds;
+    throw EConvertError("'" + text + "' is not a valid date and time");
+}
+
+TDateTime LogTimeToDateTime(std::string_view logTime) {
+    return SecondsToDateTime(LogTimeToSeconds(logTime));
+}
+
+std::string_view RequestExtension(std::string_view request) {
+    const std::string_view s =
+        request.size() > 8 ? request.substr(0, request.size() - 8) : std::string_view{};
+    if (!s.empty() && s.back() == '/')
+        return "htm";
+    const std::size_t query = s.find('?');
+    const std::string_view head = query == std::string_view::npos ? s : s.substr(0, query);
+    const std::size_t dot = head.rfind('.');
+    return dot == std::string_view::npos ? head : head.substr(dot + 1);
+}
+
+TFileKind ClassifyExtension(std::string_view extension) {
+    if (extension.empty())
+        return TFileKind::Other;
+    if (PageExtensions.find(extension) != std::string_view::npos)
+        return TFileKind::Page;
+    if (DownloadExtensions.find(extension) != std::string_view::npos)
+        return TFileKind::Download;
+    if (ImageExtensions.find(extension) != std::string_view::npos)
+        return TFileKind::Image;
+    return TFileKind::Other;
+}
+
+std::int32_t BytesFieldValue(std::string_view text) {
+    std::string_view digits = text;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty())
+        ThrowInvalidInteger(text);
+    std::int64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            ThrowInvalidInteger(text);
+        value = value * 10 + (c - '0');
+        if (value > 2147483648LL)
+            ThrowInvalidInteger(text);
+    }
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL)
+        ThrowInvalidInteger(text);
+    return static_cast<std::int32_t>(value);
+}
+
+std::int64_t RoundHalfEven(double value) {
+    const double rounded = std::round(value);
+    // std::round takes halves away from zero; pull them back to the even neighbour.
+    if (std::fabs(value - std::trunc(value)) == 0.5 && std::fmod(rounded, 2.0) != 0.0)
+        return static_cast<std::int64_t>(rounded - std::copysign(1.0, value));
+    return static_cast<std::int64_t>(rounded);
+}
+
+void CountLogLine(TAnalysisStruct& info, const TLogLineStruct& line) {
+    const TDateTime time = LogTimeToDateTime(line.LogTime);
+    if (info.FirstTime == 0.0)
+        info.FirstTime = time;
+    if (time > info.LastTime)
+        info.LastTime = time;
+    ++info.TotalHits;
+
+    if (line.Bytes == "-")
+        ++info.CachedHits;
+    else
+        info.TotalBytes += BytesFieldValue(line.Bytes);
+
+    switch (ClassifyExtension(RequestExtension(line.Request))) {
+    case TFileKind::Page:
+        ++info.TotalPageViews;
+        break;
+    case TFileKind::Download:
+        ++info.TotalDownloads;
+        break;
+    case TFileKind::Image:
+        ++info.TotalImages;
+        break;
+    case TFileKind::Other:
+        break;
+    }
+
+    if (line.Status == "206")
+        ++info.IncompleteDownloads;
+    else if (line.Status == "404")
+        ++info.FailedRequests;
+}
+
+void CountLogLine() {
+    CountLogLine(AnalysisInfo, LogLine);
+}
+
+void ComputeSummary(TAnalysisStruct& info) {
+    // Whole days and hours from the span in whole seconds: a double-precision span of
+    // exactly 23 hours can fall a hair short and lose an hour.
+    const std::int64_t span =
+        std::llabs(DateTimeToSeconds(info.LastTime) - DateTimeToSeconds(info.FirstTime));
+    info.TotalDays = static_cast<std::int32_t>(span / 86400 + 1);
+    info.ReportDate = FormatDateTime(NowDateTime());
+    info.AvgHitsPerDay = RoundedAverage(info.TotalHits, info.TotalDays);
+    info.TotalHours = static_cast<std::int32_t>(span / 3600 + 1);
+    info.AvgHitsPerHour = RoundedAverage(info.TotalHits, info.TotalHours);
+    info.AvgPageViewsPerDay = RoundedAverage(info.TotalPageViews, info.TotalDays);
+    info.AvgDownloadsPerDay = RoundedAverage(info.TotalDownloads, info.TotalDays);
+    info.AvgImagesPerDay = RoundedAverage(info.TotalImages, info.TotalDays);
+    info.AvgBytesPerDay =
+        RoundHalfEven(static_cast<double>(info.TotalBytes) / static_cast<double>(info.TotalDays));
+    // With no counted line there is no traffic per hit to speak of: 0, not a division by zero.
+    info.AvgBytesPerHit = info.TotalHits == 0 ? 0
+                                              : RoundHalfEven(static_cast<double>(info.TotalBytes) /
+                                                              static_cast<double>(info.TotalHits));
+}
+
+void ComputeSummary() {
+    ComputeSummary(AnalysisInfo);
+}

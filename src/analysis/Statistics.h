@@ -1,0 +1,41 @@
+#pragma once
+// Folds accepted log lines into the results of a run and derives the summary figures.
+
+#include "core/Unit_Util.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr std::string_view PageExtensions = "asp cfm html jsp hph shtm shtml xml";
+inline constexpr std::string_view DownloadExtensions =
+    "arc arj bin com dll exe gz pdf rar tar txt zip";
+inline constexpr std::string_view ImageExtensions = "gif ico jpg jpeg png";
+
+enum class TFileKind { Other, Page, Download, Image };
+
+// Adds one accepted line to the results. Throws EConvertError when the time or the
+// bytes field cannot be read; a bad bytes field leaves the line's time span and hit counted.
+void CountLogLine(TAnalysisStruct& info, const TLogLineStruct& line);
+void CountLogLine();
+
+// Recomputes days, hours, averages and the report date from the totals.
+void ComputeSummary(TAnalysisStruct& info);
+void ComputeSummary();
+
+// "[10/Oct/2000:13:55:36-0700]" -> "10/10/2000 13:55:36"
+std::string LogTimeToText(std::string_view logTime);
+// Reads LogTimeToText's month/day/year hours:minutes:seconds text; throws EConvertError.
+TDateTime LogTimeToDateTime(std::string_view logTime);
+// The same instant in whole seconds since 30 December 1899; throws EConvertError.
+std::int64_t LogTimeToSeconds(std::string_view logTime);
+
+std::string_view RequestExtension(std::string_view request);
+TFileKind ClassifyExtension(std::string_view extension);
+
+// Reads a bytes field: an optional sign and decimal digits within the signed 32-bit range.
+// Throws EConvertError with "'%s' is not a valid integer value".
+std::int32_t BytesFieldValue(std::string_view text);
+
+// Halves go to the even neighbour.
+std::int64_t RoundHalfEven(double value);

@@ -1,0 +1,18 @@
+#pragma once
+// Splits NCSA common and combined log lines into fields and recognises their shape.
+
+#include "core/Unit_Util.h"
+
+#include <string_view>
+
+inline constexpr std::string_view NcsaShortTag = "NCSA_SHORT"; // common: 6 separators
+inline constexpr std::string_view NcsaLongTag = "NCSA_LONG";   // combined: 8 separators
+
+// "NCSA_SHORT" for a line with 6 separators, "NCSA_LONG" for 8, "" for any other count.
+// The line's last character is not looked at, so a trailing blank does not count.
+std::string_view DetectLogFormat(std::string_view line);
+
+// With a non-empty tag: splits the line and stores fields 3, 5, 6 and 4 in `out`
+// (LogTime, Status, Bytes, Request) and returns true. With an empty tag: false.
+bool ParseLogLine(std::string_view line, std::string_view tag, TLogLineStruct& out);
+bool ParseLogLine(std::string_view line, std::string_view tag);

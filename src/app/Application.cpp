@@ -1,0 +1,27 @@
+#include "app/Application.h"
+
+#include "core/Unit_Util.h"
+
+#include <QMessageBox>
+#include <exception>
+
+TQuorvaneApplication::TQuorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(ProductName);
+    setApplicationDisplayName(ProductName);
+}
+
+bool TQuorvaneApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowWarningBox(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ShowWarningBox(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+void ShowWarningBox(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(ProductName), text, QMessageBox::Ok);
+    box.exec();
+}

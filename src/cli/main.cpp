@@ -1,0 +1,145 @@
+// quorvane-cli: the analysis and report of the desktop program, without a window, for
+// scripts, scheduled jobs and benchmarks.
+
+#include "analysis/LogReader.h"
+#include "analysis/ResultsJson.h"
+#include "core/DateTime.h"
+#include "core/Json.h"
+#include "core/Unit_Util.h"
+#include "core/Version.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitFileError = 1;
+constexpr int ExitUsage = 2;
+
+constexpr const char* UsageText =
+    "Usage: quorvane-cli [--json] FILE...\n"
+    "Analyses web server access logs (NCSA common and combined) as one run.\n"
+    "\n"
+    "  --json      print the results and the outcome of each file as JSON\n"
+    "              (without it, a summary of the figures is printed)\n"
+    "  --help      show this help\n"
+    "  --version   show the version\n"
+    "\n"
+    "Exit status: 0 when every file was read to its end, 1 when a file stopped on an\n"
+    "error, 2 for a usage error.\n";
+
+struct TOptions {
+    bool Json = false;
+    std::vector<std::string> Files;
+};
+
+struct TFileOutcome {
+    std::string Path;
+    TFileAnalysis Analysis;
+};
+
+std::string RunJson(const TAnalysisStruct& info, const std::vector<TFileOutcome>& outcomes) {
+    std::string out = "{\"results\": ";
+    AppendResultsJson(out, info);
+    out += ", \"files\": [";
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        const TFileOutcome& outcome = outcomes[i];
+        if (i > 0)
+            out += ", ";
+        out += "{\"path\": ";
+        AppendJsonString(out, outcome.Path);
+        out += ", \"countedLines\": " + std::to_string(outcome.Analysis.CountedLines);
+        out += ", \"error\": ";
+        if (outcome.Analysis.Error)
+            AppendJsonString(out, *outcome.Analysis.Error);
+        else
+            out += "null";
+        out += '}';
+    }
+    out += "]}\n";
+    return out;
+}
+
+std::string DateTimeText(TDateTime value) {
+    return value == 0.0 ? "-" : FormatDateTime(value);
+}
+
+void PrintSummary(const TAnalysisStruct& info) {
+    const std::pair<const char*, std::string> rows[] = {
+        {"First time", DateTimeText(info.FirstTime)},
+        {"Last time", DateTimeText(info.LastTime)},
+        {"Days", std::to_string(info.TotalDays)},
+        {"Hits", std::to_string(info.TotalHits)},
+        {"Cached hits", std::to_string(info.CachedHits)},
+        {"Hits per day", std::to_string(info.AvgHitsPerDay)},
+        {"Hits per hour", std::to_string(info.AvgHitsPerHour)},
+        {"Page views", std::to_string(info.TotalPageViews)},
+        {"Page views per day", std::to_string(info.AvgPageViewsPerDay)},
+        {"Downloads", std::to_string(info.TotalDownloads)},
+        {"Downloads per day", std::to_string(info.AvgDownloadsPerDay)},
+        {"Images", std::to_string(info.TotalImages)},
+        {"Images per day", std::to_string(info.AvgImagesPerDay)},
+        {"Failed requests (404)", std::to_string(info.FailedRequests)},
+        {"Incomplete downloads (206)", std::to_string(info.IncompleteDownloads)},
+        {"Bytes transferred", std::to_string(info.TotalBytes)},
+        {"Bytes per day", std::to_string(info.AvgBytesPerDay)},
+        {"Bytes per hit", std::to_string(info.AvgBytesPerHit)},
+    };
+    for (const auto& [label, value] : rows)
+        std::printf("%-28s %s\n", label, value.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TOptions options;
+    bool filesOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (filesOnly || arg.empty() || arg[0] != '-' || arg == "-") {
+            options.Files.emplace_back(arg);
+        } else if (arg == "--") {
+            filesOnly = true;
+        } else if (arg == "--json") {
+            options.Json = true;
+        } else if (arg == "--help") {
+            std::cout << UsageText;
+            return ExitOk;
+        } else if (arg == "--version") {
+            std::cout << ProductName << " v" << VersionNumberText << " build " << VersionBuildText
+                      << '\n';
+            return ExitOk;
+        } else {
+            std::cerr << "quorvane-cli: unknown option '" << arg << "'\n" << UsageText;
+            return ExitUsage;
+        }
+    }
+    if (options.Files.empty()) {
+        std::cerr << "quorvane-cli: no log file given\n" << UsageText;
+        return ExitUsage;
+    }
+
+    TAnalysisStruct& info = AnalysisInfo;
+    ResetAnalysis(info);
+    std::vector<TFileOutcome> outcomes;
+    int status = ExitOk;
+    for (const std::string& path : options.Files) {
+        info.LogFileName = path;
+        TFileOutcome outcome{path, AnalyseLogFile(info, path)};
+        if (outcome.Analysis.Error) {
+            std::cerr << path << ": " << *outcome.Analysis.Error << '\n';
+            status = ExitFileError;
+        }
+        outcomes.push_back(std::move(outcome));
+    }
+
+    if (options.Json)
+        std::cout << RunJson(info, outcomes);
+    else
+        PrintSummary(info);
+    return status;
+}

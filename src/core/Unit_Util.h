@@ -1,0 +1,94 @@
+#pragma once
+// The shared records and process-wide values through which the windows and steps of
+// the program hand data to each other.
+
+#include <cstdint>
+#include <string>
+
+// Days since 30 December 1899 00:00, the fraction being the time of day; 0.0 means not set.
+using TDateTime = double;
+
+// One parsed log line; overwritten for every accepted line.
+struct TLogLineStruct {
+    std::string LogTime; // field 3, brackets kept, the blank before the zone removed
+    std::string Status;  // field 5
+    std::string Bytes;   // field 6, a number or "-"
+    std::string Request; // field 4, quotes and blanks removed
+};
+
+struct TAnalysisStruct {
+    // Run control and the settings recorded by the analysis dialog.
+    bool DoAnalysis = false;
+    bool ShowOptions = false;
+    std::string DomainName;
+    bool WholeLog = false;
+    std::string BeginDate;
+    std::string BeginTime;
+    std::string EndDate;
+    std::string EndTime;
+    std::int32_t SessionMinutes = 0;
+    std::string TimeZone;
+    std::string ReportDir;
+    std::string LogFileName;
+    bool Cancelled = false;
+
+    // Results of the run.
+    TDateTime FirstTime = 0.0;
+    TDateTime LastTime = 0.0;
+    std::int32_t TotalDays = 0;
+    std::int32_t TotalHours = 0;
+    std::string ReportDate;
+    std::int32_t TotalHits = 0;
+    std::int32_t CachedHits = 0;
+    std::int32_t AvgHitsPerDay = 0;
+    std::int32_t AvgHitsPerHour = 0;
+    std::int32_t TotalPageViews = 0;
+    std::int32_t AvgPageViewsPerDay = 0;
+    std::int32_t TotalDownloads = 0;
+    std::int32_t AvgDownloadsPerDay = 0;
+    std::int32_t TotalImages = 0;
+    std::int32_t AvgImagesPerDay = 0;
+    std::int32_t FailedRequests = 0;
+    std::int32_t IncompleteDownloads = 0;
+    std::int64_t TotalBytes = 0;
+    std::int64_t AvgBytesPerDay = 0;
+    std::int64_t AvgBytesPerHit = 0;
+};
+
+struct TDownloadStruct {
+    bool AnalyseAfterDownload = false;
+    bool Confirmed = false;
+    std::int32_t Source = 0; // 0 = web (HTTP) server, 1 = FTP server
+    std::string Address;
+    std::int32_t Port = 21;
+    std::string UserName;
+    std::string Password;
+    std::string LocalPath;
+    std::string RemotePath;
+    bool Completed = false;
+    std::string DownloadedFile;
+};
+
+struct TProjectStruct {
+    std::string ProjectName;
+};
+
+extern TAnalysisStruct AnalysisInfo;
+extern TLogLineStruct LogLine;
+extern TDownloadStruct DownloadInfo;
+extern TProjectStruct ProjectInfo;
+
+extern std::string AppDir; // the program folder, without a trailing separator
+extern std::string LanguageName;
+extern std::int32_t OptionPage; // 0 general, 1 time, 2 output
+
+inline constexpr const char* ProductName = "Quorvane";
+inline constexpr const char* HomePageURL = "https://www.quorvane.example/";
+inline constexpr const char* FaqPageURL = "https://www.quorvane.example/faq.html";
+inline constexpr const char* SupportEmail = "support@quorvane.example";
+inline constexpr std::int32_t ProbeSize = 4096;
+inline constexpr bool FlatLook = false;
+
+// Clears the results and the cancel flag of a run; the settings members stay.
+void ResetAnalysis(TAnalysisStruct& info);
+void ResetAnalysis();

@@ -1,0 +1,155 @@
+#include "analysis/LogReader.h"
+
+#include "core/DateTime.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* L1 =
+    R"(a.example - - [10/Oct/2000:13:55:36 -0700] "GET /index.html HTTP/1.0" 200 100)";
+constexpr const char* L2 =
+    R"(b.example - - [10/Oct/2000:14:55:36 -0700] "GET /logo.gif HTTP/1.0" 304 -)";
+constexpr const char* L3 =
+    R"(c.example - - [11/Oct/2000:13:55:36 -0700] "GET /x.zip HTTP/1.0" 206 50)";
+
+std::string Lines(std::initializer_list<std::string_view> lines, std::string_view end = "\n") {
+    std::string text;
+    for (const auto line : lines) {
+        text += line;
+        text += end;
+    }
+    return text;
+}
+
+struct Figures {
+    std::uint64_t Counted;
+    int Hits;
+    int Cached;
+    long long Bytes;
+    int Pages;
+    int Images;
+    int Downloads;
+    int Days;
+    bool Failed;
+};
+
+Figures Analyse(const std::string& content) {
+    TTempDir dir;
+    TAnalysisStruct info;
+    const TFileAnalysis result = AnalyseLogFile(info, dir.Write("access.log", content));
+    return {result.CountedLines, info.TotalHits,      info.CachedHits,
+            info.TotalBytes,     info.TotalPageViews, info.TotalImages,
+            info.TotalDownloads, info.TotalDays,      result.Error.has_value()};
+}
+
+void ExpectSame(const Figures& a, const Figures& b) {
+    EXPECT_EQ(a.Counted, b.Counted);
+    EXPECT_EQ(a.Hits, b.Hits);
+    EXPECT_EQ(a.Cached, b.Cached);
+    EXPECT_EQ(a.Bytes, b.Bytes);
+    EXPECT_EQ(a.Pages, b.Pages);
+    EXPECT_EQ(a.Images, b.Images);
+    EXPECT_EQ(a.Downloads, b.Downloads);
+    EXPECT_EQ(a.Days, b.Days);
+    EXPECT_EQ(a.Failed, b.Failed);
+}
+
+TEST(AnalyseLogFileTest, LineEndingsBlankLinesAndIndentationDoNotMatter) {
+    const Figures clean = Analyse(Lines({L1, L2, L3}));
+    EXPECT_EQ(clean.Counted, 3u);
+    EXPECT_EQ(clean.Bytes, 150);
+    EXPECT_EQ(clean.Cached, 1);
+    EXPECT_EQ(clean.Days, 2);
+    ExpectSame(Analyse(Lines({L1, L2, L3}, "\r\n")), clean);
+    ExpectSame(Analyse("\n\n  \t" + Lines({L1, "", L2}) + "\r\n   \t" + L3), clean);
+    ExpectSame(Analyse(Lines({L1, L2}) + L3), clean);
+}
+
+TEST(AnalyseLogFileTest, ByteTwentySixWhereALineBeginsEndsTheFile) {
+    EXPECT_EQ(Analyse(Lines({L1, "\x1a", L2, L3})).Counted, 1u);
+    EXPECT_EQ(Analyse(Lines({L1}) + "  \x1a" + Lines({L2})).Counted, 1u);
+    // Inside a line it is an ordinary byte.
+    EXPECT_EQ(Analyse(Lines({L1, std::string("x\x1a") + L2, L3})).Counted, 3u);
+}
+
+TEST(AnalyseLogFileTest, LinesBeforeTheFirstNcsaLineAreNotCounted) {
+    const Figures f = Analyse(Lines(
+        {"#Software: Example 1.0", "#Fields: date time c-ip", L1, "#Comment after the tag", L2}));
+    // The comment after the tag is counted with empty fields: its time fails to convert.
+    EXPECT_EQ(f.Counted, 1u);
+    EXPECT_TRUE(f.Failed);
+    EXPECT_EQ(Analyse(Lines({"#Software: Example 1.0", "#Fields: date time c-ip"})).Counted, 0u);
+}
+
+TEST(AnalyseLogFileTest, EmptyFileRecomputesTheSummaryOfEarlierFiles) {
+    TTempDir dir;
+    TAnalysisStruct info;
+    ASSERT_FALSE(AnalyseLogFile(info, dir.Write("a.log", Lines({L1, L3}))).Error);
+    const TAnalysisStruct before = info;
+    info.ReportDate.clear();
+    const TFileAnalysis empty = AnalyseLogFile(info, dir.Write("empty.log", ""));
+    EXPECT_FALSE(empty.Error);
+    EXPECT_EQ(empty.CountedLines, 0u);
+    EXPECT_FALSE(info.ReportDate.empty());
+    EXPECT_EQ(info.TotalHits, before.TotalHits);
+    EXPECT_EQ(info.TotalDays, before.TotalDays);
+    EXPECT_EQ(info.AvgHitsPerDay, before.AvgHitsPerDay);
+}
+
+TEST(AnalyseLogFileTest, MissingFileNamesTheFileAndCountsNothing) {
+    TTempDir dir;
+    TAnalysisStruct info;
+    const std::string path = (dir.Path() / "gone.log").string();
+    const TFileAnalysis result = AnalyseLogFile(info, path);
+    ASSERT_TRUE(result.Error);
+    EXPECT_NE(result.Error->find("not found"), std::string::npos) << *result.Error;
+    EXPECT_NE(result.Error->find(path), std::string::npos) << *result.Error;
+    EXPECT_EQ(info.TotalHits, 0);
+    EXPECT_TRUE(info.ReportDate.empty()) << "the summary must not be recomputed";
+}
+
+TEST(AnalyseLogFileTest, BadBytesOnTheThirdLineStopsTheFileAfterItsHit) {
+    TTempDir dir;
+    TAnalysisStruct info;
+    const std::string bad =
+        R"(d.example - - [12/Oct/2000:13:55:36 -0700] "GET /a.gif HTTP/1.0" 404 12x)";
+    const TFileAnalysis result =
+        AnalyseLogFile(info, dir.Write("bad.log", Lines({L1, L2, bad, L3})));
+    ASSERT_TRUE(result.Error);
+    EXPECT_EQ(*result.Error, "'12x' is not a valid integer value");
+    EXPECT_EQ(result.CountedLines, 3u);
+    EXPECT_EQ(info.TotalHits, 3);
+    EXPECT_EQ(info.TotalBytes, 100);
+    EXPECT_EQ(info.TotalImages, 1) << "the bad line's kind is not counted";
+    EXPECT_EQ(info.FailedRequests, 0);
+    EXPECT_DOUBLE_EQ(info.LastTime, SecondsToDateTime(*EncodeSeconds({2000, 10, 12, 13, 55, 36})));
+    EXPECT_EQ(info.TotalDays, 0) << "the summary must not be recomputed";
+}
+
+TEST(AnalyseLogFileTest, BadTimeStopsTheFileWithItsText) {
+    TTempDir dir;
+    TAnalysisStruct info;
+    const TFileAnalysis result = AnalyseLogFile(
+        info,
+        dir.Write("bad.log",
+                  Lines({L1, R"(h - - [31/Feb/2000:10:00:00 -0700] "GET / HTTP/1.0" 200 1)", L2})));
+    ASSERT_TRUE(result.Error);
+    EXPECT_EQ(*result.Error, "'02/31/2000 10:00:00' is not a valid date and time");
+    EXPECT_EQ(info.TotalHits, 1);
+}
+
+TEST(AnalyseLogFileTest, RealLogsAreReadToTheirEnd) {
+    TAnalysisStruct info;
+    const TFileAnalysis elastic = AnalyseLogFile(info, RealLog("elastic-apache_logs.log"));
+    ASSERT_FALSE(elastic.Error) << *elastic.Error;
+    EXPECT_EQ(elastic.LogFormat, "NCSA_LONG");
+    EXPECT_EQ(elastic.CountedLines, 10000u);
+    const TFileAnalysis hackers = AnalyseLogFile(info, RealLog("logparser-hackers-access.log"));
+    ASSERT_FALSE(hackers.Error) << *hackers.Error;
+    EXPECT_EQ(hackers.CountedLines, 3456u);
+    EXPECT_EQ(info.TotalHits, 13456);
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+#include "analysis/Statistics.h"
+
+#include "core/DateTime.h"
+#include "core/Errors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TLogLineStruct Line(std::string logTime, std::string request = "GET/x.htmlHTTP/1.0",
+                    std::string status = "200", std::string bytes = "100") {
+    return {std::move(logTime), std::move(status), std::move(bytes), std::move(request)};
+}
+
+TDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
+    return SecondsToDateTime(*EncodeSeconds({y, m, d, h, n, s}));
+}
+
+struct ExtensionCase {
+    const char* Path;
+    TFileKind Kind;
+};
+
+class ExtensionClassTest : public testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(ExtensionClassTest, ClassifiesByPlainSubstringOfTheLists) {
+    const std::string request = std::string("GET") + GetParam().Path + "HTTP/1.0";
+    EXPECT_EQ(ClassifyExtension(RequestExtension(request)), GetParam().Kind) << GetParam().Path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ExtensionClassTest,
+                         testing::Values(ExtensionCase{"/", TFileKind::Page},
+                                         ExtensionCase{"/docs/", TFileKind::Page},
+                                         ExtensionCase{"/index.html", TFileKind::Page},
+                                         ExtensionCase{"/index.htm", TFileKind::Page},
+                                         ExtensionCase{"/page.asp?id=1.5", TFileKind::Page},
+                                         ExtensionCase{"/script.js", TFileKind::Page},
+                                         ExtensionCase{"/file.tar.gz", TFileKind::Download},
+                                         ExtensionCase{"/notes.txt", TFileKind::Download},
+                                         ExtensionCase{"/logo.gif", TFileKind::Image},
+                                         ExtensionCase{"/photo.jpeg", TFileKind::Image},
+                                         ExtensionCase{"/LOGO.GIF", TFileKind::Other},
+                                         ExtensionCase{"/page.php", TFileKind::Other},
+                                         ExtensionCase{"/cgi-bin/count", TFileKind::Other},
+                                         ExtensionCase{"/search?q=a.b/", TFileKind::Page},
+                                         ExtensionCase{"/search?q=a.b", TFileKind::Other}));
+
+TEST(RequestExtensionTest, CutsProtocolQueryAndPath) {
+    EXPECT_EQ(RequestExtension("GET/a.b.cHTTP/1.0"), "c");
+    EXPECT_EQ(RequestExtension("GET/cgi-bin/countHTTP/1.0"), "GET/cgi-bin/count");
+    EXPECT_EQ(RequestExtension("GET/x.php?a=b.cHTTP/1.0"), "php");
+    EXPECT_EQ(RequestExtension("HTTP/1.0"), "");
+    EXPECT_EQ(RequestExtension(""), "");
+    EXPECT_EQ(ClassifyExtension(""), TFileKind::Other);
+}
+
+TEST(LogTimeTest, ReadsMonthDayYearAndTime) {
+    EXPECT_EQ(LogTimeToText("[10/Oct/2000:13:55:36-0700]"), "10/10/2000 13:55:36");
+    EXPECT_EQ(LogTimeToText("[01/Dec/1999:00:00:00+0000]"), "12/01/1999 00:00:00");
+    EXPECT_EQ(LogTimeToText("[01/oct/1999:00:00:00+0000]"), "12/01/1999 00:00:00");
+    EXPECT_EQ(LogTimeToText("[01/Xyz/1999:00:00:00+0000]"), "12/01/1999 00:00:00");
+    EXPECT_EQ(LogTimeToText(""), "12// ");
+    EXPECT_DOUBLE_EQ(LogTimeToDateTime("[10/Oct/2000:13:55:36-0700]"),
+                     At(2000, 10, 10, 13, 55, 36));
+    EXPECT_DOUBLE_EQ(LogTimeToDateTime("[30/Dec/1899:00:00:00+0000]"), 0.0);
+    EXPECT_DOUBLE_EQ(LogTimeToDateTime("[31/Dec/1899:12:00:00+0000]"), 1.5);
+    EXPECT_DOUBLE_EQ(LogTimeToDateTime("[29/Feb/2000:00:00:00+0000]"), 36585.0);
+}
+
+TEST(LogTimeTest, OutOfRangeOrShortTimesFailWithTheirText) {
+    for (const char* bad : {"[31/Feb/2000:10:00:00-0700]", "[29/Feb/1900:10:00:00-0700]",
+                            "[10/Oct/2000:24:00:00-0700]", "[10/Oct/2000:13:60:00-0700]",
+                            "[10/Oct/2000:13:00:60-0700]", "[00/Oct/2000:13:00:00-0700]",
+                            "[1/Oct/2000:13:55:36-0700]", "[aa/Oct/2000:13:55:36-0700]", "",
+                            "[10/Oct/2000:13:5x:36-0700]"}) {
+        try {
+            LogTimeToDateTime(bad);
+            ADD_FAILURE() << bad << " was accepted";
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.what(), "'" + LogTimeToText(bad) + "' is not a valid date and time");
+        }
+    }
+    EXPECT_THROW(LogTimeToDateTime("[31/Feb/2000:10:00:00-0700]"), EConvertError);
+}
+
+TEST(BytesFieldTest, AcceptsOnlySignedDecimalIn32Bits) {
+    EXPECT_EQ(BytesFieldValue("0"), 0);
+    EXPECT_EQ(BytesFieldValue("+17"), 17);
+    EXPECT_EQ(BytesFieldValue("-5"), -5);
+    EXPECT_EQ(BytesFieldValue("2147483647"), 2147483647);
+    EXPECT_EQ(BytesFieldValue("-2147483648"), -2147483647 - 1);
+    for (const char* bad : {"", "+", "2147483648", "-2147483649", " 5", "5 ", "0x10", "1e3", "12a",
+                            "99999999999999999999"}) {
+        try {
+            BytesFieldValue(bad);
+            ADD_FAILURE() << "'" << bad << "' was accepted";
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.what(), "'" + std::string(bad) + "' is not a valid integer value");
+        }
+    }
+}
+
+TEST(CountLogLineTest, CountsHitsBytesKindsAndStatuses) {
+    TAnalysisStruct info;
+    const char* t = "[10/Oct/2000:13:55:36-0700]";
+    CountLogLine(info, Line(t, "GET/HTTP/1.0", "200", "-"));
+    CountLogLine(info, Line(t, "GET/a.zipHTTP/1.0", "206", "0"));
+    CountLogLine(info, Line(t, "GET/a.gifHTTP/1.0", "404", "-7"));
+    CountLogLine(info, Line(t, "GET/a.phpHTTP/1.0", "403", "2147483647"));
+    CountLogLine(info, Line(t, "", "4", "2147483647"));
+    CountLogLine(info, Line(t, "", "", "1"));
+    EXPECT_EQ(info.TotalHits, 6);
+    EXPECT_EQ(info.CachedHits, 1);
+    EXPECT_EQ(info.TotalBytes, 2LL * 2147483647 - 7 + 1);
+    EXPECT_EQ(info.TotalPageViews, 1);
+    EXPECT_EQ(info.TotalDownloads, 1);
+    EXPECT_EQ(info.TotalImages, 1);
+    EXPECT_EQ(info.IncompleteDownloads, 1);
+    EXPECT_EQ(info.FailedRequests, 1);
+}
+
+TEST(CountLogLineTest, FirstTimeIsTheFirstLineAndLastTimeTheLatest) {
+    TAnalysisStruct info;
+    CountLogLine(info, Line("[10/Oct/2000:13:00:00-0700]"));
+    CountLogLine(info, Line("[09/Oct/2000:12:00:00-0700]"));
+    ComputeSummary(info);
+    EXPECT_DOUBLE_EQ(info.FirstTime, At(2000, 10, 10, 13));
+    EXPECT_DOUBLE_EQ(info.LastTime, At(2000, 10, 10, 13));
+    EXPECT_EQ(info.TotalDays, 1);
+    EXPECT_EQ(info.TotalHours, 1);
+}
+
+TEST(CountLogLineTest, BadBytesLeaveTimeAndHitCounted) {
+    TAnalysisStruct info;
+    EXPECT_THROW(
+        CountLogLine(info, Line("[10/Oct/2000:13:00:00-0700]", "GET/a.gifHTTP/1.0", "404", "x")),
+        EConvertError);
+    EXPECT_EQ(info.TotalHits, 1);
+    EXPECT_DOUBLE_EQ(info.FirstTime, At(2000, 10, 10, 13));
+    EXPECT_EQ(info.TotalImages, 0);
+    EXPECT_EQ(info.FailedRequests, 0);
+
+    // A bad time counts nothing of its line.
+    EXPECT_THROW(CountLogLine(info, Line("[31/Feb/2000:13:00:00-0700]", "", "404", "1")),
+                 EConvertError);
+    EXPECT_EQ(info.TotalHits, 1);
+    EXPECT_EQ(info.FailedRequests, 0);
+}
+
+struct SpanCase {
+    TDateTime First;
+    TDateTime Last;
+    int Hits;
+    int Days;
+    int Hours;
+    int HitsPerDay;
+    int HitsPerHour;
+};
+
+class ComputeSummaryTest : public testing::TestWithParam<SpanCase> {};
+
+TEST_P(ComputeSummaryTest, WholeDaysAndHoursAndEvenRounding) {
+    const SpanCase& c = GetParam();
+    TAnalysisStruct info;
+    info.FirstTime = c.First;
+    info.LastTime = c.Last;
+    info.TotalHits = c.Hits;
+    ComputeSummary(info);
+    EXPECT_EQ(info.TotalDays, c.Days);
+    EXPECT_EQ(info.TotalHours, c.Hours);
+    EXPECT_EQ(info.AvgHitsPerDay, c.HitsPerDay);
+    EXPECT_EQ(info.AvgHitsPerHour, c.HitsPerHour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, ComputeSummaryTest,
+    testing::Values(SpanCase{At(2000, 10, 9), At(2000, 10, 10), 5, 2, 25, 2, 0},
+                    SpanCase{At(2000, 10, 9), At(2000, 10, 10), 7, 2, 25, 4, 0},
+                    SpanCase{At(2000, 10, 9), At(2000, 10, 9, 23, 59, 59), 1, 1, 24, 1, 0},
+                    // Exactly 23 hours: 24 hours, which truncating the double span gets wrong.
+                    SpanCase{At(2015, 5, 17, 10, 5, 3), At(2015, 5, 18, 9, 5, 3), 48, 1, 24, 48, 2},
+                    SpanCase{At(2000, 1, 1, 1), At(2000, 1, 1, 0), 3, 1, 2, 3, 2},
+                    SpanCase{0.0, 0.0, 0, 1, 1, 0, 0},
+                    // Halves to the even neighbour: 5/2 = 2.5 -> 2, 7/2 = 3.5 -> 4, 1/2 = 0.5 -> 0.
+                    SpanCase{At(2000, 1, 1), At(2000, 1, 1, 1), 5, 1, 2, 5, 2},
+                    SpanCase{At(2000, 1, 1), At(2000, 1, 1, 1), 7, 1, 2, 7, 4},
+                    SpanCase{At(2000, 1, 1), At(2000, 1, 1, 1), 1, 1, 2, 1, 0}));
+
+TEST(ComputeSummaryTest, ExactHoursOverManySpans) {
+    // Every whole number of hours up to a year gives that number plus one.
+    const TDateTime start = At(2015, 5, 17, 10, 5, 3);
+    for (int hours = 0; hours < 24 * 366; ++hours) {
+        TAnalysisStruct info;
+        info.FirstTime = start;
+        info.LastTime = SecondsToDateTime(DateTimeToSeconds(start) + hours * 3600LL);
+        ComputeSummary(info);
+        ASSERT_EQ(info.TotalHours, hours + 1) << hours;
+        ASSERT_EQ(info.TotalDays, hours / 24 + 1) << hours;
+    }
+}
+
+TEST(ComputeSummaryTest, AveragesOfBytesAndNoDivisionByZero) {
+    TAnalysisStruct info;
+    info.FirstTime = At(2000, 1, 1);
+    info.LastTime = At(2000, 1, 2);
+    info.TotalBytes = 5;
+    info.TotalPageViews = 3;
+    info.TotalDownloads = 5;
+    info.TotalImages = 1;
+    ComputeSummary(info);
+    EXPECT_EQ(info.AvgBytesPerDay, 2);
+    EXPECT_EQ(info.AvgPageViewsPerDay, 2);
+    EXPECT_EQ(info.AvgDownloadsPerDay, 2);
+    EXPECT_EQ(info.AvgImagesPerDay, 0);
+    EXPECT_EQ(info.AvgBytesPerHit, 0);
+    EXPECT_FALSE(info.ReportDate.empty());
+
+    info.TotalHits = 2;
+    info.TotalBytes = 7;
+    ComputeSummary(info);
+    EXPECT_EQ(info.AvgBytesPerHit, 4);
+}
+
+TEST(RoundHalfEvenTest, Table) {
+    const std::pair<double, long long> cases[] = {
+        {2.5, 2}, {3.5, 4},   {0.5, 0},   {1.5, 2}, {2.4, 2},
+        {2.6, 3}, {-2.5, -2}, {-3.5, -4}, {0.0, 0}, {1e12 + 0.5, 1000000000000}};
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(RoundHalfEven(value), expected) << value;
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#include "analysis/Tokenizer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* CommonLine =
+    R"(127.0.0.1 - frank [10/Oct/2000:13:55:36 -0700] "GET /apache_pb.gif HTTP/1.0" 200 2326)";
+constexpr const char* CombinedLine =
+    R"(127.0.0.1 - frank [10/Oct/2000:13:55:36 -0700] "GET /apache_pb.gif HTTP/1.0" 200 2326 )"
+    R"L("http://www.example.com/start.html" "Mozilla/4.08 (Win98; I ;Nav)")L";
+
+struct DetectCase {
+    const char* Line;
+    std::string_view Tag;
+};
+
+class DetectLogFormatTest : public testing::TestWithParam<DetectCase> {};
+
+TEST_P(DetectLogFormatTest, CountsSeparatorsOutsideGrouping) {
+    EXPECT_EQ(DetectLogFormat(GetParam().Line), GetParam().Tag) << GetParam().Line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DetectLogFormatTest,
+    testing::Values(
+        DetectCase{CommonLine, NcsaShortTag}, DetectCase{CombinedLine, NcsaLongTag},
+        // A trailing blank is the last character, which detection does not look at.
+        DetectCase{R"(h - - [d z] "GET / HTTP/1.0" 200 5 )", NcsaShortTag},
+        // Seven separators: no tag.
+        DetectCase{R"(h - - [d z] "GET / HTTP/1.0" 200 5 x)", ""},
+        DetectCase{"#Software: Microsoft Internet Information Services 5.0", ""},
+        DetectCase{"#Fields: date time c-ip cs-method cs-uri-stem cs-uri-query sc-status", ""},
+        // The rule looks at blanks only, so a comment with six of them sets a tag.
+        DetectCase{"#Fields: date time c-ip cs-method cs-uri-stem sc-status", NcsaShortTag},
+        // "[" inside quotes starts bracket grouping and "]" ends all grouping, so the
+        // blanks after it in the agent count.
+        DetectCase{
+            R"L(h - - [d z] "GET / HTTP/1.0" 200 5 "-" "Mozilla/4.08 [en] (Win98; I ;Nav)")L", ""},
+        // A quote inside brackets changes nothing; tabs are ordinary characters.
+        DetectCase{"h\t- - - [d \"z] \"GET / HTTP/1.0\" 200 5", NcsaShortTag},
+        DetectCase{"a b c d e f g", NcsaShortTag}, DetectCase{"a  b c d e f g h", NcsaLongTag},
+        DetectCase{"x", ""}));
+
+TEST(ParseLogLineTest, KeepsFourFieldsOfACommonLine) {
+    TLogLineStruct line;
+    ASSERT_TRUE(ParseLogLine(CommonLine, NcsaShortTag, line));
+    EXPECT_EQ(line.LogTime, "[10/Oct/2000:13:55:36-0700]");
+    EXPECT_EQ(line.Request, "GET/apache_pb.gifHTTP/1.0");
+    EXPECT_EQ(line.Status, "200");
+    EXPECT_EQ(line.Bytes, "2326");
+}
+
+TEST(ParseLogLineTest, RefusesWithoutTagAndLeavesTheRecordAlone) {
+    TLogLineStruct line{"a", "b", "c", "d"};
+    EXPECT_FALSE(ParseLogLine(CommonLine, "", line));
+    EXPECT_EQ(line.LogTime, "a");
+    EXPECT_EQ(line.Bytes, "c");
+}
+
+struct FieldCase {
+    const char* Line;
+    const char* LogTime;
+    const char* Request;
+    const char* Status;
+    const char* Bytes;
+};
+
+class ParseFieldsTest : public testing::TestWithParam<FieldCase> {};
+
+TEST_P(ParseFieldsTest, SplitsByTheGroupingRule) {
+    const FieldCase& c = GetParam();
+    TLogLineStruct line{"old", "old", "old", "old"};
+    ASSERT_TRUE(ParseLogLine(c.Line, NcsaLongTag, line));
+    EXPECT_EQ(line.LogTime, c.LogTime);
+    EXPECT_EQ(line.Request, c.Request);
+    EXPECT_EQ(line.Status, c.Status);
+    EXPECT_EQ(line.Bytes, c.Bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ParseFieldsTest,
+    testing::Values(
+        FieldCase{CombinedLine, "[10/Oct/2000:13:55:36-0700]", "GET/apache_pb.gifHTTP/1.0", "200",
+                  "2326"},
+        // A dash or a single digit as the line's last field arrives whole.
+        FieldCase{R"(h - - [t] "r" 304 -)", "[t]", "r", "304", "-"},
+        FieldCase{R"(h - - [t] "r" 200 7)", "[t]", "r", "200", "7"},
+        // A short line (a comment after the tag was set) has empty fields.
+        FieldCase{"#Fields: date time", "", "", "", ""},
+        // Two blanks in a row make an empty field.
+        FieldCase{R"(h  - - [t] "r" 200 7)", "-", "[t]", "r", "200"},
+        // An agent with brackets: fields 0 to 7 are unaffected.
+        FieldCase{R"L(h - - [t] "GET / HTTP/1.1" 404 12 "-" "Mozilla/4.08 [en] (Win98; I ;Nav)")L",
+                  "[t]", "GET/HTTP/1.1", "404", "12"},
+        // More than 31 fields: the first ones come out as the rule gives them.
+        FieldCase{"a b c [t] r s n 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 "
+                  "25 26 27 28 29 30 31 32 33",
+                  "[t]", "r", "s", "n"}));
+
+} // namespace
