@@ -3,6 +3,7 @@
 // the program hand data to each other.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 // Days since 30 December 1899 00:00, the fraction being the time of day; 0.0 means not set.
@@ -79,6 +80,8 @@ extern TDownloadStruct DownloadInfo;
 extern TProjectStruct ProjectInfo;
 
 extern std::string AppDir; // the program folder, without a trailing separator
+// The separator that begins the fixed path tails after AppDir ("/qlx.ini", "/report").
+inline constexpr char PathSeparator = std::filesystem::path::preferred_separator;
 extern std::string LanguageName;
 extern std::int32_t OptionPage; // 0 general, 1 time, 2 output
 
