@@ -16,6 +16,10 @@ struct TFileAnalysis {
     std::optional<std::string> Error;
 };
 
-// Adds the lines of one file to `info`, then recomputes the summary. A file that cannot be
-// opened or read, or a line whose time or bytes cannot be converted, stops the file there.
-TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path);
+struct TDetailTables;
+
+// Adds the lines of one file to `info` (and to `tables`, when given), then recomputes the
+// summary. A file that cannot be opened or read, or a line whose time or bytes cannot be
+// converted, stops the file there.
+TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
+                             TDetailTables* tables = nullptr);

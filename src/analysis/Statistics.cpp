@@ -163,20 +163,28 @@ std::int64_t RoundHalfEven(double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
-void CountLogLine(TAnalysisStruct& info, const TLogLineStruct& line) {
-    const TDateTime time = LogTimeToDateTime(line.LogTime);
+std::int64_t CountHit(TAnalysisStruct& info, const TLogLineStruct& line) {
+    const std::int64_t seconds = LogTimeToSeconds(line.LogTime);
+    const TDateTime time = SecondsToDateTime(seconds);
     if (info.FirstTime == 0.0)
         info.FirstTime = time;
     if (time > info.LastTime)
         info.LastTime = time;
     ++info.TotalHits;
+    return seconds;
+}
 
-    if (line.Bytes == "-")
+TCountedTransfer CountTransfer(TAnalysisStruct& info, const TLogLineStruct& line) {
+    TCountedTransfer transfer;
+    if (line.Bytes == "-") {
         ++info.CachedHits;
-    else
-        info.TotalBytes += BytesFieldValue(line.Bytes);
+    } else {
+        transfer.Bytes = BytesFieldValue(line.Bytes);
+        info.TotalBytes += transfer.Bytes;
+    }
 
-    switch (ClassifyExtension(RequestExtension(line.Request))) {
+    transfer.Kind = ClassifyExtension(RequestExtension(line.Request));
+    switch (transfer.Kind) {
     case TFileKind::Page:
         ++info.TotalPageViews;
         break;
@@ -194,6 +202,12 @@ void CountLogLine(TAnalysisStruct& info, const TLogLineStruct& line) {
         ++info.IncompleteDownloads;
     else if (line.Status == "404")
         ++info.FailedRequests;
+    return transfer;
+}
+
+void CountLogLine(TAnalysisStruct& info, const TLogLineStruct& line) {
+    CountHit(info, line);
+    CountTransfer(info, line);
 }
 
 void CountLogLine() {

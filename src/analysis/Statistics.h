@@ -19,6 +19,16 @@ enum class TFileKind { Other, Page, Download, Image };
 void CountLogLine(TAnalysisStruct& info, const TLogLineStruct& line);
 void CountLogLine();
 
+// The two halves of CountLogLine, for callers that gather more from the same line.
+// CountHit: time span and hit; returns the line's time in whole seconds since 30 December
+// 1899. CountTransfer: bytes, kind of file and status class.
+struct TCountedTransfer {
+    std::int64_t Bytes = 0;
+    TFileKind Kind = TFileKind::Other;
+};
+std::int64_t CountHit(TAnalysisStruct& info, const TLogLineStruct& line);
+TCountedTransfer CountTransfer(TAnalysisStruct& info, const TLogLineStruct& line);
+
 // Recomputes days, hours, averages and the report date from the totals.
 void ComputeSummary(TAnalysisStruct& info);
 void ComputeSummary();

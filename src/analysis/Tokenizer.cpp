@@ -40,24 +40,26 @@ std::string_view DetectLogFormat(std::string_view line) {
     return {};
 }
 
-bool ParseLogLine(std::string_view line, std::string_view tag, TLogLineStruct& out) {
-    if (tag.empty())
-        return false;
-    out.LogTime.clear();
-    out.Request.clear();
-    out.Status.clear();
-    out.Bytes.clear();
-    // Field number -> member; only fields 3 to 6 are kept, so the walk ends after field 6.
-    std::string* const kept[] = {nullptr,      nullptr,     nullptr,   &out.LogTime,
-                                 &out.Request, &out.Status, &out.Bytes};
+namespace {
+
+// The splitting walk; fields 0 to 6 are all the program uses, so it ends after field 6.
+// Characters of fields past 30 would be dropped; the walk never gets that far.
+void SplitFields(std::string_view line, std::string* const (&kept)[7], std::string_view* rest) {
+    for (std::string* field : kept)
+        if (field != nullptr)
+            field->clear();
     constexpr int lastKept = 6;
     Grouping state = Grouping::Outside;
     int field = 0;
-    for (const char c : line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
         state = NextGrouping(state, c);
         if (c == ' ') {
-            if (state == Grouping::Outside && ++field > lastKept)
-                break;
+            if (state == Grouping::Outside && ++field > lastKept) {
+                if (rest != nullptr)
+                    *rest = line.substr(i + 1);
+                return;
+            }
             continue;
         }
         if (c == '"')
@@ -65,6 +67,28 @@ bool ParseLogLine(std::string_view line, std::string_view tag, TLogLineStruct& o
         if (std::string* target = kept[field])
             target->push_back(c);
     }
+    if (rest != nullptr)
+        *rest = {};
+}
+
+} // namespace
+
+bool ParseLogLine(std::string_view line, std::string_view tag, TLogLineStruct& out) {
+    if (tag.empty())
+        return false;
+    std::string* const kept[7] = {nullptr,      nullptr,     nullptr,   &out.LogTime,
+                                  &out.Request, &out.Status, &out.Bytes};
+    SplitFields(line, kept, nullptr);
+    return true;
+}
+
+bool ParseLogLine(std::string_view line, std::string_view tag, TLogLineStruct& out,
+                  TLineDetails& details) {
+    if (tag.empty())
+        return false;
+    std::string* const kept[7] = {&details.Host, nullptr,     nullptr,   &out.LogTime,
+                                  &out.Request,  &out.Status, &out.Bytes};
+    SplitFields(line, kept, &details.Rest);
     return true;
 }
 

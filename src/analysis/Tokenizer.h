@@ -3,6 +3,7 @@
 
 #include "core/Unit_Util.h"
 
+#include <string>
 #include <string_view>
 
 inline constexpr std::string_view NcsaShortTag = "NCSA_SHORT"; // common: 6 separators
@@ -15,4 +16,13 @@ std::string_view DetectLogFormat(std::string_view line);
 // With a non-empty tag: splits the line and stores fields 3, 5, 6 and 4 in `out`
 // (LogTime, Status, Bytes, Request) and returns true. With an empty tag: false.
 bool ParseLogLine(std::string_view line, std::string_view tag, TLogLineStruct& out);
+
+// What a line holds beyond the four fields the counting reads.
+struct TLineDetails {
+    std::string Host;      // field 0
+    std::string_view Rest; // the line after field 6: referrer and agent of a combined line
+};
+// ParseLogLine that also keeps field 0 and the rest of the line after field 6.
+bool ParseLogLine(std::string_view line, std::string_view tag, TLogLineStruct& out,
+                  TLineDetails& details);
 bool ParseLogLine(std::string_view line, std::string_view tag);

@@ -1,6 +1,7 @@
 // quorvane-cli: the analysis and report of the desktop program, without a window, for
 // scripts, scheduled jobs and benchmarks.
 
+#include "analysis/DetailTables.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
 #include "core/DateTime.h"
@@ -45,6 +46,8 @@ struct TFileOutcome {
 std::string RunJson(const TAnalysisStruct& info, const std::vector<TFileOutcome>& outcomes) {
     std::string out = "{\"results\": ";
     AppendResultsJson(out, info);
+    out += ", \"details\": ";
+    AppendDetailsJson(out, AnalysisDetails);
     out += ", \"files\": [";
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         const TFileOutcome& outcome = outcomes[i];
@@ -125,11 +128,12 @@ int main(int argc, char** argv) {
 
     TAnalysisStruct& info = AnalysisInfo;
     ResetAnalysis(info);
+    AnalysisDetails.Clear();
     std::vector<TFileOutcome> outcomes;
     int status = ExitOk;
     for (const std::string& path : options.Files) {
         info.LogFileName = path;
-        TFileOutcome outcome{path, AnalyseLogFile(info, path)};
+        TFileOutcome outcome{path, AnalyseLogFile(info, path, &AnalysisDetails)};
         if (outcome.Analysis.Error) {
             std::cerr << path << ": " << *outcome.Analysis.Error << '\n';
             status = ExitFileError;

@@ -1,0 +1,317 @@
+#include "analysis/DetailTables.h"
+
+#include "core/DateTime.h"
+#include "core/Json.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+TDetailTables AnalysisDetails;
+
+namespace {
+
+constexpr std::int64_t SecondsPerDay = 86400;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+TTraffic& Entry(TTrafficTable& table, std::string_view key) {
+    const auto found = table.find(key);
+    if (found != table.end())
+        return found->second;
+    return table.emplace(std::string(key), TTraffic{}).first->second;
+}
+
+void Add(TTraffic& into, const TTraffic& other) {
+    into.Hits += other.Hits;
+    into.PageViews += other.PageViews;
+    into.Bytes += other.Bytes;
+}
+
+void MergeTable(TTrafficTable& into, const TTrafficTable& other) {
+    for (const auto& [key, traffic] : other)
+        Add(Entry(into, key), traffic);
+}
+
+// The text of one quoted field starting at `pos` (which holds the opening quote); a quote
+// escaped with a backslash does not end it. `pos` moves past the closing quote.
+std::string_view QuotedField(std::string_view text, std::size_t& pos) {
+    const std::size_t start = pos + 1;
+    std::size_t i = start;
+    while (i < text.size() && !(text[i] == '"' && text[i - 1] != '\\'))
+        ++i;
+    pos = std::min(i + 1, text.size());
+    return text.substr(start, i - start);
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view lowerPart) {
+    const auto it =
+        std::search(text.begin(), text.end(), lowerPart.begin(), lowerPart.end(),
+                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
+    return it != text.end();
+}
+
+void AppendTraffic(std::string& out, const TTraffic& traffic) {
+    out += "\"hits\": " + std::to_string(traffic.Hits);
+    out += ", \"pageViews\": " + std::to_string(traffic.PageViews);
+    out += ", \"bytes\": " + std::to_string(traffic.Bytes);
+}
+
+void AppendTable(std::string& out, std::string_view name, const TTrafficTable& table) {
+    out += '"';
+    out += name;
+    out += "\": {\"distinct\": " + std::to_string(table.size()) + ", \"top\": [";
+    bool first = true;
+    for (const auto& [key, traffic] : TopEntries(table, TopEntryCount)) {
+        out += first ? "{\"key\": " : ", {\"key\": ";
+        first = false;
+        AppendJsonString(out, key);
+        out += ", ";
+        AppendTraffic(out, traffic);
+        out += '}';
+    }
+    out += "]}";
+}
+
+} // namespace
+
+std::size_t TStringHash::operator()(std::string_view text) const noexcept {
+    // FNV-1a over eight bytes at a time: cheap for the short keys of a log.
+    std::uint64_t hash = 14695981039346656037ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        hash = (hash ^ word) * 1099511628211ULL;
+        hash ^= hash >> 29;
+    }
+    for (; i < text.size(); ++i)
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ULL;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+void TDetailTables::Clear() {
+    *this = TDetailTables{};
+}
+
+void TDetailTables::Merge(const TDetailTables& other) {
+    for (const auto& [day, traffic] : other.Days)
+        Add(Days[day], traffic);
+    for (std::size_t hour = 0; hour < Hours.size(); ++hour)
+        Hours[hour] += other.Hours[hour];
+    MergeTable(Statuses, other.Statuses);
+    for (std::size_t kind = 0; kind < Paths.size(); ++kind)
+        MergeTable(Paths[kind], other.Paths[kind]);
+    MergeTable(NotFound, other.NotFound);
+    MergeTable(Hosts, other.Hosts);
+    MergeTable(Referrers, other.Referrers);
+    MergeTable(Agents, other.Agents);
+    MergeTable(Browsers, other.Browsers);
+    MergeTable(Systems, other.Systems);
+    MergeTable(Robots, other.Robots);
+}
+
+TRefererAgent ReadRefererAgent(std::string_view rest) {
+    TRefererAgent result;
+    std::size_t pos = rest.find('"');
+    if (pos == std::string_view::npos)
+        return result;
+    result.Referrer = QuotedField(rest, pos);
+    pos = rest.find('"', pos);
+    if (pos != std::string_view::npos)
+        result.Agent = QuotedField(rest, pos);
+    if (result.Referrer == "-")
+        result.Referrer = {};
+    if (result.Agent == "-")
+        result.Agent = {};
+    return result;
+}
+
+TAgentFamily ClassifyAgent(std::string_view agent) {
+    TAgentFamily family;
+    if (agent.empty())
+        return family;
+    static constexpr std::pair<std::string_view, std::string_view> robots[] = {
+        {"googlebot", "Googlebot"},     {"bingbot", "Bingbot"},
+        {"yandex", "YandexBot"},        {"baiduspider", "Baiduspider"},
+        {"duckduckbot", "DuckDuckBot"}, {"slurp", "Yahoo! Slurp"},
+        {"applebot", "Applebot"},       {"ahrefsbot", "AhrefsBot"},
+        {"semrushbot", "SemrushBot"},   {"facebookexternalhit", "Facebook"},
+        {"bot", "Other robot"},         {"crawl", "Other robot"},
+        {"spider", "Other robot"}};
+    for (const auto& [marker, name] : robots)
+        if (ContainsNoCase(agent, marker)) {
+            family.Robot = name;
+            return family;
+        }
+    // Order matters: Edge and Opera also say Chrome, Chrome also says Safari.
+    static constexpr std::pair<std::string_view, std::string_view> browsers[] = {
+        {"Edg", "Edge"},
+        {"OPR/", "Opera"},
+        {"Opera", "Opera"},
+        {"Firefox/", "Firefox"},
+        {"Chrome/", "Chrome"},
+        {"CriOS/", "Chrome"},
+        {"Safari/", "Safari"},
+        {"MSIE", "Internet Explorer"},
+        {"Trident/", "Internet Explorer"},
+        {"curl/", "curl"},
+        {"Wget/", "Wget"},
+        {"python", "Python"},
+        {"Java/", "Java"},
+        {"Mozilla/", "Other Mozilla"}};
+    family.Browser = "Other";
+    for (const auto& [marker, name] : browsers)
+        if (Contains(agent, marker)) {
+            family.Browser = name;
+            break;
+        }
+    static constexpr std::pair<std::string_view, std::string_view> systems[] = {
+        {"Windows Phone", "Windows Phone"},
+        {"Windows", "Windows"},
+        {"Win98", "Windows"},
+        {"Win95", "Windows"},
+        {"iPhone", "iOS"},
+        {"iPad", "iOS"},
+        {"Android", "Android"},
+        {"CrOS", "Chrome OS"},
+        {"Mac OS X", "macOS"},
+        {"Macintosh", "macOS"},
+        {"Linux", "Linux"},
+        {"BSD", "BSD"}};
+    family.System = "Other";
+    for (const auto& [marker, name] : systems)
+        if (Contains(agent, marker)) {
+            family.System = name;
+            break;
+        }
+    return family;
+}
+
+std::string_view RequestPath(std::string_view request) {
+    // The blanks are gone from the request: method, path and protocol run together.
+    std::string_view path = request;
+    const std::size_t protocol = path.rfind("HTTP/");
+    if (protocol != std::string_view::npos && protocol > 0)
+        path = path.substr(0, protocol);
+    const std::size_t slash = path.find('/');
+    if (slash == std::string_view::npos)
+        return path;
+    path.remove_prefix(slash);
+    return path.substr(0, path.find('?'));
+}
+
+TTraffic& CollectHit(TDetailTables& tables, std::int64_t seconds, const TLineDetails& details) {
+    ++tables.Days[FloorDiv(seconds, SecondsPerDay)].Hits;
+    const std::int64_t secondOfDay = seconds - FloorDiv(seconds, SecondsPerDay) * SecondsPerDay;
+    ++tables.Hours[static_cast<std::size_t>(secondOfDay / 3600)];
+    TTraffic& host = Entry(tables.Hosts, details.Host);
+    ++host.Hits;
+    const TRefererAgent quoted = ReadRefererAgent(details.Rest);
+    if (!quoted.Referrer.empty())
+        ++Entry(tables.Referrers, quoted.Referrer).Hits;
+    if (!quoted.Agent.empty()) {
+        ++Entry(tables.Agents, quoted.Agent).Hits;
+        const TAgentFamily family = ClassifyAgent(quoted.Agent);
+        if (!family.Robot.empty()) {
+            ++Entry(tables.Robots, family.Robot).Hits;
+        } else {
+            ++Entry(tables.Browsers, family.Browser).Hits;
+            ++Entry(tables.Systems, family.System).Hits;
+        }
+    }
+    return host;
+}
+
+void CollectTransfer(TDetailTables& tables, std::int64_t seconds, const TLogLineStruct& line,
+                     const TCountedTransfer& transfer, TTraffic& host) {
+    host.Bytes += transfer.Bytes;
+    host.PageViews += transfer.Kind == TFileKind::Page;
+    TTraffic& day = tables.Days[FloorDiv(seconds, SecondsPerDay)];
+    day.Bytes += transfer.Bytes;
+    const bool page = transfer.Kind == TFileKind::Page;
+    day.PageViews += page;
+    TTraffic& status = Entry(tables.Statuses, line.Status);
+    ++status.Hits;
+    status.Bytes += transfer.Bytes;
+    const std::string_view path = RequestPath(line.Request);
+    TTraffic& entry = Entry(tables.Paths[static_cast<std::size_t>(transfer.Kind)], path);
+    ++entry.Hits;
+    entry.PageViews += page;
+    entry.Bytes += transfer.Bytes;
+    if (line.Status == "404")
+        ++Entry(tables.NotFound, path).Hits;
+}
+
+void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineStruct& line,
+                         const TLineDetails& details) {
+    const std::int64_t seconds = CountHit(info, line);
+    TTraffic& host = CollectHit(tables, seconds, details);
+    CollectTransfer(tables, seconds, line, CountTransfer(info, line), host);
+}
+
+std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,
+                                                              std::size_t limit) {
+    std::vector<std::pair<std::string_view, TTraffic>> entries;
+    entries.reserve(table.size());
+    for (const auto& [key, traffic] : table)
+        entries.emplace_back(key, traffic);
+    const auto order = [](const auto& a, const auto& b) {
+        return a.second.Hits != b.second.Hits ? a.second.Hits > b.second.Hits : a.first < b.first;
+    };
+    if (entries.size() > limit) {
+        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(limit),
+                          entries.end(), order);
+        entries.resize(limit);
+    } else {
+        std::sort(entries.begin(), entries.end(), order);
+    }
+    return entries;
+}
+
+void AppendDetailsJson(std::string& out, const TDetailTables& tables) {
+    out += "{\"days\": [";
+    bool first = true;
+    for (const auto& [day, traffic] : tables.Days) {
+        out += first ? "{\"day\": " : ", {\"day\": ";
+        first = false;
+        const TDateTimeParts date = DecodeDateTime(static_cast<TDateTime>(day));
+        char iso[16];
+        std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.Year, date.Month, date.Day);
+        out += std::to_string(day) + ", \"date\": \"" + iso + "\", ";
+        AppendTraffic(out, traffic);
+        out += '}';
+    }
+    out += "], \"hours\": [";
+    for (std::size_t hour = 0; hour < tables.Hours.size(); ++hour)
+        out += (hour ? ", " : "") + std::to_string(tables.Hours[hour]);
+    out += "], ";
+    AppendTable(out, "statuses", tables.Statuses);
+    out += ", ";
+    static constexpr std::string_view pathNames[] = {"otherPaths", "pages", "downloads", "images"};
+    for (std::size_t kind = 0; kind < tables.Paths.size(); ++kind) {
+        AppendTable(out, pathNames[kind], tables.Paths[kind]);
+        out += ", ";
+    }
+    AppendTable(out, "notFound", tables.NotFound);
+    out += ", ";
+    AppendTable(out, "hosts", tables.Hosts);
+    out += ", ";
+    AppendTable(out, "referrers", tables.Referrers);
+    out += ", ";
+    AppendTable(out, "agents", tables.Agents);
+    out += ", ";
+    AppendTable(out, "browsers", tables.Browsers);
+    out += ", ";
+    AppendTable(out, "systems", tables.Systems);
+    out += ", ";
+    AppendTable(out, "robots", tables.Robots);
+    out += '}';
+}

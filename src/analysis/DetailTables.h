@@ -1,0 +1,90 @@
+#pragma once
+// The tables behind the report's detail pages, gathered in the same pass as the counting
+// and over the same lines: traffic per day and per hour, status codes, requested paths,
+// hosts, referrers, user agents and the browser and system families drawn from them.
+
+#include "analysis/Statistics.h"
+#include "analysis/Tokenizer.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct TTraffic {
+    std::int64_t Hits = 0;
+    std::int64_t PageViews = 0;
+    std::int64_t Bytes = 0;
+};
+
+struct TStringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept;
+};
+
+// Keys of any number; counts kept exactly for every key, so that the top entries are exact.
+using TTrafficTable = std::unordered_map<std::string, TTraffic, TStringHash, std::equal_to<>>;
+
+struct TDetailTables {
+    std::map<std::int64_t, TTraffic> Days; // day number (days since 30 December 1899)
+    std::array<std::int64_t, 24> Hours{};
+    TTrafficTable Statuses;
+    std::array<TTrafficTable, 4> Paths; // indexed by TFileKind, without the query
+    TTrafficTable NotFound;             // paths that answered 404
+    TTrafficTable Hosts;
+    TTrafficTable Referrers;
+    TTrafficTable Agents;
+    TTrafficTable Browsers;
+    TTrafficTable Systems;
+    TTrafficTable Robots;
+
+    void Clear();
+    // Adds `other`, gathered over lines that come after this table's lines.
+    void Merge(const TDetailTables& other);
+};
+
+// The detail tables of the run in hand, beside AnalysisInfo; the Start command clears them.
+extern TDetailTables AnalysisDetails;
+
+// The quoted referrer and agent as a person reads them ("-" and empty give nothing).
+struct TRefererAgent {
+    std::string_view Referrer;
+    std::string_view Agent;
+};
+TRefererAgent ReadRefererAgent(std::string_view rest);
+
+// Browser, system and robot families of a user agent; a robot has no browser or system.
+struct TAgentFamily {
+    std::string_view Browser;
+    std::string_view System;
+    std::string_view Robot;
+};
+TAgentFamily ClassifyAgent(std::string_view agent);
+
+// The path of a request without its method, protocol and query ("GET/a/b.gif?x=1HTTP/1.0"
+// gives "/a/b.gif"); the request as it is when it does not have that shape.
+std::string_view RequestPath(std::string_view request);
+
+// The two steps of one counted line, split where the counting may stop on a bad bytes
+// field: the first goes with the hit, the second with the bytes, kind and status.
+// `seconds` is the line's time as CountHit gives it. CollectHit returns the host's entry,
+// which CollectTransfer completes.
+TTraffic& CollectHit(TDetailTables& tables, std::int64_t seconds, const TLineDetails& details);
+void CollectTransfer(TDetailTables& tables, std::int64_t seconds, const TLogLineStruct& line,
+                     const TCountedTransfer& transfer, TTraffic& host);
+
+// CountLogLine that also gathers the line into the tables, stopping at the same point.
+void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineStruct& line,
+                         const TLineDetails& details);
+
+// The top `limit` entries of a table, most hits first, then by key.
+std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,
+                                                              std::size_t limit);
+
+inline constexpr std::size_t TopEntryCount = 100;
+
+// The tables as one JSON object, each keyed table cut to its top entries.
+void AppendDetailsJson(std::string& out, const TDetailTables& tables);

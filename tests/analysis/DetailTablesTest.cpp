@@ -1,0 +1,136 @@
+#include "analysis/DetailTables.h"
+
+#include "analysis/LogReader.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+    TAnalysisStruct Info;
+    TDetailTables Tables;
+};
+
+void AnalyseInto(TRun& run, const TTempDir& dir, const std::string& name, const std::string& text) {
+    const TFileAnalysis result = AnalyseLogFile(run.Info, dir.Write(name, text), &run.Tables);
+    ASSERT_FALSE(result.Error) << *result.Error;
+}
+
+std::int64_t Hits(const TTrafficTable& table, std::string_view key) {
+    const auto found = table.find(key);
+    return found == table.end() ? 0 : found->second.Hits;
+}
+
+TEST(DetailTablesTest, DaysAndHoursAcrossMidnightAndFiles) {
+    TTempDir dir;
+    TRun run;
+    AnalyseInto(run, dir, "a.log",
+                "h1 - - [09/Oct/2000:23:59:59 +0000] \"GET /a.html HTTP/1.0\" 200 10\n"
+                "h2 - - [10/Oct/2000:00:00:00 +0000] \"GET /b.gif HTTP/1.0\" 200 20\n");
+    AnalyseInto(run, dir, "b.log",
+                "h1 - - [10/Oct/2000:00:30:00 +0000] \"GET /c/ HTTP/1.0\" 404 -\n");
+    ASSERT_EQ(run.Tables.Days.size(), 2u);
+    const TTraffic& first = run.Tables.Days.begin()->second;
+    const TTraffic& second = run.Tables.Days.rbegin()->second;
+    EXPECT_EQ(first.Hits, 1);
+    EXPECT_EQ(first.PageViews, 1);
+    EXPECT_EQ(first.Bytes, 10);
+    EXPECT_EQ(second.Hits, 2);
+    EXPECT_EQ(second.PageViews, 1);
+    EXPECT_EQ(second.Bytes, 20);
+    EXPECT_EQ(run.Tables.Hours[23], 1);
+    EXPECT_EQ(run.Tables.Hours[0], 2);
+    EXPECT_EQ(Hits(run.Tables.NotFound, "/c/"), 1);
+    EXPECT_EQ(Hits(run.Tables.Statuses, "404"), 1);
+    EXPECT_EQ(Hits(run.Tables.Statuses, "200"), 2);
+    EXPECT_EQ(Hits(run.Tables.Paths[static_cast<int>(TFileKind::Image)], "/b.gif"), 1);
+    EXPECT_EQ(run.Tables.Hosts.size(), 2u);
+    EXPECT_EQ(run.Tables.Hosts.find("h1")->second.Hits, 2);
+    EXPECT_EQ(run.Tables.Hosts.find("h1")->second.Bytes, 10);
+}
+
+TEST(DetailTablesTest, ReferrerAndAgentAsWrittenEvenWithBrackets) {
+    TTempDir dir;
+    TRun run;
+    AnalyseInto(run, dir, "c.log",
+                "h - - [10/Oct/2000:13:55:37 -0700] \"GET /x HTTP/1.1\" 200 5 \"-\" "
+                "\"Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)\"\n"
+                "h - - [10/Oct/2000:13:55:38 -0700] \"GET /x HTTP/1.1\" 200 5 \"a \\\"q\\\" b\" "
+                "\"Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0\"\n"
+                // An agent with brackets sets no tag, so it comes after a line that does.
+                "h - - [10/Oct/2000:13:55:36 -0700] \"GET /x?q=1 HTTP/1.1\" 200 5 "
+                "\"http://example.com/start.html\" \"Mozilla/4.08 [en] (Win98; I ;Nav)\"\n");
+    EXPECT_EQ(Hits(run.Tables.Agents, "Mozilla/4.08 [en] (Win98; I ;Nav)"), 1);
+    EXPECT_EQ(Hits(run.Tables.Referrers, "http://example.com/start.html"), 1);
+    EXPECT_EQ(Hits(run.Tables.Referrers, "a \\\"q\\\" b"), 1);
+    EXPECT_EQ(run.Tables.Referrers.size(), 2u) << "\"-\" is no referrer";
+    EXPECT_EQ(Hits(run.Tables.Robots, "Googlebot"), 1);
+    EXPECT_EQ(Hits(run.Tables.Browsers, "Firefox"), 1);
+    EXPECT_EQ(Hits(run.Tables.Browsers, "Other Mozilla"), 1);
+    EXPECT_EQ(Hits(run.Tables.Systems, "Windows"), 1);
+    EXPECT_EQ(Hits(run.Tables.Systems, "Linux"), 1);
+    EXPECT_EQ(Hits(run.Tables.Paths[static_cast<int>(TFileKind::Other)], "/x"), 3);
+}
+
+TEST(DetailTablesTest, TablesFollowTheCountersWhenALineFails) {
+    TTempDir dir;
+    TRun run;
+    const TFileAnalysis result = AnalyseLogFile(
+        run.Info,
+        dir.Write("bad.log", "h - - [10/Oct/2000:13:55:36 -0700] \"GET /a.gif HTTP/1.0\" 200 5\n"
+                             "g - - [10/Oct/2000:14:55:36 -0700] \"GET /b.gif HTTP/1.0\" 404 x\n"),
+        &run.Tables);
+    ASSERT_TRUE(result.Error);
+    // The failing line's hit was counted, so its day, hour and host are; its bytes, kind
+    // and status are not, as in the counters.
+    EXPECT_EQ(run.Tables.Days.begin()->second.Hits, run.Info.TotalHits);
+    EXPECT_EQ(Hits(run.Tables.Hosts, "g"), 1);
+    EXPECT_EQ(Hits(run.Tables.Statuses, "404"), 0);
+    EXPECT_EQ(Hits(run.Tables.Paths[static_cast<int>(TFileKind::Image)], "/b.gif"), 0);
+}
+
+TEST(DetailTablesTest, TopEntriesAreExactWithManyDistinctKeys) {
+    TDetailTables tables;
+    TTrafficTable& hosts = tables.Hosts;
+    for (int i = 0; i < 50000; ++i)
+        hosts["host" + std::to_string(i)].Hits = i % 1000;
+    hosts["winner"].Hits = 5000;
+    const auto top = TopEntries(hosts, TopEntryCount);
+    ASSERT_EQ(top.size(), TopEntryCount);
+    EXPECT_EQ(top[0].first, "winner");
+    // Fifty keys have 999 hits, the rest of the top has 998.
+    for (std::size_t i = 1; i < top.size(); ++i)
+        EXPECT_EQ(top[i].second.Hits, i <= 50 ? 999 : 998) << i;
+    EXPECT_EQ(top[1].first, "host10999") << "ties in key order";
+}
+
+TEST(DetailTablesTest, MergeEqualsOneTable) {
+    TTempDir dir;
+    const std::string a = "h - - [10/Oct/2000:13:55:36 -0700] \"GET /a.gif HTTP/1.0\" 200 5\n";
+    const std::string b = "k - - [11/Oct/2000:13:55:36 -0700] \"GET /a.gif HTTP/1.0\" 404 7\n";
+    TRun whole;
+    AnalyseInto(whole, dir, "ab.log", a + b);
+    TRun first, second;
+    AnalyseInto(first, dir, "a.log", a);
+    AnalyseInto(second, dir, "b.log", b);
+    first.Tables.Merge(second.Tables);
+    std::string merged, single;
+    AppendDetailsJson(merged, first.Tables);
+    AppendDetailsJson(single, whole.Tables);
+    EXPECT_EQ(merged, single);
+}
+
+TEST(RequestPathTest, Table) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"GET/a/b.gif?x=1HTTP/1.0", "/a/b.gif"},
+        {"GET/HTTP/1.1", "/"},
+        {"POST/api/v1/itemsHTTP/2", "/api/v1/items"},
+        {"GET/x", "/x"},
+        {"", ""},
+        {"junk", "junk"}};
+    for (const auto& [request, path] : cases)
+        EXPECT_EQ(RequestPath(request), path) << request;
+}
+
+} // namespace
