@@ -1,0 +1,63 @@
+#include "core/Helpers.h"
+
+#include "core/Version.h"
+
+#include <cstdio>
+#include <filesystem>
+
+std::string FormatByteSize(std::int64_t size) {
+    constexpr std::int64_t Kilo = 1024;
+    if (size < Kilo)
+        return std::to_string(size) + " Bytes";
+    std::int64_t unit = Kilo * Kilo * Kilo;
+    const char* suffix = " GB";
+    if (size < Kilo * Kilo) {
+        unit = Kilo;
+        suffix = " KB";
+    } else if (size < Kilo * Kilo * Kilo) {
+        unit = Kilo * Kilo;
+        suffix = " MB";
+    }
+    const std::int64_t whole = size / unit;
+    const std::int64_t hundredths = size % unit * 100 / unit;
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld.%02lld%s", static_cast<long long>(whole),
+                  static_cast<long long>(hundredths), suffix);
+    return text;
+}
+
+std::string AddTrailingBackslash(const std::string& path) {
+    if (!path.empty() && path.back() == PathSeparator)
+        return path;
+    return path + PathSeparator;
+}
+
+std::string ExtractUrlFileName(const std::string& text) {
+    const std::size_t separator = text.find_last_of("/\\");
+    return separator == std::string::npos ? text : text.substr(separator + 1);
+}
+
+std::int64_t FileSizeOf(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+std::string GetVersionText(int kind) {
+    switch (kind) {
+    case 0:
+        return VersionNumberText;
+    case 1:
+        return VersionBuildText;
+    default:
+        return {};
+    }
+}
+
+void ResetDownloadSettings(TDownloadStruct& info) {
+    info = TDownloadStruct{};
+}
+
+void ResetDownloadSettings() {
+    ResetDownloadSettings(DownloadInfo);
+}
