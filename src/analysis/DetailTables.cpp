@@ -113,9 +113,6 @@ void TDetailTables::Merge(const TDetailTables& other) {
     MergeTable(Hosts, other.Hosts);
     MergeTable(Referrers, other.Referrers);
     MergeTable(Agents, other.Agents);
-    MergeTable(Browsers, other.Browsers);
-    MergeTable(Systems, other.Systems);
-    MergeTable(Robots, other.Robots);
 }
 
 TRefererAgent ReadRefererAgent(std::string_view rest) {
@@ -195,6 +192,20 @@ TAgentFamily ClassifyAgent(std::string_view agent) {
     return family;
 }
 
+TFamilyTables AgentFamilies(const TTrafficTable& agents) {
+    TFamilyTables families;
+    for (const auto& [agent, traffic] : agents) {
+        const TAgentFamily family = ClassifyAgent(agent);
+        if (!family.Robot.empty()) {
+            Add(Entry(families.Robots, family.Robot), traffic);
+        } else {
+            Add(Entry(families.Browsers, family.Browser), traffic);
+            Add(Entry(families.Systems, family.System), traffic);
+        }
+    }
+    return families;
+}
+
 std::string_view RequestPath(std::string_view request) {
     // The blanks are gone from the request: method, path and protocol run together.
     std::string_view path = request;
@@ -217,16 +228,8 @@ TTraffic& CollectHit(TDetailTables& tables, std::int64_t seconds, const TLineDet
     const TRefererAgent quoted = ReadRefererAgent(details.Rest);
     if (!quoted.Referrer.empty())
         ++Entry(tables.Referrers, quoted.Referrer).Hits;
-    if (!quoted.Agent.empty()) {
+    if (!quoted.Agent.empty())
         ++Entry(tables.Agents, quoted.Agent).Hits;
-        const TAgentFamily family = ClassifyAgent(quoted.Agent);
-        if (!family.Robot.empty()) {
-            ++Entry(tables.Robots, family.Robot).Hits;
-        } else {
-            ++Entry(tables.Browsers, family.Browser).Hits;
-            ++Entry(tables.Systems, family.System).Hits;
-        }
-    }
     return host;
 }
 
@@ -308,10 +311,11 @@ void AppendDetailsJson(std::string& out, const TDetailTables& tables) {
     out += ", ";
     AppendTable(out, "agents", tables.Agents);
     out += ", ";
-    AppendTable(out, "browsers", tables.Browsers);
+    const TFamilyTables families = AgentFamilies(tables.Agents);
+    AppendTable(out, "browsers", families.Browsers);
     out += ", ";
-    AppendTable(out, "systems", tables.Systems);
+    AppendTable(out, "systems", families.Systems);
     out += ", ";
-    AppendTable(out, "robots", tables.Robots);
+    AppendTable(out, "robots", families.Robots);
     out += '}';
 }

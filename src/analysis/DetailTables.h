@@ -37,9 +37,6 @@ struct TDetailTables {
     TTrafficTable Hosts;
     TTrafficTable Referrers;
     TTrafficTable Agents;
-    TTrafficTable Browsers;
-    TTrafficTable Systems;
-    TTrafficTable Robots;
 
     void Clear();
     // Adds `other`, gathered over lines that come after this table's lines.
@@ -63,6 +60,14 @@ struct TAgentFamily {
     std::string_view Robot;
 };
 TAgentFamily ClassifyAgent(std::string_view agent);
+
+// The hits of the agents summed by family: each distinct agent is classified once.
+struct TFamilyTables {
+    TTrafficTable Browsers;
+    TTrafficTable Systems;
+    TTrafficTable Robots;
+};
+TFamilyTables AgentFamilies(const TTrafficTable& agents);
 
 // The path of a request without its method, protocol and query ("GET/a/b.gif?x=1HTTP/1.0"
 // gives "/a/b.gif"); the request as it is when it does not have that shape.

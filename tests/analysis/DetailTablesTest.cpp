@@ -65,11 +65,12 @@ TEST(DetailTablesTest, ReferrerAndAgentAsWrittenEvenWithBrackets) {
     EXPECT_EQ(Hits(run.Tables.Referrers, "http://example.com/start.html"), 1);
     EXPECT_EQ(Hits(run.Tables.Referrers, "a \\\"q\\\" b"), 1);
     EXPECT_EQ(run.Tables.Referrers.size(), 2u) << "\"-\" is no referrer";
-    EXPECT_EQ(Hits(run.Tables.Robots, "Googlebot"), 1);
-    EXPECT_EQ(Hits(run.Tables.Browsers, "Firefox"), 1);
-    EXPECT_EQ(Hits(run.Tables.Browsers, "Other Mozilla"), 1);
-    EXPECT_EQ(Hits(run.Tables.Systems, "Windows"), 1);
-    EXPECT_EQ(Hits(run.Tables.Systems, "Linux"), 1);
+    const TFamilyTables families = AgentFamilies(run.Tables.Agents);
+    EXPECT_EQ(Hits(families.Robots, "Googlebot"), 1);
+    EXPECT_EQ(Hits(families.Browsers, "Firefox"), 1);
+    EXPECT_EQ(Hits(families.Browsers, "Other Mozilla"), 1);
+    EXPECT_EQ(Hits(families.Systems, "Windows"), 1);
+    EXPECT_EQ(Hits(families.Systems, "Linux"), 1);
     EXPECT_EQ(Hits(run.Tables.Paths[static_cast<int>(TFileKind::Other)], "/x"), 3);
 }
 
