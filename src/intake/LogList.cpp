@@ -1,0 +1,52 @@
+#include "intake/LogList.h"
+
+#include "core/Helpers.h"
+#include "intake/LogProbe.h"
+#include "intake/SameText.h"
+
+#include <algorithm>
+
+std::string AdmissionMessage(TAdmission outcome, const std::string& path) {
+    switch (outcome) {
+    case TAdmission::Unsupported:
+        return "Unsupported file format : " + path;
+    case TAdmission::Duplicate:
+        return path + " is already in the list.";
+    case TAdmission::Added:
+        break;
+    }
+    return {};
+}
+
+TAdmission TLogList::Add(const std::string& path) {
+    if (!IsSupportedLogFile(path))
+        return TAdmission::Unsupported;
+    if (Contains(path))
+        return TAdmission::Duplicate;
+    rows_.push_back({path, GetTimeRangeText(path), FormatByteSize(FileSizeOf(path))});
+    return TAdmission::Added;
+}
+
+bool TLogList::Contains(const std::string& path) const {
+    return std::ranges::any_of(rows_, [&](const TLogRow& row) { return SameText(row.Path, path); });
+}
+
+void TLogList::Remove(const std::vector<std::size_t>& rows) {
+    std::vector<bool> removed(rows_.size(), false);
+    for (const std::size_t row : rows)
+        if (row < rows_.size())
+            removed[row] = true;
+    std::vector<TLogRow> kept;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (!removed[i])
+            kept.push_back(std::move(rows_[i]));
+    rows_ = std::move(kept);
+}
+
+std::vector<std::string> TLogList::Paths() const {
+    std::vector<std::string> paths;
+    paths.reserve(rows_.size());
+    for (const TLogRow& row : rows_)
+        paths.push_back(row.Path);
+    return paths;
+}

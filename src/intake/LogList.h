@@ -1,0 +1,44 @@
+#pragma once
+// The rows of the log list and the rule that admits a file into it. The main window shows
+// the rows and turns each admission outcome into its message box; quorvane-cli admits the
+// files of its command line through the same rule.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct TLogRow {
+    std::string Path;      // "Log Files": the path exactly as it was given
+    std::string TimeRange; // "Time Range": GetTimeRangeText, computed once on admission
+    std::string FileSize;  // "File Size": FormatByteSize(FileSizeOf(path)), computed once
+};
+
+enum class TAdmission {
+    Added,
+    Unsupported, // the probe refused the file (or it could not be read)
+    Duplicate,   // a row already holds the path, letter case ignored
+};
+
+// The message for a file that was not added: "Unsupported file format : " followed by the
+// path, or the path followed by " is already in the list."; empty for Added.
+std::string AdmissionMessage(TAdmission outcome, const std::string& path);
+
+class TLogList {
+  public:
+    // Probes the file, then tests it against the rows, then adds it at the end.
+    TAdmission Add(const std::string& path);
+
+    // Whether a row's path equals `path` when letter case (A-Z, a-z) is ignored.
+    bool Contains(const std::string& path) const;
+
+    // Removes the rows at the given indices, in any order; indices past the end are ignored.
+    // The other rows keep their order.
+    void Remove(const std::vector<std::size_t>& rows);
+    void Clear() { rows_.clear(); }
+
+    const std::vector<TLogRow>& Rows() const { return rows_; }
+    std::vector<std::string> Paths() const;
+
+  private:
+    std::vector<TLogRow> rows_;
+};

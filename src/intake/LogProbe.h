@@ -1,0 +1,19 @@
+#pragma once
+// The quick look at the head of a file that decides whether it may enter the log list, and
+// the date of its first entry for the list's "Time Range" column. Only the first
+// `ProbeSize` bytes of a file are ever read, however large it is.
+
+#include <string>
+
+// Whether the file looks like a web server log of a known kind: IIS W3C extended,
+// comma-separated, or NCSA common or combined. ".zip" and ".gz" files are refused unread;
+// a file that cannot be read is refused.
+bool IsSupportedLogFile(const std::string& path);
+
+// The date of the log's first entry, such as "Oct 10, 2000"; empty when none is found.
+// A month field that is not a decimal number (a date written in another layout) gives an
+// empty text, while a number outside 1 to 12 only leaves the month name out.
+std::string GetTimeRangeText(const std::string& path);
+
+// "Jan" to "Dec" for a text holding the decimal number 1 to 12; empty for any other text.
+std::string MonthNumberToName(const std::string& text);

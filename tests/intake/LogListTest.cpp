@@ -1,0 +1,186 @@
+// The log list rules, the project file and the project's name and caption, on real files.
+
+#include "intake/LogList.h"
+#include "core/Errors.h"
+#include "intake/LogProject.h"
+#include "intake/ProjectFile.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* NcsaLine =
+    "127.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 2326\n";
+
+TEST(LogListTest, AdmissionProbesFirstThenIgnoresLetterCase) {
+    TTempDir dir;
+    const std::string lower = dir.Write("access.log", NcsaLine);
+    const std::string upper = dir.Write("ACCESS.log", NcsaLine);
+    const std::string longer = dir.Write("access.log.1", std::string(2000, ' ') + NcsaLine);
+    const std::string unsupported = dir.Write("notes.txt", "no log\n");
+    TLogList list;
+    EXPECT_EQ(list.Add(lower), TAdmission::Added);
+    EXPECT_EQ(list.Add(upper), TAdmission::Duplicate);
+    EXPECT_EQ(list.Add(lower), TAdmission::Duplicate);
+    EXPECT_EQ(list.Add(longer), TAdmission::Added); // equal texts only, not a prefix
+    EXPECT_EQ(list.Add(unsupported), TAdmission::Unsupported);
+    // A missing file is refused by the probe before the duplicate test is made.
+    EXPECT_EQ(list.Add((dir.Path() / "Access.LOG").string()), TAdmission::Unsupported);
+    ASSERT_EQ(list.Rows().size(), 2u);
+    const TLogRow& row = list.Rows()[0];
+    EXPECT_EQ(row.Path, lower);
+    EXPECT_EQ(row.TimeRange, "Oct 10, 2000");
+    EXPECT_EQ(row.FileSize, "69 Bytes"); // the line is 69 bytes long
+    EXPECT_EQ(list.Rows()[1].FileSize, "2.02 KB");
+    EXPECT_EQ(list.Paths(), (std::vector<std::string>{lower, longer}));
+
+    EXPECT_EQ(AdmissionMessage(TAdmission::Duplicate, upper), upper + " is already in the list.");
+    EXPECT_EQ(AdmissionMessage(TAdmission::Unsupported, unsupported),
+              "Unsupported file format : " + unsupported);
+    EXPECT_EQ(AdmissionMessage(TAdmission::Added, lower), "");
+}
+
+TEST(LogListTest, RemovingRowsKeepsTheOthersInOrder) {
+    TTempDir dir;
+    const std::string p1 = dir.Write("1.log", NcsaLine), p2 = dir.Write("2.log", NcsaLine),
+                      p3 = dir.Write("3.log", NcsaLine), p4 = dir.Write("4.log", NcsaLine);
+    TLogList list;
+    for (const std::string& path : {p1, p2, p3, p4})
+        ASSERT_EQ(list.Add(path), TAdmission::Added);
+    list.Remove({3, 9});
+    EXPECT_EQ(list.Paths(), (std::vector<std::string>{p1, p2, p3}));
+    list.Remove({});
+    EXPECT_EQ(list.Rows().size(), 3u);
+    list.Remove({2, 0}); // rows 1 and 3 of 3
+    EXPECT_EQ(list.Paths(), (std::vector<std::string>{p2}));
+    list.Clear();
+    EXPECT_TRUE(list.Rows().empty());
+    EXPECT_EQ(list.Add(p4), TAdmission::Added);
+}
+
+TEST(ProjectFileTest, RoundTripWritesOnePathALineWithCrLf) {
+    TTempDir dir;
+    const std::string project = (dir.Path() / "site.qlx").string();
+    const std::vector<std::string> paths = {"/var/log/a.log", "/var/log/b c.log  ",
+                                            "/var/log/\xe9t\xe9.log"};
+    WriteProjectFile(project, paths);
+    EXPECT_EQ(ReadWholeFile(project),
+              "/var/log/a.log\r\n/var/log/b c.log  \r\n/var/log/\xe9t\xe9.log\r\n");
+    EXPECT_EQ(ReadProjectFile(project), paths);
+
+    WriteProjectFile(project, {});
+    EXPECT_TRUE(std::filesystem::exists(project));
+    EXPECT_EQ(ReadWholeFile(project), "");
+    EXPECT_TRUE(ReadProjectFile(project).empty());
+    // Nothing is left beside the project file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(ProjectFileTest, HandWrittenProjectGivesTheSameListAsTheCleanOne) {
+    TTempDir dir;
+    const std::string a = dir.Write("a.log", NcsaLine), b = dir.Write("b.log", NcsaLine),
+                      c = dir.Write("c.log", NcsaLine);
+    const std::string clean = (dir.Path() / "clean.qlx").string();
+    WriteProjectFile(clean, {a, b, c});
+    const std::string messy =
+        dir.Write("messy.qlx", "\r\n\r\n\t" + a + "\r\n  \n\t\t" + b + "\n\n\n" + c);
+    EXPECT_EQ(ReadProjectFile(messy), ReadProjectFile(clean));
+
+    TLogList fromClean, fromMessy;
+    for (const std::string& path : ReadProjectFile(clean))
+        fromClean.Add(path);
+    for (const std::string& path : ReadProjectFile(messy))
+        fromMessy.Add(path);
+    EXPECT_EQ(fromMessy.Paths(), fromClean.Paths());
+    EXPECT_EQ(fromMessy.Rows().size(), 3u);
+
+    // Leading blanks cannot be kept, trailing ones are; CR inside a line is dropped and a
+    // byte 26 ends the file.
+    const std::string odd =
+        dir.Write("odd.qlx", " /x.log\r\n/y.log \r\n/z\r.log\r\n\x1a/after.log\r\n");
+    EXPECT_EQ(ReadProjectFile(odd), (std::vector<std::string>{"/x.log", "/y.log ", "/z.log"}));
+}
+
+TEST(ProjectFileTest, FailuresAreReportedAndLoseNothing) {
+    TTempDir dir;
+    const std::string missing = (dir.Path() / "missing.qlx").string();
+    EXPECT_THROW(ReadProjectFile(missing), EInOutError);
+    EXPECT_THROW(ReadProjectFile(dir.Path().string()), EInOutError);
+
+    const std::string notAFolder = dir.Write("file", "x");
+    try {
+        WriteProjectFile(notAFolder + "/p.qlx", {"/a.log"});
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find(notAFolder + "/p.qlx"), std::string::npos) << e.what();
+    }
+
+    // A write that stops half way (here at a file size limit, as on a full disk) leaves
+    // the existing project file whole and nothing beside it.
+    const std::string project = dir.Write("site.qlx", "/old.log\r\n");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8, 8};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            WriteProjectFile(project, {"/a/long/path/to/a.log", "/another/long/path/b.log"});
+        } catch (const EInOutError&) {
+            _exit(0);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write did not fail";
+    EXPECT_EQ(ReadWholeFile(project), "/old.log\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+}
+
+TEST(ProjectFileTest, AProjectReachedThroughALinkIsWrittenWhereItLies) {
+    TTempDir dir;
+    const std::string real = dir.Write("real.qlx", "/old.log\r\n");
+    const auto link = dir.Path() / "link.qlx";
+    std::filesystem::create_symlink(real, link);
+    std::filesystem::permissions(real, std::filesystem::perms(0640));
+    WriteProjectFile(link.string(), {"/new.log"});
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(real), "/new.log\r\n");
+    EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms(0640));
+}
+
+TEST(LogProjectTest, NamesAndCaptions) {
+    const TProjectFile opened = ProjectAfterOpen("/home/ann/site.qlx");
+    EXPECT_EQ(opened.Path, "/home/ann/site.qlx");
+    EXPECT_EQ(opened.ProjectName, "/home/ann/site");
+    EXPECT_EQ(opened.Caption, "Quorvane - /home/ann/site");
+
+    struct SaveCase {
+        const char* Chosen;
+        const char* Path;
+        const char* Name;
+    };
+    const SaveCase cases[] = {
+        {"/home/ann/site", "/home/ann/site.qlx", "site"},
+        {"/home/ann/site.qlx", "/home/ann/site.qlx", "site"},
+        {"/home/ann/Site.QLX", "/home/ann/Site.QLX", "Site"},
+        {"/home/ann/site.txt", "/home/ann/site.txt.qlx", "site.txt"},
+    };
+    for (const SaveCase& c : cases) {
+        const TProjectFile saved = ProjectAfterSaveAs(c.Chosen);
+        EXPECT_EQ(saved.Path, c.Path) << c.Chosen;
+        EXPECT_EQ(saved.ProjectName, c.Name) << c.Chosen;
+        EXPECT_EQ(saved.Caption, std::string("Quorvane1.1.0 - ") + c.Name) << c.Chosen;
+    }
+    EXPECT_EQ(CaptionWithoutProject(), "Quorvane");
+}
+
+} // namespace

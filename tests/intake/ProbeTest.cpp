@@ -1,0 +1,88 @@
+// The probe on real small files: which files enter the log list and the date they show.
+
+#include "intake/LogProbe.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr const char* NcsaLine =
+    "127.0.0.1 - frank [10/Oct/2000:13:55:36 -0700] \"GET /a.gif HTTP/1.0\" 200 2326\n";
+constexpr const char* IisHead = "#Software: Microsoft Internet Information Services 5.0\n"
+                                "#Version: 1.0\n";
+
+struct ProbeCase {
+    const char* Name;
+    std::string Content;
+    bool Supported;
+    std::string TimeRange;
+};
+
+TEST(ProbeTest, KindsOfLogAndTheirDates) {
+    const ProbeCase cases[] = {
+        {"ncsa.log", NcsaLine, true, "Oct 10, 2000"},
+        {"iis.log", std::string(IisHead) + "#Date: 2002-05-02 17:42:15\n", true, "May 02, 2002"},
+        {"iis-month13.log", std::string(IisHead) + "#Date: 2002-13-02 17:42:15\n", true,
+         " 02, 2002"},
+        // A month field that is not a number: the date is in another layout, no text.
+        {"iis-month-no-number.log", std::string(IisHead) + "#Date: 2002-5-02 17:42:15\n", true, ""},
+        {"iis-no-date.log", IisHead, true, ""},
+        {"iis-date-cut.log", std::string(IisHead) + "#Date: 2002-05-0", true, ""},
+        {"comma.log", "192.168.1.1, -, 2001-03-20, 7:55:20, W3SVC2\n", true, "Mar 20, 2001"},
+        {"comma-short-month.log", "192.168.1.1, -, 2001-3-20, 7:55:20\n", true, "Mar 20, 2001"},
+        {"comma-us-date.log", "192.168.1.1, -, 03/20/01, 7:55:20, W3SVC2\n", true, ""},
+        {"comma-no-digit.log", "host, -, user, 2001-03-20\n", true, ""},
+        {"comma-cut.log", "host, -, 2001-03-2", true, ""},
+        {"both-markers.log", "10.0.0.1, -, 2001-03-20, [10/Oct/2000:13:55:36] HTTP/1.0\n", true,
+         "Mar 20, 2001"},
+        {"bracket-closed-first.log", "x] [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\"\n", true,
+         ""},
+        {"brackets-empty.log", "[] [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\"\n", true, ""},
+        {"bracket-in-last-ten.log", "GET / HTTP/1.0 [10/Oct/20", true, ""},
+        {"bracket-eleven-from-end.log", "GET / HTTP/1.0 [10/Oct/2000", true, "Oct 10, 2000"},
+        {"no-bracket.log", "GET / HTTP/1.0\n", true, ""},
+        {"any-text.txt", "see HTTP/2 for details", true, ""},
+        {"plain.txt", "nothing of a log here\n", false, ""},
+        {"empty.log", "", false, ""},
+        {"zero-byte.log", std::string("x\0", 2) + NcsaLine, false, ""},
+        {"long-first-line.log", std::string(5000, 'x') + " " + NcsaLine, false, ""},
+        {"marker-ends-at-4096.log", std::string(4091, 'x') + "HTTP/", true, ""},
+        {"marker-past-4096.log", std::string(4092, 'x') + "HTTP/", false, ""},
+        {"access.log.gz", NcsaLine, false, ""},
+        {"ACCESS.ZIP", NcsaLine, false, ""},
+        {"access.GZ.log", NcsaLine, true, "Oct 10, 2000"},
+    };
+    TTempDir dir;
+    for (const ProbeCase& c : cases) {
+        const std::string path = dir.Write(c.Name, c.Content);
+        EXPECT_EQ(IsSupportedLogFile(path), c.Supported) << c.Name;
+        EXPECT_EQ(GetTimeRangeText(path), c.TimeRange) << c.Name;
+    }
+}
+
+TEST(ProbeTest, WhatCannotBeReadIsRefused) {
+    TTempDir dir;
+    std::filesystem::create_directory(dir.Path() / "logs.gz");
+    const std::string inArchiveNamedFolder = dir.Write("logs.gz/access", NcsaLine);
+    EXPECT_TRUE(IsSupportedLogFile(inArchiveNamedFolder)); // only the file name's extension counts
+    for (const std::string& path : {(dir.Path() / "missing.log").string(),
+                                    (dir.Path() / "logs.gz").string(), dir.Path().string()}) {
+        EXPECT_FALSE(IsSupportedLogFile(path)) << path;
+        EXPECT_EQ(GetTimeRangeText(path), "") << path;
+    }
+}
+
+TEST(ProbeTest, MonthNumberToName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1", "Jan"}, {"01", "Jan"}, {"5", "May"}, {"12", "Dec"},
+        {"0", ""},    {"13", ""},    {"", ""},     {"5-", ""},
+        {" 5", ""},   {"-1", ""},    {"x", ""},    {"99999999999999999999999", ""}};
+    for (const auto& [text, name] : cases)
+        EXPECT_EQ(MonthNumberToName(text), name) << '"' << text << '"';
+}
+
+} // namespace
