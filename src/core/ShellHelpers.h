@@ -1,0 +1,25 @@
+#pragma once
+// The helpers that reach the desktop: the help file, documents and web addresses, and the
+// folder picker. None of them reports a failure: a target that cannot be opened, a missing
+// help file or a cancelled choice simply does nothing.
+
+#include <QUrl>
+
+#include <functional>
+#include <string>
+
+// Opens "qlx.chm" in the folder of the program file `programPath` at its start page, when
+// that file exists.
+void OpenHelpFile(const std::string& programPath);
+
+// Opens a web address, "mailto:" address or local file in the program the desktop chooses.
+void ShellOpen(const std::string& target);
+
+// Shows the folder picker titled "Select Directory"; `folder` receives the chosen folder
+// and stays as it was when the user cancels.
+void SelectFolder(std::string& folder);
+
+// The last step of OpenHelpFile and ShellOpen, handing the address to the desktop. Tests
+// that run without a desktop put a recorder in its place; returns the one it replaced.
+using TUrlOpener = std::function<void(const QUrl&)>;
+TUrlOpener SetUrlOpener(TUrlOpener opener);
