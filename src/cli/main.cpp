@@ -5,9 +5,12 @@
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
 #include "core/DateTime.h"
+#include "core/Errors.h"
 #include "core/Json.h"
 #include "core/Unit_Util.h"
 #include "core/Version.h"
+#include "intake/LogList.h"
+#include "intake/ProjectFile.h"
 
 #include <cstdio>
 #include <iostream>
@@ -22,20 +25,33 @@ constexpr int ExitFileError = 1;
 constexpr int ExitUsage = 2;
 
 constexpr const char* UsageText =
-    "Usage: quorvane-cli [--json] FILE...\n"
+    "Usage: quorvane-cli [--json] [FILE | --project FILE.qlx]...\n"
     "Analyses web server access logs (NCSA common and combined) as one run.\n"
     "\n"
     "  --json      print the results and the outcome of each file as JSON\n"
     "              (without it, a summary of the figures is printed)\n"
+    "  --project FILE.qlx\n"
+    "              analyse the log files of a log project, in its order\n"
     "  --help      show this help\n"
     "  --version   show the version\n"
     "\n"
-    "Exit status: 0 when every file was read to its end, 1 when a file stopped on an\n"
-    "error, 2 for a usage error.\n";
+    "Log files enter the run as in the desktop program's log list: a file the quick\n"
+    "format test refuses, or a path already taken (letter case ignored), is reported\n"
+    "and skipped.\n"
+    "\n"
+    "Exit status: 0 when every file was taken and read to its end, 1 when a file or\n"
+    "project was refused or unreadable, a file stopped on an error, or no file was left\n"
+    "to analyse, 2 for a usage error.\n";
+
+// A log file, or a project file whose log files are taken in its order.
+struct TInput {
+    std::string Path;
+    bool IsProject = false;
+};
 
 struct TOptions {
     bool Json = false;
-    std::vector<std::string> Files;
+    std::vector<TInput> Inputs;
 };
 
 struct TFileOutcome {
@@ -104,11 +120,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (filesOnly || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.Files.emplace_back(arg);
+            options.Inputs.push_back({std::string(arg), false});
         } else if (arg == "--") {
             filesOnly = true;
         } else if (arg == "--json") {
             options.Json = true;
+        } else if (arg == "--project") {
+            if (++i == argc) {
+                std::cerr << "quorvane-cli: --project needs a project file\n" << UsageText;
+                return ExitUsage;
+            }
+            options.Inputs.push_back({argv[i], true});
         } else if (arg == "--help") {
             std::cout << UsageText;
             return ExitOk;
@@ -121,7 +143,7 @@ int main(int argc, char** argv) {
             return ExitUsage;
         }
     }
-    if (options.Files.empty()) {
+    if (options.Inputs.empty()) {
         std::cerr << "quorvane-cli: no log file given\n" << UsageText;
         return ExitUsage;
     }
@@ -131,7 +153,32 @@ int main(int argc, char** argv) {
     AnalysisDetails.Clear();
     std::vector<TFileOutcome> outcomes;
     int status = ExitOk;
-    for (const std::string& path : options.Files) {
+    TLogList list;
+    const auto admit = [&](const std::string& path) {
+        const TAdmission admission = list.Add(path);
+        if (admission != TAdmission::Added) {
+            std::cerr << "quorvane-cli: " << AdmissionMessage(admission, path) << '\n';
+            status = ExitFileError;
+        }
+    };
+    for (const TInput& input : options.Inputs) {
+        if (!input.IsProject) {
+            admit(input.Path);
+            continue;
+        }
+        try {
+            for (const std::string& path : ReadProjectFile(input.Path))
+                admit(path);
+        } catch (const EInOutError& error) {
+            std::cerr << "quorvane-cli: " << error.what() << '\n';
+            status = ExitFileError;
+        }
+    }
+    if (list.Rows().empty()) {
+        std::cerr << "quorvane-cli: no log file to analyse\n";
+        return ExitFileError;
+    }
+    for (const std::string& path : list.Paths()) {
         info.LogFileName = path;
         TFileOutcome outcome{path, AnalyseLogFile(info, path, &AnalysisDetails)};
         if (outcome.Analysis.Error) {

@@ -61,13 +61,66 @@ TEST(CliTest, JsonCarriesEveryFigureAndEachFile) {
 TEST(CliTest, AFailingFileIsReportedAndTheRunGoesOn) {
     TTempDir dir;
     const std::string good = dir.Write("good.log", Sample);
-    const std::string missing = (dir.Path() / "missing.log").string();
-    const RunResult run = RunCli({"--json", missing, good});
+    const std::string broken = dir.Write("broken.log", std::string(Sample) + "#broken\n");
+    const RunResult run = RunCli({"--json", broken, good});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(run.Out.find("\"TotalHits\": 3"), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find("not found"), std::string::npos) << run.Out;
-    const RunResult stderrRun = RunCli({missing, good}, true);
-    EXPECT_NE(stderrRun.Out.find(missing + ": File not found"), std::string::npos) << stderrRun.Out;
+    EXPECT_NE(run.Out.find("\"TotalHits\": 6"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("is not a valid date and time"), std::string::npos) << run.Out;
+    const RunResult stderrRun = RunCli({broken, good}, true);
+    EXPECT_NE(stderrRun.Out.find(broken + ": '"), std::string::npos) << stderrRun.Out;
+}
+
+std::size_t PathAt(const RunResult& run, const std::string& path) {
+    return run.Out.find("\"path\": \"" + path + "\"");
+}
+
+TEST(CliTest, FilesEnterByTheLogListRules) {
+    TTempDir dir;
+    const std::string good = dir.Write("good.log", Sample);
+    const std::string otherCase = dir.Write("GOOD.log", Sample);
+    const std::string notes = dir.Write("notes.txt", "no log here\n");
+    const std::string missing = (dir.Path() / "missing.log").string();
+    const RunResult run = RunCli({good, notes, otherCase, missing, good}, true);
+    EXPECT_EQ(run.Status, 1);
+    for (const std::string& expected : {"quorvane-cli: Unsupported file format : " + notes,
+                                        "quorvane-cli: Unsupported file format : " + missing,
+                                        "quorvane-cli: " + otherCase + " is already in the list.",
+                                        "quorvane-cli: " + good + " is already in the list."})
+        EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
+    const RunResult json = RunCli({"--json", good, notes, otherCase});
+    EXPECT_NE(json.Out.find("\"TotalHits\": 3"), std::string::npos) << json.Out;
+    EXPECT_EQ(PathAt(json, otherCase), std::string::npos) << json.Out;
+    // With nothing left there is no run.
+    const RunResult nothing = RunCli({"--json", notes});
+    EXPECT_EQ(nothing.Status, 1);
+    EXPECT_EQ(nothing.Out, "");
+}
+
+TEST(CliTest, ProjectsAddTheirFilesInOrderAmongThePlainFiles) {
+    TTempDir dir;
+    const std::string a = dir.Write("a.log", Sample), b = dir.Write("b.log", Sample),
+                      c = dir.Write("c.log", Sample);
+    const std::string project = dir.Write("site.qlx", "\r\n\t" + c + "\n\n" + b + "  \r\n" + a);
+    const RunResult run = RunCli({"--json", a, "--project", project});
+    EXPECT_EQ(run.Status, 1); // "b.log  " with its trailing blanks is no log file
+    EXPECT_NE(run.Out.find("\"TotalHits\": 6"), std::string::npos) << run.Out;
+    EXPECT_LT(PathAt(run, a), PathAt(run, c));
+    EXPECT_NE(PathAt(run, c), std::string::npos) << run.Out;
+
+    const std::string clean = dir.Write("clean.qlx", c + "\r\n" + b + "\r\n");
+    const RunResult ok = RunCli({"--json", "--project", clean, a});
+    EXPECT_EQ(ok.Status, 0);
+    EXPECT_NE(ok.Out.find("\"TotalHits\": 9"), std::string::npos) << ok.Out;
+    EXPECT_LT(PathAt(ok, c), PathAt(ok, b));
+    EXPECT_LT(PathAt(ok, b), PathAt(ok, a));
+    EXPECT_NE(PathAt(ok, a), std::string::npos) << ok.Out;
+
+    const std::string missing = (dir.Path() / "missing.qlx").string();
+    const RunResult unreadable = RunCli({"--project", missing, a}, true);
+    EXPECT_EQ(unreadable.Status, 1);
+    EXPECT_NE(unreadable.Out.find("File not found: \"" + missing + "\""), std::string::npos)
+        << unreadable.Out;
+    EXPECT_EQ(RunCli({a, "--project"}).Status, 2);
 }
 
 TEST(CliTest, UsageVersionAndHelp) {
