@@ -1,0 +1,68 @@
+#include "report/ReportBuilder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+constexpr std::int32_t SummaryPageSteps = 31;
+constexpr std::int32_t DetailPageSteps = 6;
+
+} // namespace
+
+std::string ReportPageFileName(int page) {
+    return "r0" + std::to_string(page) + ".htm";
+}
+
+std::string TemplateFolder(const std::string& appDir) {
+    return appDir + PathSeparator + "template" + PathSeparator + "english" + PathSeparator;
+}
+
+TReportBuild::TReportBuild(std::string templateFolder, std::string reportFolder,
+                           const TAnalysisStruct& info, std::string homePageUrl,
+                           TBuildProgress progress)
+    : templateFolder_(std::move(templateFolder)), reportFolder_(std::move(reportFolder)),
+      info_(info), homePageUrl_(std::move(homePageUrl)), progress_(std::move(progress)) {
+    PageSteps[1] = SummaryPageSteps;
+    for (int page = 2; page <= ReportPageCount; ++page)
+        PageSteps[page] = DetailPageSteps;
+    TotalSteps = std::accumulate(PageSteps.begin() + 1, PageSteps.end(), 0);
+}
+
+TReportBuild::TReportBuild(TBuildProgress progress)
+    : TReportBuild(TemplateFolder(), AnalysisInfo.ReportDir, AnalysisInfo, HomePageURL,
+                   std::move(progress)) {}
+
+void TReportBuild::Run() {
+    CopyTemplateAssets();
+    FillPage(1, ReportPageFileName(1), SummarySequence(info_, homePageUrl_));
+    const TPlaceholderSequence detail = DetailSequence(info_, homePageUrl_);
+    for (int page = 2; page <= ReportPageCount; ++page)
+        FillPage(page, ReportPageFileName(page), detail);
+}
+
+void TReportBuild::CopyTemplateAssets() {
+    for (const TReportAsset& asset : ReportAssets) {
+        std::error_code ignored; // a missing or uncopyable asset leaves its target as it was
+        std::filesystem::copy_file(templateFolder_ + asset.Source,
+                                   reportFolder_ + PathSeparator + asset.Target,
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+    }
+}
+
+// The steps of the whole build done so far, as a share of all of them: the budgets of the
+// pages before this one, whether or not their templates held every placeholder, plus this
+// page's steps. So the figure only climbs, and a full build ends at 100.
+std::int32_t TReportBuild::ProgressFigure() const {
+    const int page = std::clamp(page_, 1, ReportPageCount);
+    const std::int64_t done =
+        std::accumulate(PageSteps.begin() + 1, PageSteps.begin() + page, std::int64_t{0}) +
+        StepIndex;
+    if (TotalSteps <= 0)
+        return 100;
+    const std::int64_t percent = (200 * done + TotalSteps) / (2 * std::int64_t{TotalSteps});
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(percent, 0, 100));
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The report build: copies the fixed assets of the template folder into the report
+// folder and fills the nine page templates with the figures of an analysis run.
+//
+// It needs no window: a window runs Run() (on a worker thread if it likes) and shows the
+// figures that the progress callback hands it. The callback is called on the thread that
+// runs the build.
+
+#include "core/Unit_Util.h"
+#include "report/PlaceholderSequences.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+inline constexpr int ReportPageCount = 9;
+
+// The files copied unchanged, in this order: source in the template folder, target in
+// the report folder.
+struct TReportAsset {
+    const char* Source;
+    const char* Target;
+};
+inline constexpr std::array<TReportAsset, 14> ReportAssets = {{
+    {"ftv2blank.gif", "ftv2blank.gif"},
+    {"ftv2doc.gif", "ftv2doc.gif"},
+    {"ftv2folderclosed.gif", "ftv2folderclosed.gif"},
+    {"ftv2folderopen.gif", "ftv2folderopen.gif"},
+    {"ftv2lastnode.gif", "ftv2lastnode.gif"},
+    {"ftv2mlastnode.gif", "ftv2mlastnode.gif"},
+    {"ftv2mnode.gif", "ftv2mnode.gif"},
+    {"ftv2node.gif", "ftv2node.gif"},
+    {"ftv2plastnode.gif", "ftv2plastnode.gif"},
+    {"ftv2pnode.gif", "ftv2pnode.gif"},
+    {"ftv2vertline.gif", "ftv2vertline.gif"},
+    {"style.css", "style.css"},
+    {"r00.htm", "index.htm"},
+    {"leftmenu.htm", "leftmenu.htm"},
+}};
+
+// "r01.htm" to "r09.htm": the same name in the template folder and the report folder.
+std::string ReportPageFileName(int page);
+
+// AppDir + "/template/english/", with the platform's separator.
+std::string TemplateFolder(const std::string& appDir = AppDir);
+
+// The figure shown while the report is built, 0 to 100.
+using TBuildProgress = std::function<void(std::int32_t percent)>;
+
+class TReportBuild {
+  public:
+    // templateFolder ends with a separator (TemplateFolder()); reportFolder does not, and
+    // must exist: the build never creates it.
+    TReportBuild(std::string templateFolder, std::string reportFolder, const TAnalysisStruct& info,
+                 std::string homePageUrl, TBuildProgress progress = {});
+    // The program's own: AppDir's template folder, AnalysisInfo with its ReportDir, and
+    // HomePageURL.
+    explicit TReportBuild(TBuildProgress progress = {});
+
+    // The assets, then page 1, then pages 2 to 9. A missing page template skips its page.
+    // Throws EInOutError with the system's text when a page cannot be read or written;
+    // the pages after it are not built.
+    void Run();
+
+    // Copies the fourteen assets; a file that cannot be copied is passed over.
+    void CopyTemplateAssets();
+
+    // Fills one page from its template by the page's placeholder sequence: each line is
+    // tested for the next expected placeholder only, as often as one is found in it.
+    void FillPage(int page, const std::string& fileName, const TPlaceholderSequence& sequence);
+
+    // The line with the first occurrence of the placeholder replaced by the value; one
+    // step further, and the progress figure handed on.
+    std::string ReplacePlaceholder(std::string_view placeholder, std::string_view value,
+                                   std::string line);
+
+    // The state of the page in hand, as a window may show it.
+    bool Retest = false;
+    std::int32_t StepIndex = 0;
+    std::int32_t TotalSteps = 0;
+    // Step budgets by page number: index 0 is unused, 31 for page 1, 6 for pages 2 to 9.
+    std::array<std::int32_t, ReportPageCount + 1> PageSteps{};
+
+  private:
+    std::int32_t ProgressFigure() const;
+
+    std::string templateFolder_;
+    std::string reportFolder_;
+    const TAnalysisStruct& info_;
+    std::string homePageUrl_;
+    TBuildProgress progress_;
+    int page_ = 0; // the page being filled
+};
