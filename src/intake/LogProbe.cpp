@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -27,9 +28,14 @@ bool HasArchiveExtension(const std::string& path) {
 }
 
 // At most ProbeSize bytes from the start of the file, ending before the first zero byte.
-// Whatever fails leaves the head with what was read before the failure.
+// Whatever fails leaves the head with what was read before the failure. Only a regular
+// file is read: opening a pipe may wait for ever, and reading one takes away the lines
+// the analysis would read after it.
 std::string ReadHead(const std::string& path) {
     std::string head;
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored))
+        return head;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return head;

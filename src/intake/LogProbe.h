@@ -6,8 +6,9 @@
 #include <string>
 
 // Whether the file looks like a web server log of a known kind: IIS W3C extended,
-// comma-separated, or NCSA common or combined. ".zip" and ".gz" files are refused unread;
-// a file that cannot be read is refused.
+// comma-separated, or NCSA common or combined. ".zip" and ".gz" files, and whatever is not
+// a regular file (a folder, a pipe, a device), are refused unread; a file that cannot be
+// read is refused.
 bool IsSupportedLogFile(const std::string& path);
 
 // The date of the log's first entry, such as "Oct 10, 2000"; empty when none is found.

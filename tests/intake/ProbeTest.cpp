@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +79,24 @@ TEST(ProbeTest, WhatCannotBeReadIsRefused) {
         EXPECT_FALSE(IsSupportedLogFile(path)) << path;
         EXPECT_EQ(GetTimeRangeText(path), "") << path;
     }
+}
+
+TEST(ProbeTest, APipeIsRefusedUnread) {
+    TTempDir dir;
+    const std::string pipe = (dir.Path() / "access.log").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // A writer waits for a reader: had the probe opened the pipe, it would read a log line
+    // and take it away from the analysis.
+    std::thread writer([&] {
+        const int fd = open(pipe.c_str(), O_WRONLY);
+        const ssize_t written = write(fd, NcsaLine, std::strlen(NcsaLine));
+        EXPECT_GT(written, 0);
+        close(fd);
+    });
+    EXPECT_FALSE(IsSupportedLogFile(pipe));
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK); // lets the writer finish
+    writer.join();
+    close(reader);
 }
 
 TEST(ProbeTest, MonthNumberToName) {
