@@ -7,13 +7,17 @@
 #include "core/DateTime.h"
 #include "core/Errors.h"
 #include "core/Json.h"
+#include "core/Settings.h"
 #include "core/Unit_Util.h"
 #include "core/Version.h"
 #include "intake/LogList.h"
 #include "intake/ProjectFile.h"
+#include "report/ReportBuilder.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +29,21 @@ constexpr int ExitFileError = 1;
 constexpr int ExitUsage = 2;
 
 constexpr const char* UsageText =
-    "Usage: quorvane-cli [--json] [FILE | --project FILE.qlx]...\n"
-    "Analyses web server access logs (NCSA common and combined) as one run.\n"
+    "Usage: quorvane-cli [--json] [--report DIR] [--domain NAME] [--no-report]\n"
+    "                    [FILE | --project FILE.qlx]...\n"
+    "Analyses web server access logs (NCSA common and combined) as one run and writes\n"
+    "the HTML report.\n"
     "\n"
     "  --json      print the results and the outcome of each file as JSON\n"
     "              (without it, a summary of the figures is printed)\n"
     "  --project FILE.qlx\n"
     "              analyse the log files of a log project, in its order\n"
+    "  --report DIR\n"
+    "              write the report into DIR, which must exist (default: the \"Save\"\n"
+    "              setting of qlx.ini, else the folder \"report\" beside the program)\n"
+    "  --domain NAME\n"
+    "              the web site named on the report (default: the \"domain\" setting)\n"
+    "  --no-report count only, write no report\n"
     "  --help      show this help\n"
     "  --version   show the version\n"
     "\n"
@@ -40,8 +52,9 @@ constexpr const char* UsageText =
     "and skipped.\n"
     "\n"
     "Exit status: 0 when every file was taken and read to its end, 1 when a file or\n"
-    "project was refused or unreadable, a file stopped on an error, or no file was left\n"
-    "to analyse, 2 for a usage error.\n";
+    "project was refused or unreadable, a file stopped on an error, no file was left\n"
+    "to analyse, or the report folder is missing or could not be written, 2 for a usage\n"
+    "error.\n";
 
 // A log file, or a project file whose log files are taken in its order.
 struct TInput {
@@ -52,7 +65,17 @@ struct TInput {
 struct TOptions {
     bool Json = false;
     std::vector<TInput> Inputs;
+    std::optional<std::string> ReportDir;
+    std::optional<std::string> Domain;
+    bool NoReport = false;
 };
+
+// The folder of the running program, as the desktop program's AppDir.
+std::string ProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path().string() : exe.parent_path().string();
+}
 
 struct TFileOutcome {
     std::string Path;
@@ -131,6 +154,14 @@ int main(int argc, char** argv) {
                 return ExitUsage;
             }
             options.Inputs.push_back({argv[i], true});
+        } else if (arg == "--report" || arg == "--domain") {
+            if (++i == argc) {
+                std::cerr << "quorvane-cli: " << arg << " needs a value\n" << UsageText;
+                return ExitUsage;
+            }
+            (arg == "--report" ? options.ReportDir : options.Domain) = argv[i];
+        } else if (arg == "--no-report") {
+            options.NoReport = true;
         } else if (arg == "--help") {
             std::cout << UsageText;
             return ExitOk;
@@ -148,7 +179,19 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
 
+    AppDir = ProgramFolder();
     TAnalysisStruct& info = AnalysisInfo;
+    const TSettingsFile settings(SettingsFilePath());
+    info.ReportDir =
+        options.ReportDir.value_or(settings.ReadString("Option", "Save", DefaultSaveFolder()));
+    info.DomainName =
+        options.Domain.value_or(settings.ReadString("OPTION", "domain", DefaultDomain));
+    // As in the desktop program, the report goes only into a folder that exists.
+    if (!options.NoReport && !std::filesystem::is_directory(info.ReportDir)) {
+        std::cerr << "quorvane-cli: the report folder \"" << info.ReportDir
+                  << "\" does not exist\n";
+        return ExitFileError;
+    }
     ResetAnalysis(info);
     AnalysisDetails.Clear();
     std::vector<TFileOutcome> outcomes;
@@ -192,5 +235,14 @@ int main(int argc, char** argv) {
         std::cout << RunJson(info, outcomes);
     else
         PrintSummary(info);
+    std::fflush(stdout);
+    if (!options.NoReport) {
+        try {
+            TReportBuild().Run();
+        } catch (const EInOutError& error) {
+            std::cerr << "quorvane-cli: " << error.what() << '\n';
+            status = ExitFileError;
+        }
+    }
     return status;
 }

@@ -1,0 +1,208 @@
+// The whole report build: assets, pages, failures, progress, and a real log through the
+// shipped templates.
+
+#include "analysis/LogReader.h"
+#include "analysis/Statistics.h"
+#include "core/Errors.h"
+#include "report/ReportBuilder.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The templates as they ship, from the source tree.
+const std::string ShippedTemplates = QUORVANE_TEMPLATES;
+
+std::string Slash(const TTempDir& dir) {
+    return dir.Path().string() + "/";
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(ReportBuildTest, CopiesEveryAssetByteForByteWithoutReplacing) {
+    TTempDir templates;
+    TTempDir report;
+    for (const TReportAsset& asset : ReportAssets)
+        templates.Write(asset.Source,
+                        std::string("\n  ") + asset.Source + " /DOMAIN_NAME/ /ProductURL/\r\n\x1a");
+    report.Write("leftmenu.htm", "from an earlier report");
+    TAnalysisStruct info;
+    info.DomainName = "example.org";
+
+    TReportBuild(Slash(templates), report.Path().string(), info, "https://home.example/").Run();
+
+    for (const TReportAsset& asset : ReportAssets)
+        EXPECT_EQ(ReadWholeFile(report.Path() / asset.Target),
+                  ReadWholeFile(templates.Path() / asset.Source))
+            << asset.Target;
+    EXPECT_EQ(ReadWholeFile(report.Path() / "index.htm"),
+              ReadWholeFile(templates.Path() / "r00.htm"));
+    EXPECT_FALSE(fs::exists(report.Path() / "r00.htm"));
+    for (int page = 1; page <= ReportPageCount; ++page)
+        EXPECT_FALSE(fs::exists(report.Path() / ReportPageFileName(page)));
+}
+
+TEST(ReportBuildTest, MissingTemplateSkipsItsPageAndTheNextPagesAreBuilt) {
+    TTempDir templates;
+    TTempDir report;
+    for (int page = 1; page <= ReportPageCount; ++page)
+        if (page != 3 && page != 5)
+            templates.Write(ReportPageFileName(page),
+                            "<p>page " + std::to_string(page) + " /DOMAIN_NAME/</p>\n");
+    report.Write("r03.htm", "from an earlier report");
+    TAnalysisStruct info;
+    info.DomainName = "example.org";
+
+    TReportBuild(Slash(templates), report.Path().string(), info, "").Run();
+
+    EXPECT_EQ(ReadWholeFile(report.Path() / "r03.htm"), "from an earlier report");
+    EXPECT_FALSE(fs::exists(report.Path() / "r05.htm"));
+    for (int page : {1, 2, 4, 6, 7, 8, 9})
+        EXPECT_EQ(ReadWholeFile(report.Path() / ReportPageFileName(page)),
+                  "<p>page " + std::to_string(page) + " example.org</p>\r\n");
+}
+
+TEST(ReportBuildTest, MissingReportFolderStopsTheBuildAndCreatesNothing) {
+    TTempDir templates;
+    TTempDir parent;
+    templates.Write("r00.htm", "start");
+    templates.Write("r02.htm", "page 2");
+    const fs::path missing = parent.Path() / "report";
+    TAnalysisStruct info;
+
+    TReportBuild build(Slash(templates), missing.string(), info, "");
+    try {
+        build.Run();
+        FAIL() << "the build went through";
+    } catch (const EInOutError& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find((missing / "r02.htm").string()), std::string::npos) << text;
+        EXPECT_NE(text.find(std::strerror(ENOENT)), std::string::npos) << text;
+    }
+    EXPECT_TRUE(fs::is_empty(parent.Path()));
+}
+
+TEST(ReportBuildTest, PageThatCannotBeWrittenStopsTheBuild) {
+    TTempDir templates;
+    TTempDir report;
+    for (int page = 1; page <= ReportPageCount; ++page)
+        templates.Write(ReportPageFileName(page), "page");
+    fs::create_directory(report.Path() / "r04.htm"); // not a file: root cannot write it either
+    TAnalysisStruct info;
+
+    TReportBuild build(Slash(templates), report.Path().string(), info, "");
+    EXPECT_THROW(build.Run(), EInOutError);
+    EXPECT_TRUE(fs::exists(report.Path() / "r03.htm"));
+    EXPECT_FALSE(fs::exists(report.Path() / "r05.htm"));
+}
+
+TEST(ReportBuildTest, ReportFolderThatIsTheTemplateFolderLeavesTheTemplatesWhole) {
+    TTempDir folder;
+    folder.Write("r01.htm", "/DOMAIN_NAME/\n");
+    TAnalysisStruct info;
+    info.DomainName = "example.org";
+
+    TReportBuild build(Slash(folder), folder.Path().string(), info, "");
+    EXPECT_THROW(build.Run(), EInOutError);
+    EXPECT_EQ(ReadWholeFile(folder.Path() / "r01.htm"), "/DOMAIN_NAME/\n");
+}
+
+TEST(ReportBuildTest, ProgressClimbsToOneHundredOverTheWholeBuild) {
+    TTempDir report;
+    TAnalysisStruct info;
+    std::vector<std::int32_t> figures;
+    TReportBuild build(ShippedTemplates, report.Path().string(), info, "",
+                       [&](std::int32_t percent) { figures.push_back(percent); });
+    EXPECT_EQ(build.TotalSteps, 79);
+
+    build.Run();
+
+    ASSERT_EQ(figures.size(), 79u);
+    EXPECT_EQ(figures.front(), 1);
+    EXPECT_EQ(figures[30], 39); // the summary page done: 31 of 79 steps
+    EXPECT_EQ(figures.back(), 100);
+    EXPECT_TRUE(std::is_sorted(figures.begin(), figures.end()));
+}
+
+// Every shipped page template holds every placeholder of its sequence, in order and
+// once, and every asset is there: a template edit cannot silently break the report.
+TEST(ReportBuildTest, ShippedTemplatesKeepTheContract) {
+    for (const TReportAsset& asset : ReportAssets)
+        EXPECT_TRUE(fs::is_regular_file(ShippedTemplates + asset.Source)) << asset.Source;
+
+    TTempDir report;
+    TAnalysisStruct info;
+    TReportBuild build(ShippedTemplates, report.Path().string(), info, "");
+    for (int page = 1; page <= ReportPageCount; ++page) {
+        TPlaceholderSequence sequence =
+            page == 1 ? SummarySequence(info, "") : DetailSequence(info, "");
+        for (std::size_t i = 0; i < sequence.size(); ++i)
+            sequence[i].Value = "{{value " + std::to_string(i) + "}}";
+        const std::string name = ReportPageFileName(page);
+
+        build.FillPage(page, name, sequence);
+
+        EXPECT_EQ(build.StepIndex, build.PageSteps[page]) << name;
+        const std::string text = ReadWholeFile(report.Path() / name);
+        for (const TPlaceholder& entry : sequence) {
+            EXPECT_EQ(CountOf(text, entry.Placeholder), 0u) << name << " " << entry.Placeholder;
+            EXPECT_EQ(CountOf(text, entry.Value), 1u) << name << " " << entry.Placeholder;
+        }
+    }
+}
+
+TEST(ReportBuildTest, RealLogShowsItsFiguresOnTheSummaryPage) {
+    TAnalysisStruct info;
+    info.DomainName = "logs.example.org";
+    ASSERT_FALSE(AnalyseLogFile(info, RealLog("elastic-apache_logs.log")).Error);
+    TTempDir report;
+
+    TReportBuild(ShippedTemplates, report.Path().string(), info, "https://home.example/").Run();
+
+    const std::string summary = ReadWholeFile(report.Path() / "r01.htm");
+    for (const char* figure : {">logs.example.org<",
+                               ">2015-05-17 10:05:03<",
+                               ">2015-05-20 21:05:59<",
+                               ">4<",
+                               ">10000<",
+                               ">669<",
+                               ">2500<",
+                               ">119<",
+                               ">2411<",
+                               ">603<",
+                               ">269<",
+                               ">67<",
+                               ">3584<",
+                               ">896<",
+                               ">213<",
+                               ">45<",
+                               ">2.55 GB<",
+                               ">655.00 MB<",
+                               ">268.28 KB<",
+                               "\"https://home.example/\""})
+        EXPECT_EQ(CountOf(summary, figure), 1u) << figure;
+    EXPECT_EQ(CountOf(summary, ">" + info.ReportDate + "<"), 1u);
+    EXPECT_EQ(CountOf(summary, "\"value\">-<"), 10u);
+    EXPECT_EQ(ReadWholeFile(report.Path() / "index.htm"),
+              ReadWholeFile(ShippedTemplates + "r00.htm"));
+    for (int page = 2; page <= ReportPageCount; ++page) {
+        const std::string detail = ReadWholeFile(report.Path() / ReportPageFileName(page));
+        EXPECT_EQ(CountOf(detail, ">logs.example.org<"), 1u) << page;
+        EXPECT_EQ(CountOf(detail, ">2015-05-20 21:05:59<"), 1u) << page;
+        EXPECT_EQ(CountOf(detail, "\r\n"), CountOf(detail, "\n")) << page;
+    }
+}
+
+} // namespace
