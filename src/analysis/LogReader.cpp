@@ -3,29 +3,363 @@
 #include "analysis/DetailTables.h"
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
+#include "core/Errors.h"
 #include "core/TextLineReader.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
-TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
-                             TDetailTables* tables) {
-    TFileAnalysis result;
-    TLogLineStruct fields;
-    TLineDetails details;
-    const std::int32_t hitsBefore = info.TotalHits;
-    try {
-        TTextLineReader reader(path);
-        std::string_view line;
-        while (reader.NextLine(line)) {
-            if (result.LogFormat.empty())
-                result.LogFormat = DetectLogFormat(line);
-            if (tables == nullptr) {
-                if (ParseLogLine(line, result.LogFormat, fields))
-                    CountLogLine(info, fields);
-            } else if (ParseLogLine(line, result.LogFormat, fields, details)) {
-                CountAndCollectLine(info, *tables, fields, details);
+namespace {
+
+// Counts one line of a file, with or without the detail tables.
+class TLineCounter {
+  public:
+    TLineCounter(TAnalysisStruct& info, TDetailTables* tables) : info_(info), tables_(tables) {}
+
+    void Count(std::string_view line, std::string_view tag) {
+        if (tables_ == nullptr) {
+            if (ParseLogLine(line, tag, fields_))
+                CountLogLine(info_, fields_);
+        } else if (ParseLogLine(line, tag, fields_, details_)) {
+            CountAndCollectLine(info_, *tables_, fields_, details_);
+        }
+    }
+
+  private:
+    TAnalysisStruct& info_;
+    TDetailTables* tables_;
+    TLogLineStruct fields_;
+    TLineDetails details_;
+};
+
+std::uint64_t FileSize(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<std::uint64_t>(size);
+}
+
+void ReadLineByLine(TAnalysisStruct& info, const std::string& path, TDetailTables* tables,
+                    TFileAnalysis& result) {
+    TTextLineReader reader(path);
+    TLineCounter counter(info, tables);
+    std::string_view line;
+    while (reader.NextLine(line)) {
+        if (result.LogFormat.empty())
+            result.LogFormat = DetectLogFormat(line);
+        counter.Count(line, result.LogFormat);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading in chunks. The file is cut into chunks at line boundaries; each chunk is counted
+// on its own, and the chunks' results are merged in file order so that the outcome is the
+// one of reading line by line. A chunk cannot know whether an earlier chunk set the file's
+// tag, so it counts the lines before its own first tag-setting line apart (`Prefix`) from
+// the lines after it (`Main`); the merge takes the prefix only when the tag was set before.
+
+struct TAccumulator {
+    TAnalysisStruct Info;
+    TDetailTables Tables;
+    std::optional<std::string> Error;
+};
+
+struct TChunk {
+    std::vector<char> Text;
+    bool Final = false;                   // the text ends here: the last line needs no line break
+    std::optional<std::string> ReadError; // reading stopped after this chunk's text
+};
+
+struct TChunkResult {
+    TAccumulator Prefix;
+    TAccumulator Main;
+    std::string_view Tag; // set by the chunk's first tag-setting line; empty: no such line
+    // An error of the file rather than of a line (a line too long): it stops the file
+    // whatever the tag, at the point where it stands.
+    std::optional<std::string> PrefixFileError;
+    bool EndMark = false; // a byte 26 where a line would begin: nothing after it counts
+    std::uint64_t Bytes = 0;
+};
+
+void CountChunk(const TChunk& chunk, const std::string& path, bool withTables,
+                TChunkResult& result) {
+    const std::string_view text(chunk.Text.data(), chunk.Text.size());
+    TLineCounter prefix(result.Prefix.Info, withTables ? &result.Prefix.Tables : nullptr);
+    TLineCounter main(result.Main.Info, withTables ? &result.Main.Tables : nullptr);
+    std::string scratch;
+    std::string_view line;
+    std::size_t pos = 0;
+    result.Bytes = text.size();
+    for (;;) {
+        const TLineScan scan = ScanTextLine(text, pos, chunk.Final, line, scratch);
+        if (scan == TLineScan::EndMark) {
+            result.EndMark = true;
+            return;
+        }
+        if (scan == TLineScan::TooLong) {
+            (result.Tag.empty() ? result.PrefixFileError : result.Main.Error) =
+                LineTooLongText(path);
+            return;
+        }
+        if (scan == TLineScan::Exhausted)
+            break;
+        if (result.Tag.empty()) {
+            result.Tag = DetectLogFormat(line);
+            if (result.Tag.empty()) {
+                if (!result.Prefix.Error) {
+                    try {
+                        prefix.Count(line, NcsaShortTag);
+                    } catch (const std::runtime_error& error) {
+                        result.Prefix.Error = error.what();
+                    }
+                }
+                continue;
             }
         }
+        try {
+            main.Count(line, result.Tag);
+        } catch (const std::runtime_error& error) {
+            result.Main.Error = error.what();
+            return;
+        }
+    }
+    if (chunk.ReadError)
+        (result.Tag.empty() ? result.PrefixFileError : result.Main.Error) = chunk.ReadError;
+}
+
+void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part) {
+    if (into.FirstTime == 0.0)
+        into.FirstTime = part.FirstTime;
+    into.LastTime = std::max(into.LastTime, part.LastTime);
+    into.TotalHits += part.TotalHits;
+    into.CachedHits += part.CachedHits;
+    into.TotalPageViews += part.TotalPageViews;
+    into.TotalDownloads += part.TotalDownloads;
+    into.TotalImages += part.TotalImages;
+    into.FailedRequests += part.FailedRequests;
+    into.IncompleteDownloads += part.IncompleteDownloads;
+    into.TotalBytes += part.TotalBytes;
+}
+
+// Merges one chunk after all earlier ones; false when the file stops in it.
+bool MergeChunk(TAnalysisStruct& info, TDetailTables* tables, TFileAnalysis& result,
+                const TChunkResult& chunk) {
+    const auto take = [&](const TAccumulator& part) {
+        MergeResults(info, part.Info);
+        if (tables != nullptr)
+            tables->Merge(part.Tables);
+        if (part.Error)
+            result.Error = part.Error;
+        return !part.Error;
+    };
+    if (!result.LogFormat.empty()) {
+        if (!take(chunk.Prefix))
+            return false;
+    } else if (chunk.Tag.empty()) {
+        if (chunk.PrefixFileError)
+            result.Error = chunk.PrefixFileError;
+        return !result.Error && !chunk.EndMark;
+    }
+    if (chunk.PrefixFileError) {
+        result.Error = chunk.PrefixFileError;
+        return false;
+    }
+    if (result.LogFormat.empty())
+        result.LogFormat = chunk.Tag;
+    if (!chunk.Tag.empty() && !take(chunk.Main))
+        return false;
+    return !chunk.EndMark;
+}
+
+// Reads the file in blocks and cuts it into chunks that end at a line break. The bytes
+// after the last line break of a block are carried into the next chunk; a carried rest
+// that grows past MaxLineBytes is handed on whole, for the scan to refuse its line.
+class TChunkSource {
+  public:
+    TChunkSource(const std::string& path, std::size_t chunkBytes)
+        : path_(path), chunkBytes_(chunkBytes) {
+        file_ = std::fopen(path.c_str(), "rb");
+        if (file_ == nullptr)
+            throw EInOutError(OpenErrorText(path, errno));
+    }
+    ~TChunkSource() { std::fclose(file_); }
+    TChunkSource(const TChunkSource&) = delete;
+    TChunkSource& operator=(const TChunkSource&) = delete;
+
+    // The next chunk; false when the file is done.
+    bool Next(TChunk& chunk) {
+        if (done_)
+            return false;
+        chunk.Text.swap(carry_);
+        carry_.clear();
+        chunk.Final = false;
+        chunk.ReadError.reset();
+        for (;;) {
+            const std::size_t had = chunk.Text.size();
+            chunk.Text.resize(had + chunkBytes_);
+            const std::size_t n = std::fread(chunk.Text.data() + had, 1, chunkBytes_, file_);
+            chunk.Text.resize(had + n);
+            if (n == 0) {
+                if (std::ferror(file_))
+                    chunk.ReadError = ReadErrorText(path_, errno);
+                chunk.Final = true;
+                done_ = true;
+                return true;
+            }
+            const auto lastLf = std::find(
+                chunk.Text.rbegin(), chunk.Text.rbegin() + static_cast<std::ptrdiff_t>(n), '\n');
+            if (lastLf != chunk.Text.rbegin() + static_cast<std::ptrdiff_t>(n)) {
+                const std::size_t cut =
+                    chunk.Text.size() - static_cast<std::size_t>(lastLf - chunk.Text.rbegin());
+                carry_.assign(chunk.Text.begin() + static_cast<std::ptrdiff_t>(cut),
+                              chunk.Text.end());
+                chunk.Text.resize(cut);
+                return true;
+            }
+            // No line break in this block: the whole chunk is one unfinished line. The
+            // bytes before its first byte above 32 would be skipped, so they need not be
+            // kept; once the rest is longer than any line may be, hand it on whole, for
+            // the scan to refuse.
+            const auto start = std::find_if(chunk.Text.begin(), chunk.Text.end(), [](char c) {
+                return static_cast<unsigned char>(c) > 32 || c == 26;
+            });
+            chunk.Text.erase(chunk.Text.begin(), start);
+            if (chunk.Text.size() > MaxLineBytes + 1) {
+                chunk.Final = true;
+                done_ = true;
+                return true;
+            }
+        }
+    }
+
+  private:
+    std::string path_;
+    std::size_t chunkBytes_;
+    std::FILE* file_ = nullptr;
+    std::vector<char> carry_;
+    bool done_ = false;
+};
+
+void ReadInChunks(TAnalysisStruct& info, const std::string& path, const TReadOptions& options,
+                  unsigned threads, TFileAnalysis& result) {
+    TChunkSource source(path, options.ChunkBytes);
+    const std::uint64_t total = FileSize(path);
+    const bool withTables = options.Tables != nullptr;
+
+    struct TSlot {
+        TChunk Chunk;
+        std::unique_ptr<TChunkResult> Result;
+        bool Done = false;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<TSlot> window;    // chunks read and not yet merged, in file order
+    std::size_t firstIndex = 0;  // index of window.front()
+    std::size_t nextToCount = 0; // next chunk index a worker takes
+    bool noMoreChunks = false;
+    bool stop = false;
+    const std::size_t maxWindow = threads + 2;
+
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            std::unique_lock lock(mutex);
+            for (;;) {
+                changed.wait(lock, [&] {
+                    return stop || nextToCount < firstIndex + window.size() || noMoreChunks;
+                });
+                if (stop || nextToCount >= firstIndex + window.size())
+                    return;
+                TSlot& slot = window[nextToCount++ - firstIndex];
+                lock.unlock();
+                auto counted = std::make_unique<TChunkResult>();
+                CountChunk(slot.Chunk, path, withTables, *counted);
+                lock.lock();
+                slot.Result = std::move(counted);
+                slot.Done = true;
+                changed.notify_all();
+            }
+        });
+    }
+
+    std::uint64_t merged = 0;
+    // Merges the finished chunks at the front of the window; call with the lock held.
+    const auto mergeReady = [&] {
+        while (!stop && !window.empty() && window.front().Done) {
+            TSlot slot = std::move(window.front());
+            window.pop_front();
+            ++firstIndex;
+            if (!MergeChunk(info, options.Tables, result, *slot.Result))
+                stop = true;
+            merged += slot.Result->Bytes;
+            if (options.Progress)
+                options.Progress(std::min(merged, total), total);
+        }
+        changed.notify_all();
+    };
+
+    try {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] {
+                mergeReady();
+                return stop || window.size() < maxWindow;
+            });
+            if (stop)
+                break;
+            lock.unlock();
+            TChunk chunk;
+            const bool more = source.Next(chunk);
+            lock.lock();
+            if (!more)
+                break;
+            window.push_back(TSlot{std::move(chunk), nullptr, false});
+            changed.notify_all();
+        }
+        noMoreChunks = true;
+        changed.notify_all();
+        changed.wait(lock, [&] {
+            mergeReady();
+            return stop || window.empty();
+        });
+        stop = true;
+        changed.notify_all();
+    } catch (...) {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        for (auto& worker : workers)
+            worker.join();
+        throw;
+    }
+    for (auto& worker : workers)
+        worker.join();
+}
+
+} // namespace
+
+TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
+                             const TReadOptions& options) {
+    TFileAnalysis result;
+    const std::int32_t hitsBefore = info.TotalHits;
+    const unsigned threads =
+        options.Threads != 0 ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
+    try {
+        // A file of one chunk or less gains nothing from threads.
+        if (threads == 1 || FileSize(path) <= options.ChunkBytes)
+            ReadLineByLine(info, path, options.Tables, result);
+        else
+            ReadInChunks(info, path, options, threads, result);
     } catch (const std::runtime_error& error) {
         result.Error = error.what();
     }
@@ -33,5 +367,16 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
     result.CountedLines = static_cast<std::uint64_t>(info.TotalHits - hitsBefore);
     if (!result.Error)
         ComputeSummary(info);
+    if (options.Progress) {
+        const std::uint64_t total = FileSize(path);
+        options.Progress(total, total);
+    }
     return result;
+}
+
+TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
+                             TDetailTables* tables) {
+    TReadOptions options;
+    options.Tables = tables;
+    return AnalyseLogFile(info, path, options);
 }

@@ -4,9 +4,12 @@
 #include "core/Unit_Util.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+struct TDetailTables;
 
 struct TFileAnalysis {
     std::uint64_t CountedLines = 0;
@@ -16,10 +19,20 @@ struct TFileAnalysis {
     std::optional<std::string> Error;
 };
 
-struct TDetailTables;
+struct TReadOptions {
+    TDetailTables* Tables = nullptr; // also gather the detail tables, when given
+    // Told the bytes of the file taken into the results so far, and the file's size.
+    std::function<void(std::uint64_t done, std::uint64_t total)> Progress;
+    // 0: every core; 1: line by line on the calling thread.
+    unsigned Threads = 0;
+    std::size_t ChunkBytes = std::size_t{8} << 20;
+};
 
-// Adds the lines of one file to `info` (and to `tables`, when given), then recomputes the
-// summary. A file that cannot be opened or read, or a line whose time or bytes cannot be
-// converted, stops the file there.
+// Adds the lines of one file to `info`, then recomputes the summary. A file that cannot be
+// opened or read, or a line whose time or bytes cannot be converted, stops the file there.
+// A large file is read in chunks on several threads; the outcome is the same, figure for
+// figure and message for message, as reading it line by line.
+TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
+                             const TReadOptions& options);
 TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
                              TDetailTables* tables = nullptr);

@@ -98,6 +98,25 @@ std::string LogTimeToText(std::string_view logTime) {
 }
 
 std::int64_t LogTimeToSeconds(std::string_view logTime) {
+    // The usual shape, [DD/Mon/YYYY:HH:MM:SS, read in place; anything else goes the long
+    // way through the text, which gives the same value and the message.
+    const auto digit = [&](std::size_t i) { return logTime[i] >= '0' && logTime[i] <= '9'; };
+    const auto number = [&](std::size_t i, std::size_t count) {
+        int value = 0;
+        for (std::size_t k = i; k < i + count; ++k)
+            value = value * 10 + (logTime[k] - '0');
+        return value;
+    };
+    if (logTime.size() >= 21 && digit(1) && digit(2) && digit(8) && digit(9) && digit(10) &&
+        digit(11) && digit(13) && digit(14) && logTime[15] == ':' && digit(16) && digit(17) &&
+        logTime[18] == ':' && digit(19) && digit(20)) {
+        const std::string_view month = MonthNumber(logTime.substr(4, 3));
+        const TDateTimeParts parts{number(8, 4),  (month[0] - '0') * 10 + (month[1] - '0'),
+                                   number(1, 2),  number(13, 2),
+                                   number(16, 2), number(19, 2)};
+        if (const auto seconds = EncodeSeconds(parts))
+            return *seconds;
+    }
     const std::string text = LogTimeToText(logTime);
     if (const auto seconds = ParseDateTimeText(text))
         return *seconds;

@@ -1,5 +1,7 @@
 #include "analysis/Tokenizer.h"
 
+#include <array>
+
 namespace {
 
 enum class Grouping { Outside, Brackets, Quotes };
@@ -42,6 +44,16 @@ std::string_view DetectLogFormat(std::string_view line) {
 
 namespace {
 
+// Characters that steer the splitting; every other character just joins its field.
+constexpr auto SteeringCharacters = [] {
+    std::array<bool, 256> table{};
+    table[static_cast<unsigned char>(' ')] = true;
+    table[static_cast<unsigned char>('"')] = true;
+    table[static_cast<unsigned char>('[')] = true;
+    table[static_cast<unsigned char>(']')] = true;
+    return table;
+}();
+
 // The splitting walk; fields 0 to 6 are all the program uses, so it ends after field 6.
 // Characters of fields past 30 would be dropped; the walk never gets that far.
 void SplitFields(std::string_view line, std::string* const (&kept)[7], std::string_view* rest) {
@@ -51,21 +63,30 @@ void SplitFields(std::string_view line, std::string* const (&kept)[7], std::stri
     constexpr int lastKept = 6;
     Grouping state = Grouping::Outside;
     int field = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
+    std::size_t i = 0;
+    const std::size_t size = line.size();
+    for (;;) {
+        // A run of ordinary characters goes into the field at once.
+        std::size_t run = i;
+        while (run < size && !SteeringCharacters[static_cast<unsigned char>(line[run])])
+            ++run;
+        std::string* target = kept[field];
+        if (target != nullptr && run > i)
+            target->append(line.data() + i, run - i);
+        if (run == size)
+            break;
+        const char c = line[run];
+        i = run + 1;
         state = NextGrouping(state, c);
         if (c == ' ') {
             if (state == Grouping::Outside && ++field > lastKept) {
                 if (rest != nullptr)
-                    *rest = line.substr(i + 1);
+                    *rest = line.substr(i);
                 return;
             }
-            continue;
-        }
-        if (c == '"')
-            continue;
-        if (std::string* target = kept[field])
+        } else if (c != '"' && target != nullptr) {
             target->push_back(c);
+        }
     }
     if (rest != nullptr)
         *rest = {};

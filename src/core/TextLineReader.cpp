@@ -12,6 +12,48 @@ std::string OpenErrorText(const std::string& path, int error) {
     return "Cannot open file \"" + path + "\": " + std::strerror(error);
 }
 
+std::string ReadErrorText(const std::string& path, int error) {
+    return "Read error on file \"" + path + "\": " + std::strerror(error);
+}
+
+std::string LineTooLongText(const std::string& path) {
+    return "The file \"" + path + "\" holds a line longer than " +
+           std::to_string(MaxLineBytes >> 20) + " MB; it is not a log file that can be read.";
+}
+
+TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std::string_view& line,
+                       std::string& scratch) {
+    while (pos < text.size() && static_cast<unsigned char>(text[pos]) <= 32) {
+        if (text[pos] == 26)
+            return TLineScan::EndMark;
+        ++pos;
+    }
+    if (pos == text.size())
+        return TLineScan::Exhausted;
+    const char* lf =
+        static_cast<const char*>(std::memchr(text.data() + pos, '\n', text.size() - pos));
+    const std::size_t stop =
+        lf != nullptr ? static_cast<std::size_t>(lf - text.data()) : text.size();
+    if (stop - pos > MaxLineBytes)
+        return TLineScan::TooLong;
+    if (lf == nullptr && !final)
+        return TLineScan::Exhausted;
+    std::string_view raw = text.substr(pos, stop - pos);
+    pos = lf != nullptr ? stop + 1 : stop;
+    if (!raw.empty() && raw.back() == '\r')
+        raw.remove_suffix(1);
+    if (raw.find('\r') == std::string_view::npos) {
+        line = raw;
+        return TLineScan::Line;
+    }
+    scratch.clear();
+    for (const char c : raw)
+        if (c != '\r')
+            scratch.push_back(c);
+    line = scratch;
+    return TLineScan::Line;
+}
+
 TTextLineReader::TTextLineReader(const std::string& path, std::size_t blockSize)
     : path_(path), buffer_(std::max<std::size_t>(blockSize, 16)) {
     file_ = std::fopen(path.c_str(), "rb");
@@ -33,61 +75,36 @@ bool TTextLineReader::Fill() {
         end_ -= begin_;
         begin_ = 0;
     }
+    // A full buffer holds one unfinished line; past MaxLineBytes the scan refuses it.
     if (end_ == buffer_.size())
-        buffer_.resize(buffer_.size() * 2);
+        buffer_.resize(std::min(buffer_.size() * 2, MaxLineBytes + 2));
     const std::size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
     if (n == 0) {
         if (std::ferror(file_))
-            throw EInOutError("Read error on file \"" + path_ + "\": " + std::strerror(errno));
+            throw EInOutError(ReadErrorText(path_, errno));
         eof_ = true;
         return false;
     }
     end_ += n;
-    bytesRead_ += n;
     return true;
 }
 
 bool TTextLineReader::NextLine(std::string_view& line) {
-    if (ended_)
-        return false;
-    for (;;) {
-        while (begin_ < end_ && static_cast<unsigned char>(buffer_[begin_]) <= 32) {
-            if (buffer_[begin_] == 26) {
-                ended_ = true;
-                return false;
-            }
-            ++begin_;
-        }
-        if (begin_ < end_)
-            break;
-        if (!Fill()) {
+    while (!ended_) {
+        const std::string_view text(buffer_.data(), end_);
+        switch (ScanTextLine(text, begin_, eof_, line, scratch_)) {
+        case TLineScan::Line:
+            return true;
+        case TLineScan::EndMark:
             ended_ = true;
-            return false;
-        }
-    }
-    std::size_t searched = begin_;
-    const char* lf;
-    while ((lf = static_cast<const char*>(
-                std::memchr(buffer_.data() + searched, '\n', end_ - searched))) == nullptr) {
-        searched = end_ - begin_; // the unread bytes move to the front in Fill
-        if (!Fill()) {
-            searched = end_;
+            break;
+        case TLineScan::TooLong:
+            throw EInOutError(LineTooLongText(path_));
+        case TLineScan::Exhausted:
+            if (!Fill() && begin_ == end_)
+                ended_ = true;
             break;
         }
     }
-    const std::size_t stop = lf != nullptr ? static_cast<std::size_t>(lf - buffer_.data()) : end_;
-    std::string_view raw(buffer_.data() + begin_, stop - begin_);
-    begin_ = lf != nullptr ? stop + 1 : stop;
-    if (!raw.empty() && raw.back() == '\r')
-        raw.remove_suffix(1);
-    if (raw.find('\r') == std::string_view::npos) {
-        line = raw;
-        return true;
-    }
-    scratch_.clear();
-    for (const char c : raw)
-        if (c != '\r')
-            scratch_.push_back(c);
-    line = scratch_;
-    return true;
+    return false;
 }

@@ -2,13 +2,29 @@
 // The one way the program reads text files (logs, project files, page templates): before
 // each line every byte of value 32 or less is skipped, so blank lines and leading blanks
 // never show; a byte 26 where a line would begin ends the file; a line runs to LF and its
-// CR bytes are dropped; a line may be of any length.
+// CR bytes are dropped.
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// No real text line comes near this; a longer one is refused rather than held in memory.
+// The length counts the bytes of the line as written, CR bytes included.
+inline constexpr std::size_t MaxLineBytes = std::size_t{64} << 20;
+
+enum class TLineScan {
+    Line,      // `line` holds the next line
+    EndMark,   // a byte 26 where a line would begin: the text ends here
+    Exhausted, // no whole line left; `pos` is where the unfinished rest begins
+    TooLong,   // the line at `pos` is longer than MaxLineBytes
+};
+
+// Scans the next line of `text` from `pos`. With `final`, the text ends with `text`, so an
+// unfinished last line is a line. `line` may point into `text` or into `scratch`.
+TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std::string_view& line,
+                       std::string& scratch);
 
 class TTextLineReader {
   public:
@@ -19,11 +35,8 @@ class TTextLineReader {
     TTextLineReader& operator=(const TTextLineReader&) = delete;
 
     // The next line, valid until the next call; false at the end of the text.
-    // Throws EInOutError on a read error.
+    // Throws EInOutError on a read error or a line longer than MaxLineBytes.
     bool NextLine(std::string_view& line);
-
-    // Bytes taken from the file so far.
-    std::uint64_t BytesRead() const { return bytesRead_; }
 
   private:
     bool Fill();
@@ -35,9 +48,10 @@ class TTextLineReader {
     std::size_t end_ = 0;
     bool eof_ = false;
     bool ended_ = false;
-    std::uint64_t bytesRead_ = 0;
     std::string scratch_;
 };
 
-// The message for a file that cannot be opened.
+// The messages for a file that cannot be opened or read, and for a line that is too long.
 std::string OpenErrorText(const std::string& path, int error);
+std::string ReadErrorText(const std::string& path, int error);
+std::string LineTooLongText(const std::string& path);

@@ -1,0 +1,122 @@
+// Reading a file in chunks on several threads must give what reading it line by line gives:
+// every figure, every table, the file's tag and the message of the line that stops it.
+
+#include "analysis/DetailTables.h"
+#include "analysis/LogReader.h"
+#include "analysis/ResultsJson.h"
+#include "core/TextLineReader.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+std::string Outcome(const std::string& path, unsigned threads, std::size_t chunkBytes) {
+    TAnalysisStruct info;
+    TDetailTables tables;
+    TReadOptions options;
+    options.Tables = &tables;
+    options.Threads = threads;
+    options.ChunkBytes = chunkBytes;
+    // Two files in one run, so that the merge also meets figures of an earlier file.
+    const TFileAnalysis first = AnalyseLogFile(info, path, options);
+    const TFileAnalysis second = AnalyseLogFile(info, path, options);
+    info.ReportDate.clear();
+    std::string out;
+    AppendResultsJson(out, info);
+    AppendDetailsJson(out, tables);
+    for (const TFileAnalysis& file : {first, second})
+        out += "\n" + file.LogFormat + " " + std::to_string(file.CountedLines) + " " +
+               file.Error.value_or("(no error)");
+    return out;
+}
+
+// One line of a random mix: mostly good lines, with foreign, broken and odd ones.
+std::string RandomLine(std::mt19937& random) {
+    static const char* const hosts[] = {"10.0.0.1", "host.example", "::1", "a"};
+    static const char* const paths[] = {"/", "/a.html", "/b.gif", "/c.zip", "/d.php?x=1", "/e/"};
+    static const char* const agents[] = {"Mozilla/5.0 (X11; Linux)", "Mozilla/4.08 [en] (Win98)",
+                                         "curl/8", "-"};
+    const int day = 1 + static_cast<int>(random() % 28);
+    const int hour = static_cast<int>(random() % 24);
+    char time[64];
+    std::snprintf(time, sizeof time, "[%02d/%s/2024:%02d:%02d:%02d +0000]", day,
+                  random() % 2 ? "Oct" : "Nov", hour, static_cast<int>(random() % 60),
+                  static_cast<int>(random() % 60));
+    const std::string host = hosts[random() % 4];
+    const std::string request = std::string("\"GET ") + paths[random() % 6] + " HTTP/1.1\"";
+    const std::string bytes = random() % 5 == 0 ? "-" : std::to_string(random() % 5000);
+    const std::string status = random() % 3 == 0 ? "404" : "200";
+    switch (random() % 40) {
+    case 0:
+        return "#Fields: date time c-ip cs-uri-stem";
+    case 1:
+        return "  \t  "; // blank
+    case 2:
+        return host + " - - [31/Feb/2024:10:00:00 +0000] " + request + " 200 1"; // bad time
+    case 3:
+        return host + " - - " + time + " " + request + " 200 12x"; // bad bytes
+    case 4:
+        return "x y z"; // short
+    case 5:
+        return "\x1a"; // end mark
+    case 6:
+        return host + " - - " + time + " " + request + " " + status + " " + bytes; // common
+    default:
+        return host + " - - " + time + " " + request + " " + status + " " + bytes +
+               " \"http://ref.example/\" \"" + agents[random() % 4] + "\"";
+    }
+}
+
+TEST(ChunkedReadingTest, AgreesWithLineByLineOnRandomLogs) {
+    TTempDir dir;
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        // Some files open with foreign lines, so that the tag is set late.
+        const int foreign = static_cast<int>(random() % 4) * static_cast<int>(random() % 30);
+        for (int i = 0; i < foreign; ++i)
+            text += "#Software: Example " + std::to_string(i) + "\n";
+        const int lines = 1 + static_cast<int>(random() % 200);
+        // Errors and end marks are rare so that most files are read far.
+        const bool quiet = random() % 2 == 0;
+        for (int i = 0; i < lines; ++i) {
+            std::string line = RandomLine(random);
+            if (quiet && (line == "\x1a" || line.find("31/Feb") != std::string::npos ||
+                          line.find("12x") != std::string::npos))
+                continue;
+            text += line + (random() % 3 == 0 ? "\r\n" : "\n");
+        }
+        if (random() % 2)
+            text.pop_back(); // no line break at the end
+        const std::string path = dir.Write("r" + std::to_string(round) + ".log", text);
+        const std::string expected = Outcome(path, 1, 1 << 20);
+        for (const std::size_t chunk : {std::size_t{16}, std::size_t{100}, std::size_t{777}})
+            ASSERT_EQ(Outcome(path, 3, chunk), expected)
+                << "round " << round << " chunk " << chunk << "\n"
+                << text;
+    }
+}
+
+TEST(ChunkedReadingTest, AgreesOnTheRealLogs) {
+    for (const char* name : {"elastic-apache_logs.log", "logparser-hackers-access.log"}) {
+        const std::string path = RealLog(name);
+        EXPECT_EQ(Outcome(path, 2, 64 << 10), Outcome(path, 1, 1 << 20)) << name;
+    }
+}
+
+TEST(ChunkedReadingTest, ALineTooLongIsRefusedTheSameWay) {
+    TTempDir dir;
+    const std::string good = "h - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 5\n";
+    std::string text = good + good;
+    text += std::string(MaxLineBytes + 10, 'x') + "\n" + good;
+    const std::string path = dir.Write("long.log", text);
+    const std::string lineByLine = Outcome(path, 1, 1 << 20);
+    EXPECT_NE(lineByLine.find("longer than 64 MB"), std::string::npos);
+    EXPECT_NE(lineByLine.find("\"TotalHits\": 4"), std::string::npos) << "two files, two lines";
+    EXPECT_EQ(Outcome(path, 2, 1 << 20), lineByLine);
+}
+
+} // namespace
