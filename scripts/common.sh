@@ -10,7 +10,7 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins li
     libcurl4-openssl-dev fp-utils)
 # Tests and benchmarks: GoogleTest, Google Benchmark, and the real servers the download
 # tests talk to on 127.0.0.1.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev vsftpd python3)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib)
 
 install_missing() {
     local missing=()

@@ -1,0 +1,87 @@
+#include "download/CurlTransfer.h"
+
+#include <mutex>
+#include <new>
+
+TCurlTransfer::TCurlTransfer(const TTransferLimits& limits, const TTransferEvents& events,
+                             std::function<bool(std::string_view line)> onLine)
+    : events_(events), onLine_(std::move(onLine)) {
+    // Before the first handle and only once, whichever thread gets here first.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    handle_ = curl_easy_init();
+    if (handle_ == nullptr)
+        throw std::bad_alloc();
+    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(limits.ConnectTimeoutMs));
+    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.StallSeconds));
+    curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, &TCurlTransfer::HeaderLine);
+    curl_easy_setopt(handle_, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &TCurlTransfer::Progress);
+    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
+}
+
+TCurlTransfer::~TCurlTransfer() {
+    curl_easy_cleanup(handle_);
+}
+
+CURLcode TCurlTransfer::Perform() {
+    errorBuffer_[0] = '\0';
+    return curl_easy_perform(handle_);
+}
+
+std::string TCurlTransfer::ErrorText(CURLcode code) const {
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        return "The transfer was cancelled.";
+    return errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(code);
+}
+
+std::size_t TCurlTransfer::HeaderLine(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& transfer = *static_cast<TCurlTransfer*>(self);
+    // Returning a short count makes libcurl stop with a write error.
+    return transfer.onLine_(std::string_view(data, size * count)) ? size * count : 0;
+}
+
+int TCurlTransfer::Progress(void* self, curl_off_t announced, curl_off_t received, curl_off_t,
+                            curl_off_t) {
+    auto& transfer = *static_cast<TCurlTransfer*>(self);
+    if (transfer.events_.Cancel != nullptr && transfer.events_.Cancel->load())
+        return 1;
+    if (received != transfer.lastReceived_ || announced != transfer.lastAnnounced_) {
+        transfer.lastReceived_ = received;
+        transfer.lastAnnounced_ = announced;
+        if (transfer.events_.PacketRecvd)
+            transfer.events_.PacketRecvd(received, announced);
+    }
+    return 0;
+}
+
+std::string_view WithoutLineEnd(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
+TTransferOutcome EndTransfer(const TTransferEvents& events, TTransferEnd end, std::string text,
+                             std::string file) {
+    TTransferOutcome outcome{end, std::move(text), std::move(file)};
+    switch (end) {
+    case TTransferEnd::Success:
+        if (events.Success)
+            events.Success(outcome.File);
+        break;
+    case TTransferEnd::Failure:
+        if (events.Failure)
+            events.Failure(outcome.Text);
+        break;
+    case TTransferEnd::Error:
+        if (events.Error)
+            events.Error(outcome.Text);
+        break;
+    }
+    return outcome;
+}

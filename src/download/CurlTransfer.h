@@ -1,0 +1,46 @@
+#pragma once
+// The libcurl side that both clients share: one easy handle with the time limits, the
+// progress figures, the cancel check and the server's lines, and the end of a transfer.
+
+#include "download/Transfer.h"
+
+#include <curl/curl.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class TCurlTransfer {
+  public:
+    // `onLine` gets each line the server sends besides the data (the FTP replies, the
+    // HTTP header lines), as received, line end included.
+    TCurlTransfer(const TTransferLimits& limits, const TTransferEvents& events,
+                  std::function<bool(std::string_view line)> onLine);
+    ~TCurlTransfer();
+    TCurlTransfer(const TCurlTransfer&) = delete;
+    TCurlTransfer& operator=(const TCurlTransfer&) = delete;
+
+    CURL* Handle() const { return handle_; }
+    CURLcode Perform();
+    // The client's own text for what Perform returned.
+    std::string ErrorText(CURLcode code) const;
+
+  private:
+    static std::size_t HeaderLine(char* data, std::size_t size, std::size_t count, void* self);
+    static int Progress(void* self, curl_off_t announced, curl_off_t received, curl_off_t,
+                        curl_off_t);
+
+    CURL* handle_;
+    const TTransferEvents& events_;
+    std::function<bool(std::string_view)> onLine_;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    curl_off_t lastReceived_ = 0;
+    curl_off_t lastAnnounced_ = 0;
+};
+
+// The line without its CR LF.
+std::string_view WithoutLineEnd(std::string_view line);
+
+// Reports the end through its event and returns it.
+TTransferOutcome EndTransfer(const TTransferEvents& events, TTransferEnd end, std::string text,
+                             std::string file = {});

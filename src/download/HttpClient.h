@@ -1,0 +1,23 @@
+#pragma once
+// The HTTP client: one GET of a web address.
+
+#include "download/Transfer.h"
+
+#include <string>
+
+struct THttpRequest {
+    // The whole address, sent as given; only http:// and https:// addresses are fetched,
+    // also when the server redirects.
+    std::string Address;
+    // Where the body and header files are made; empty for the system's temporary folder.
+    std::string TempFolder;
+    TTransferLimits Limits;
+};
+
+// Writes the body and the header of the answer to two new files of unique, unguessable
+// names beginning with "qlx" in the temporary folder. A 2xx answer is a Success whose
+// File is the body file: the caller moves or removes it. An answer of 400 or above, or
+// any other answer that is no success, is a Failure with the answer's status line.
+// Redirects are followed. The header file, and the body file of any end but Success, are
+// removed before the call returns.
+TTransferOutcome HttpGet(const THttpRequest& request, const TTransferEvents& events);

@@ -1,0 +1,81 @@
+"""HTTP server for the download tests, on 127.0.0.1.
+
+Usage: http_server.py ROOT
+
+  /NAME            the file ROOT/NAME with its length, a folder listing, or 404
+  /nolength/NAME   the file ROOT/NAME without a Content-Length (the end of the body is
+                   the end of the connection)
+  /any/TEXT        200 with a short body, whatever TEXT is (names no file system holds)
+  /redirect/NAME   302 to /NAME
+  /stall           announces 1000000 bytes, sends 1 and then sends nothing more
+
+Prints its port on a line of its own once it listens, and ends when its standard input
+closes (so it cannot outlive the test that started it).
+"""
+
+import functools
+import http.server
+import os
+import sys
+import threading
+
+STALLED = threading.Event()
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, *args):
+        pass
+
+    def send_body(self, body, with_length=True):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        if with_length:
+            self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        if self.path.startswith("/nolength/"):
+            try:
+                with open(os.path.join(self.directory, self.path[len("/nolength/"):]), "rb") as f:
+                    body = f.read()
+            except OSError:
+                self.send_error(404)
+                return
+            self.send_body(body, with_length=False)
+        elif self.path.startswith("/any/"):
+            self.send_body(b"any\n")
+        elif self.path.startswith("/redirect/"):
+            self.send_response(302)
+            self.send_header("Location", "/" + self.path[len("/redirect/"):])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif self.path == "/stall":
+            self.send_response(200)
+            self.send_header("Content-Length", "1000000")
+            self.end_headers()
+            self.wfile.write(b"0")
+            self.wfile.flush()
+            STALLED.wait()
+        else:
+            super().do_GET()
+
+
+def main():
+    handler = functools.partial(Handler, directory=sys.argv[1])
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.daemon_threads = True
+    print(server.server_address[1], flush=True)
+
+    def end_with_stdin():
+        sys.stdin.read()
+        os._exit(0)
+
+    threading.Thread(target=end_with_stdin, daemon=True).start()
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
