@@ -131,7 +131,8 @@ std::string Unquote(std::string_view value) {
     return std::string(value.substr(0, MaxSettingsValueLength));
 }
 
-std::optional<std::uint32_t> ParseHex(std::string_view digits) {
+// Hexadecimal digits give the 32-bit pattern: "FFFFFFFF" is -1.
+std::optional<std::int32_t> ParseHex(std::string_view digits) {
     if (digits.empty())
         return std::nullopt;
     std::uint64_t value = 0;
@@ -149,7 +150,27 @@ std::optional<std::uint32_t> ParseHex(std::string_view digits) {
         if (value > 0xFFFFFFFFu)
             return std::nullopt;
     }
-    return static_cast<std::uint32_t>(value);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+std::optional<std::int32_t> ParseDecimal(std::string_view text) {
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > std::int64_t{INT32_MAX} + 1)
+            return std::nullopt;
+    }
+    value = negative ? -value : value;
+    if (value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
 }
 
 std::string ChooseTemporaryName(const fs::path& target) {
@@ -207,33 +228,10 @@ fs::path WriteTarget(const std::string& path) {
 
 std::optional<std::int32_t> ParseSettingsInteger(std::string_view text) {
     if (text.size() > 2 && (text.starts_with("0x") || text.starts_with("0X")))
-        text.remove_prefix(2);
-    else if (text.starts_with('$'))
-        text.remove_prefix(1);
-    else {
-        const bool negative = text.starts_with('-');
-        if (negative || text.starts_with('+'))
-            text.remove_prefix(1);
-        if (text.empty())
-            return std::nullopt;
-        std::int64_t value = 0;
-        for (const char c : text) {
-            if (c < '0' || c > '9')
-                return std::nullopt;
-            value = value * 10 + (c - '0');
-            if (value > std::int64_t{INT32_MAX} + 1)
-                return std::nullopt;
-        }
-        value = negative ? -value : value;
-        if (value > INT32_MAX)
-            return std::nullopt;
-        return static_cast<std::int32_t>(value);
-    }
-    // Hexadecimal gives the 32-bit pattern: "$FFFFFFFF" is -1.
-    const auto value = ParseHex(text);
-    if (!value)
-        return std::nullopt;
-    return static_cast<std::int32_t>(*value);
+        return ParseHex(text.substr(2));
+    if (text.starts_with('$'))
+        return ParseHex(text.substr(1));
+    return ParseDecimal(text);
 }
 
 std::string TSettingsFile::ReadString(std::string_view section, std::string_view key,
