@@ -22,8 +22,9 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
+// Counting only: the report options are tested with the report (tests/report).
 RunResult RunCli(const std::vector<std::string>& args, bool withStderr = false) {
-    std::string command = Quote(QUORVANE_CLI);
+    std::string command = Quote(QUORVANE_CLI) + " --no-report";
     for (const auto& arg : args)
         command += ' ' + Quote(arg);
     command += withStderr ? " 2>&1" : " 2>/dev/null";
