@@ -18,13 +18,6 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-TTraffic& Entry(TTrafficTable& table, std::string_view key) {
-    const auto found = table.find(key);
-    if (found != table.end())
-        return found->second;
-    return table.emplace(std::string(key), TTraffic{}).first->second;
-}
-
 void Add(TTraffic& into, const TTraffic& other) {
     into.Hits += other.Hits;
     into.PageViews += other.PageViews;
@@ -32,8 +25,7 @@ void Add(TTraffic& into, const TTraffic& other) {
 }
 
 void MergeTable(TTrafficTable& into, const TTrafficTable& other) {
-    for (const auto& [key, traffic] : other)
-        Add(Entry(into, key), traffic);
+    other.ForEach([&](std::string_view key, const TTraffic& traffic) { Add(into[key], traffic); });
 }
 
 // The text of one quoted field starting at `pos` (which holds the opening quote); a quote
@@ -81,21 +73,6 @@ void AppendTable(std::string& out, std::string_view name, const TTrafficTable& t
 }
 
 } // namespace
-
-std::size_t TStringHash::operator()(std::string_view text) const noexcept {
-    // FNV-1a over eight bytes at a time: cheap for the short keys of a log.
-    std::uint64_t hash = 14695981039346656037ULL;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        hash = (hash ^ word) * 1099511628211ULL;
-        hash ^= hash >> 29;
-    }
-    for (; i < text.size(); ++i)
-        hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ULL;
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
-}
 
 void TDetailTables::Clear() {
     *this = TDetailTables{};
@@ -194,15 +171,15 @@ TAgentFamily ClassifyAgent(std::string_view agent) {
 
 TFamilyTables AgentFamilies(const TTrafficTable& agents) {
     TFamilyTables families;
-    for (const auto& [agent, traffic] : agents) {
+    agents.ForEach([&](std::string_view agent, const TTraffic& traffic) {
         const TAgentFamily family = ClassifyAgent(agent);
         if (!family.Robot.empty()) {
-            Add(Entry(families.Robots, family.Robot), traffic);
+            Add(families.Robots[family.Robot], traffic);
         } else {
-            Add(Entry(families.Browsers, family.Browser), traffic);
-            Add(Entry(families.Systems, family.System), traffic);
+            Add(families.Browsers[family.Browser], traffic);
+            Add(families.Systems[family.System], traffic);
         }
-    }
+    });
     return families;
 }
 
@@ -223,13 +200,13 @@ TTraffic& CollectHit(TDetailTables& tables, std::int64_t seconds, const TLineDet
     ++tables.Days[FloorDiv(seconds, SecondsPerDay)].Hits;
     const std::int64_t secondOfDay = seconds - FloorDiv(seconds, SecondsPerDay) * SecondsPerDay;
     ++tables.Hours[static_cast<std::size_t>(secondOfDay / 3600)];
-    TTraffic& host = Entry(tables.Hosts, details.Host);
+    TTraffic& host = tables.Hosts[details.Host];
     ++host.Hits;
     const TRefererAgent quoted = ReadRefererAgent(details.Rest);
     if (!quoted.Referrer.empty())
-        ++Entry(tables.Referrers, quoted.Referrer).Hits;
+        ++tables.Referrers[quoted.Referrer].Hits;
     if (!quoted.Agent.empty())
-        ++Entry(tables.Agents, quoted.Agent).Hits;
+        ++tables.Agents[quoted.Agent].Hits;
     return host;
 }
 
@@ -241,16 +218,16 @@ void CollectTransfer(TDetailTables& tables, std::int64_t seconds, const TLogLine
     day.Bytes += transfer.Bytes;
     const bool page = transfer.Kind == TFileKind::Page;
     day.PageViews += page;
-    TTraffic& status = Entry(tables.Statuses, line.Status);
+    TTraffic& status = tables.Statuses[line.Status];
     ++status.Hits;
     status.Bytes += transfer.Bytes;
     const std::string_view path = RequestPath(line.Request);
-    TTraffic& entry = Entry(tables.Paths[static_cast<std::size_t>(transfer.Kind)], path);
+    TTraffic& entry = tables.Paths[static_cast<std::size_t>(transfer.Kind)][path];
     ++entry.Hits;
     entry.PageViews += page;
     entry.Bytes += transfer.Bytes;
     if (line.Status == "404")
-        ++Entry(tables.NotFound, path).Hits;
+        ++tables.NotFound[path].Hits;
 }
 
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineStruct& line,
@@ -264,8 +241,8 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
                                                               std::size_t limit) {
     std::vector<std::pair<std::string_view, TTraffic>> entries;
     entries.reserve(table.size());
-    for (const auto& [key, traffic] : table)
-        entries.emplace_back(key, traffic);
+    table.ForEach(
+        [&](std::string_view key, const TTraffic& traffic) { entries.emplace_back(key, traffic); });
     const auto order = [](const auto& a, const auto& b) {
         return a.second.Hits != b.second.Hits ? a.second.Hits > b.second.Hits : a.first < b.first;
     };

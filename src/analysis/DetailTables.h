@@ -5,28 +5,14 @@
 
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
+#include "analysis/TrafficTable.h"
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
-
-struct TTraffic {
-    std::int64_t Hits = 0;
-    std::int64_t PageViews = 0;
-    std::int64_t Bytes = 0;
-};
-
-struct TStringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept;
-};
-
-// Keys of any number; counts kept exactly for every key, so that the top entries are exact.
-using TTrafficTable = std::unordered_map<std::string, TTraffic, TStringHash, std::equal_to<>>;
 
 struct TDetailTables {
     std::map<std::int64_t, TTraffic> Days; // day number (days since 30 December 1899)
@@ -38,6 +24,7 @@ struct TDetailTables {
     TTrafficTable Referrers;
     TTrafficTable Agents;
 
+    // Empties every table and keeps their memory.
     void Clear();
     // Adds `other`, gathered over lines that come after this table's lines.
     void Merge(const TDetailTables& other);

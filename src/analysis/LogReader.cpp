@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -72,13 +73,35 @@ struct TAccumulator {
     std::optional<std::string> Error;
 };
 
+// Leaves new elements uninitialised on resize: a chunk's bytes are read over at once.
+template <typename T> struct TNoInitAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = TNoInitAllocator<U>; };
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using TBytes = std::vector<char, TNoInitAllocator<char>>;
+
 struct TChunk {
-    std::vector<char> Text;
+    TBytes Text;
     bool Final = false;                   // the text ends here: the last line needs no line break
     std::optional<std::string> ReadError; // reading stopped after this chunk's text
 };
 
 struct TChunkResult {
+    void Reset() {
+        for (TAccumulator* part : {&Prefix, &Main}) {
+            part->Info = TAnalysisStruct{};
+            part->Tables.Clear();
+            part->Error.reset();
+        }
+        Tag = {};
+        PrefixFileError.reset();
+        EndMark = false;
+        Bytes = 0;
+    }
+
     TAccumulator Prefix;
     TAccumulator Main;
     std::string_view Tag; // set by the chunk's first tag-setting line; empty: no such line
@@ -198,7 +221,7 @@ class TChunkSource {
     bool Next(TChunk& chunk) {
         if (done_)
             return false;
-        chunk.Text.swap(carry_);
+        chunk.Text.assign(carry_.begin(), carry_.end());
         carry_.clear();
         chunk.Final = false;
         chunk.ReadError.reset();
@@ -244,7 +267,7 @@ class TChunkSource {
     std::string path_;
     std::size_t chunkBytes_;
     std::FILE* file_ = nullptr;
-    std::vector<char> carry_;
+    TBytes carry_;
     bool done_ = false;
 };
 
@@ -254,17 +277,19 @@ void ReadInChunks(TAnalysisStruct& info, const std::string& path, const TReadOpt
     const std::uint64_t total = FileSize(path);
     const bool withTables = options.Tables != nullptr;
 
-    struct TSlot {
+    // A chunk and its result; both keep their memory from one chunk to the next.
+    struct TWork {
         TChunk Chunk;
-        std::unique_ptr<TChunkResult> Result;
+        TChunkResult Result;
         bool Done = false;
     };
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<TSlot> window;    // chunks read and not yet merged, in file order
-    std::size_t firstIndex = 0;  // index of window.front()
+    std::deque<std::unique_ptr<TWork>> window; // read and not yet merged, in file order
+    std::vector<std::unique_ptr<TWork>> spare;
+    std::size_t firstIndex = 0;  // chunk index of window.front()
     std::size_t nextToCount = 0; // next chunk index a worker takes
-    bool noMoreChunks = false;
+    bool sourceDone = false;
     bool stop = false;
     const std::size_t maxWindow = threads + 2;
 
@@ -274,65 +299,21 @@ void ReadInChunks(TAnalysisStruct& info, const std::string& path, const TReadOpt
             std::unique_lock lock(mutex);
             for (;;) {
                 changed.wait(lock, [&] {
-                    return stop || nextToCount < firstIndex + window.size() || noMoreChunks;
+                    return stop || sourceDone || nextToCount < firstIndex + window.size();
                 });
                 if (stop || nextToCount >= firstIndex + window.size())
                     return;
-                TSlot& slot = window[nextToCount++ - firstIndex];
+                TWork& work = *window[nextToCount++ - firstIndex];
                 lock.unlock();
-                auto counted = std::make_unique<TChunkResult>();
-                CountChunk(slot.Chunk, path, withTables, *counted);
+                work.Result.Reset();
+                CountChunk(work.Chunk, path, withTables, work.Result);
                 lock.lock();
-                slot.Result = std::move(counted);
-                slot.Done = true;
+                work.Done = true;
                 changed.notify_all();
             }
         });
     }
-
-    std::uint64_t merged = 0;
-    // Merges the finished chunks at the front of the window; call with the lock held.
-    const auto mergeReady = [&] {
-        while (!stop && !window.empty() && window.front().Done) {
-            TSlot slot = std::move(window.front());
-            window.pop_front();
-            ++firstIndex;
-            if (!MergeChunk(info, options.Tables, result, *slot.Result))
-                stop = true;
-            merged += slot.Result->Bytes;
-            if (options.Progress)
-                options.Progress(std::min(merged, total), total);
-        }
-        changed.notify_all();
-    };
-
-    try {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [&] {
-                mergeReady();
-                return stop || window.size() < maxWindow;
-            });
-            if (stop)
-                break;
-            lock.unlock();
-            TChunk chunk;
-            const bool more = source.Next(chunk);
-            lock.lock();
-            if (!more)
-                break;
-            window.push_back(TSlot{std::move(chunk), nullptr, false});
-            changed.notify_all();
-        }
-        noMoreChunks = true;
-        changed.notify_all();
-        changed.wait(lock, [&] {
-            mergeReady();
-            return stop || window.empty();
-        });
-        stop = true;
-        changed.notify_all();
-    } catch (...) {
+    const auto stopWorkers = [&] {
         {
             std::lock_guard lock(mutex);
             stop = true;
@@ -340,10 +321,64 @@ void ReadInChunks(TAnalysisStruct& info, const std::string& path, const TReadOpt
         changed.notify_all();
         for (auto& worker : workers)
             worker.join();
+    };
+
+    try {
+        std::uint64_t merged = 0;
+        std::vector<std::unique_ptr<TWork>> ready;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            while (!window.empty() && window.front()->Done) {
+                ready.push_back(std::move(window.front()));
+                window.pop_front();
+                ++firstIndex;
+            }
+            if (!ready.empty()) {
+                // Merged without the lock, so that the workers go on meanwhile.
+                lock.unlock();
+                bool goOn = true;
+                for (auto& work : ready) {
+                    goOn = goOn && MergeChunk(info, options.Tables, result, work->Result);
+                    merged += work->Result.Bytes;
+                }
+                if (options.Progress)
+                    options.Progress(std::min(merged, total), total);
+                lock.lock();
+                for (auto& work : ready)
+                    spare.push_back(std::move(work));
+                ready.clear();
+                if (!goOn)
+                    break;
+                continue;
+            }
+            if (!sourceDone && window.size() < maxWindow) {
+                std::unique_ptr<TWork> work;
+                if (spare.empty()) {
+                    work = std::make_unique<TWork>();
+                } else {
+                    work = std::move(spare.back());
+                    spare.pop_back();
+                }
+                lock.unlock();
+                const bool more = source.Next(work->Chunk);
+                lock.lock();
+                work->Done = false;
+                if (more)
+                    window.push_back(std::move(work));
+                else
+                    sourceDone = true;
+                changed.notify_all();
+                continue;
+            }
+            if (sourceDone && window.empty())
+                break;
+            changed.wait(lock);
+        }
+    } catch (...) {
+        stopWorkers();
         throw;
     }
-    for (auto& worker : workers)
-        worker.join();
+    stopWorkers();
 }
 
 } // namespace

@@ -18,8 +18,8 @@ void AnalyseInto(TRun& run, const TTempDir& dir, const std::string& name, const 
 }
 
 std::int64_t Hits(const TTrafficTable& table, std::string_view key) {
-    const auto found = table.find(key);
-    return found == table.end() ? 0 : found->second.Hits;
+    const TTraffic* found = table.Find(key);
+    return found == nullptr ? 0 : found->Hits;
 }
 
 TEST(DetailTablesTest, DaysAndHoursAcrossMidnightAndFiles) {
@@ -46,8 +46,8 @@ TEST(DetailTablesTest, DaysAndHoursAcrossMidnightAndFiles) {
     EXPECT_EQ(Hits(run.Tables.Statuses, "200"), 2);
     EXPECT_EQ(Hits(run.Tables.Paths[static_cast<int>(TFileKind::Image)], "/b.gif"), 1);
     EXPECT_EQ(run.Tables.Hosts.size(), 2u);
-    EXPECT_EQ(run.Tables.Hosts.find("h1")->second.Hits, 2);
-    EXPECT_EQ(run.Tables.Hosts.find("h1")->second.Bytes, 10);
+    EXPECT_EQ(run.Tables.Hosts.Find("h1")->Hits, 2);
+    EXPECT_EQ(run.Tables.Hosts.Find("h1")->Bytes, 10);
 }
 
 TEST(DetailTablesTest, ReferrerAndAgentAsWrittenEvenWithBrackets) {

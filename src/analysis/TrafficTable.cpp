@@ -1,0 +1,85 @@
+#include "analysis/TrafficTable.h"
+
+#include <cstring>
+
+std::uint64_t TTrafficTable::HashOf(std::string_view key) {
+    // Eight bytes at a time, each step mixed by a multiply; then the avalanche of a final
+    // mix, since the slot is taken from the low bits.
+    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ key.size();
+    std::size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, key.data() + i, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+        hash ^= hash >> 32;
+    }
+    if (i < key.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, key.data() + i, key.size() - i);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ULL;
+    hash ^= hash >> 33;
+    return hash == 0 ? 1 : hash;
+}
+
+std::size_t TTrafficTable::SlotOf(std::string_view key, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
+        const TSlot& slot = slots_[index];
+        if (slot.Hash == 0 ||
+            (slot.Hash == hash && slot.KeyLength == key.size() &&
+             std::memcmp(keys_.data() + slot.KeyOffset, key.data(), key.size()) == 0))
+            return index;
+    }
+}
+
+TTraffic& TTrafficTable::operator[](std::string_view key) {
+    if (slots_.empty())
+        slots_.resize(64);
+    const std::uint64_t hash = HashOf(key);
+    std::size_t index = SlotOf(key, hash);
+    if (slots_[index].Hash != 0)
+        return slots_[index].Value;
+    // Half full at most, so that probe runs stay short.
+    if ((count_ + 1) * 2 > slots_.size()) {
+        Grow();
+        index = SlotOf(key, hash);
+    }
+    TSlot& slot = slots_[index];
+    slot.Hash = hash;
+    slot.KeyOffset = keys_.size();
+    slot.KeyLength = key.size();
+    keys_.insert(keys_.end(), key.begin(), key.end());
+    ++count_;
+    return slot.Value;
+}
+
+const TTraffic* TTrafficTable::Find(std::string_view key) const {
+    if (slots_.empty())
+        return nullptr;
+    const TSlot& slot = slots_[SlotOf(key, HashOf(key))];
+    return slot.Hash == 0 ? nullptr : &slot.Value;
+}
+
+void TTrafficTable::Clear() {
+    if (count_ != 0)
+        std::fill(slots_.begin(), slots_.end(), TSlot{});
+    keys_.clear();
+    count_ = 0;
+}
+
+void TTrafficTable::Grow() {
+    std::vector<TSlot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const TSlot& slot : old) {
+        if (slot.Hash == 0)
+            continue;
+        std::size_t index = slot.Hash & mask;
+        while (slots_[index].Hash != 0)
+            index = (index + 1) & mask;
+        slots_[index] = slot;
+    }
+}

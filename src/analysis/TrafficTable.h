@@ -1,0 +1,50 @@
+#pragma once
+// A table of traffic by text key (host, path, agent, ...): open addressing over one flat
+// array, keys kept together in one block, so that the per-line look-up costs one hash and
+// mostly one cache line. Counts are kept for every key, so top entries are exact.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+struct TTraffic {
+    std::int64_t Hits = 0;
+    std::int64_t PageViews = 0;
+    std::int64_t Bytes = 0;
+};
+
+class TTrafficTable {
+  public:
+    // The entry of `key`, added with no traffic when missing.
+    TTraffic& operator[](std::string_view key);
+    const TTraffic* Find(std::string_view key) const;
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // Empties the table and keeps its memory for the next use.
+    void Clear();
+
+    template <typename Visit> void ForEach(Visit&& visit) const {
+        for (const TSlot& slot : slots_)
+            if (slot.Hash != 0)
+                visit(KeyOf(slot), slot.Value);
+    }
+
+  private:
+    struct TSlot {
+        std::uint64_t Hash = 0; // 0: empty
+        std::uint64_t KeyOffset = 0;
+        std::uint64_t KeyLength = 0;
+        TTraffic Value;
+    };
+
+    static std::uint64_t HashOf(std::string_view key);
+    std::string_view KeyOf(const TSlot& slot) const {
+        return {keys_.data() + slot.KeyOffset, slot.KeyLength};
+    }
+    std::size_t SlotOf(std::string_view key, std::uint64_t hash) const;
+    void Grow();
+
+    std::vector<TSlot> slots_;
+    std::vector<char> keys_;
+    std::size_t count_ = 0;
+};
