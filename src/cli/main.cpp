@@ -10,6 +10,10 @@
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
 #include "core/Version.h"
+#ifdef QUORVANE_NET
+#include "download/DownloadRules.h"
+#include "download/FetchLog.h"
+#endif
 #include "intake/LogList.h"
 #include "intake/ProjectFile.h"
 #include "report/ReportBuilder.h"
@@ -30,7 +34,7 @@ constexpr int ExitUsage = 2;
 
 constexpr const char* UsageText =
     "Usage: quorvane-cli [--json] [--report DIR] [--domain NAME] [--no-report]\n"
-    "                    [FILE | --project FILE.qlx]...\n"
+    "                    [FILE | --project FILE.qlx | --fetch URL]...\n"
     "Analyses web server access logs (NCSA common and combined) as one run and writes\n"
     "the HTML report.\n"
     "\n"
@@ -38,6 +42,12 @@ constexpr const char* UsageText =
     "              (without it, a summary of the figures is printed)\n"
     "  --project FILE.qlx\n"
     "              analyse the log files of a log project, in its order\n"
+    "  --fetch URL download a log into the folder \"DownloadFiles\" beside the program\n"
+    "              and analyse it: http://HOST/PATH, https://HOST/PATH or\n"
+    "              ftp://[USER[:PASSWORD]@]HOST[:PORT]/PATH (PATH from the log-in folder,\n"
+    "              %2F at its start for the root); without credentials in the URL,\n"
+    "              those for the host in ~/.netrc are used. A name taken already gets a\n"
+    "              number: access.log, access0.log, access1.log, ...\n"
     "  --report DIR\n"
     "              write the report into DIR, which must exist (default: the \"Save\"\n"
     "              setting of qlx.ini, else the folder \"report\" beside the program)\n"
@@ -52,14 +62,16 @@ constexpr const char* UsageText =
     "and skipped.\n"
     "\n"
     "Exit status: 0 when every file was taken and read to its end, 1 when a file or\n"
-    "project was refused or unreadable, a file stopped on an error, no file was left\n"
-    "to analyse, or the report folder is missing or could not be written, 2 for a usage\n"
-    "error.\n";
+    "project was refused or unreadable, a download failed, a file stopped on an error,\n"
+    "no file was left to analyse, or the report folder is missing or could not be\n"
+    "written, 2 for a usage error.\n";
 
-// A log file, or a project file whose log files are taken in its order.
+// A log file, a project file whose log files are taken in its order, or the address of a
+// log to download.
 struct TInput {
+    enum class TKind { File, Project, Fetch };
     std::string Path;
-    bool IsProject = false;
+    TKind Kind = TKind::File;
 };
 
 struct TOptions {
@@ -143,17 +155,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (filesOnly || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.Inputs.push_back({std::string(arg), false});
+            options.Inputs.push_back({std::string(arg), TInput::TKind::File});
         } else if (arg == "--") {
             filesOnly = true;
         } else if (arg == "--json") {
             options.Json = true;
-        } else if (arg == "--project") {
+        } else if (arg == "--project" || arg == "--fetch") {
             if (++i == argc) {
-                std::cerr << "quorvane-cli: --project needs a project file\n" << UsageText;
+                std::cerr << "quorvane-cli: " << arg << " needs a value\n" << UsageText;
                 return ExitUsage;
             }
-            options.Inputs.push_back({argv[i], true});
+            options.Inputs.push_back(
+                {argv[i], arg == "--project" ? TInput::TKind::Project : TInput::TKind::Fetch});
         } else if (arg == "--report" || arg == "--domain") {
             if (++i == argc) {
                 std::cerr << "quorvane-cli: " << arg << " needs a value\n" << UsageText;
@@ -205,8 +218,25 @@ int main(int argc, char** argv) {
         }
     };
     for (const TInput& input : options.Inputs) {
-        if (!input.IsProject) {
+        if (input.Kind == TInput::TKind::File) {
             admit(input.Path);
+            continue;
+        }
+        if (input.Kind == TInput::TKind::Fetch) {
+#ifdef QUORVANE_NET
+            // The address is shown with its password hidden, wherever it is shown.
+            const TFetchOutcome fetched = FetchLog(input.Path, DownloadFolder());
+            if (fetched.File.empty()) {
+                std::cerr << "quorvane-cli: cannot fetch " << MaskPassword(input.Path) << ": "
+                          << fetched.Message << '\n';
+                status = ExitFileError;
+            } else {
+                admit(fetched.File);
+            }
+#else
+            std::cerr << "quorvane-cli: this build cannot download (built without libcurl)\n";
+            status = ExitFileError;
+#endif
             continue;
         }
         try {

@@ -104,8 +104,12 @@ TTransferOutcome FtpDownload(const TFtpRequest& request, const TTransferEvents& 
     CURL* handle = transfer.Handle();
     curl_easy_setopt(handle, CURLOPT_CURLU, url.get());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(handle, CURLOPT_USERNAME, request.UserName.c_str());
-    curl_easy_setopt(handle, CURLOPT_PASSWORD, request.Password.c_str());
+    if (request.UseNetrc && request.UserName.empty()) {
+        curl_easy_setopt(handle, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
+    } else {
+        curl_easy_setopt(handle, CURLOPT_USERNAME, request.UserName.c_str());
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, request.Password.c_str());
+    }
     curl_easy_setopt(handle, CURLOPT_FTPPORT, "-");
     // The whole path goes to the one retrieve command, with no change of folder.
     curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));

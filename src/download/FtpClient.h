@@ -18,6 +18,8 @@ struct TFtpRequest {
     // Where the file goes. It appears there only whole: the data is written to a hidden
     // file in the same folder that replaces nothing and takes this name on success.
     std::string LocalFile;
+    // Without a user name, take the log-in for the host from ~/.netrc, if it has one.
+    bool UseNetrc = false;
     TTransferLimits Limits;
 };
 

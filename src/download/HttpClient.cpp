@@ -44,6 +44,8 @@ TTransferOutcome HttpGet(const THttpRequest& request, const TTransferEvents& eve
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, body->Stream());
+    if (request.UseNetrc)
+        curl_easy_setopt(handle, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
 
     const CURLcode code = transfer.Perform();
     const bool written = body->Close();

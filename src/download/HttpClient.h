@@ -11,6 +11,9 @@ struct THttpRequest {
     std::string Address;
     // Where the body and header files are made; empty for the system's temporary folder.
     std::string TempFolder;
+    // Credentials for the host from ~/.netrc when the address carries none; otherwise the
+    // request carries only those written in the address.
+    bool UseNetrc = false;
     TTransferLimits Limits;
 };
 

@@ -1,9 +1,9 @@
 """FTP server for the download tests, on 127.0.0.1.
 
-Usage: ftp_server.py ROOT USER PASSWORD
+Usage: ftp_server.py ROOT USER PASSWORD [ANONYMOUS_ROOT]
 
-Serves the folder ROOT read-only to USER with PASSWORD and to anonymous log-ins, active
-mode included. Prints its port on a line of its own once it listens, and ends when its
+Serves the folder ROOT read-only to USER with PASSWORD, and ANONYMOUS_ROOT (by default
+ROOT as well) to anonymous log-ins, active mode included. Prints its port on a line of its own once it listens, and ends when its
 standard input closes (so it cannot outlive the test that started it).
 """
 
@@ -19,9 +19,10 @@ from pyftpdlib.servers import FTPServer
 
 def main():
     root, user, password = sys.argv[1:4]
+    anonymous_root = sys.argv[4] if len(sys.argv) > 4 else root
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elr")
-    authorizer.add_anonymous(root, perm="elr")
+    authorizer.add_anonymous(anonymous_root, perm="elr")
 
     class Handler(FTPHandler):
         pass

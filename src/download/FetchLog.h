@@ -1,0 +1,19 @@
+#pragma once
+// A log fetched by its address alone, for the command-line program: the same clients and
+// naming rule as the download windows.
+
+#include <string>
+
+struct TFetchOutcome {
+    // The stored file; empty when nothing was stored.
+    std::string File;
+    // Why nothing was stored: the client's text or the server's reply.
+    std::string Message;
+};
+
+// Fetches the file at `address` into `folder` (ending in a separator) under the name
+// MakeDownloadFileName gives for the address's last part. The address is http:// or
+// https:// (one GET), or ftp://[user[:password]@]host[:port]/path, whose path is taken,
+// decoded, from the log-in folder ("%2F" at its start for the root). Without credentials
+// in the address, those of the host in ~/.netrc are used, if there are any.
+TFetchOutcome FetchLog(const std::string& address, const std::string& folder);

@@ -1,0 +1,130 @@
+// quorvane-cli --fetch against real servers on 127.0.0.1: the program runs from a folder
+// of its own, so that its download folder is the test's.
+
+#include "TestServer.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace {
+
+constexpr const char* LogText =
+    "127.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET /a.gif HTTP/1.0\" 200 2326\r\n"
+    "127.0.0.1 - - [10/Oct/2000:14:10:00 -0700] \"GET /b.html HTTP/1.0\" 404 -\n";
+
+struct TRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+class FetchCliTest : public ::testing::Test {
+  protected:
+    FetchCliTest() {
+        std::filesystem::create_directories(serverRoot_.Path() / "logs");
+        serverRoot_.Write("logs/access.log", LogText);
+        // Anonymous log-ins see an empty folder: a fetch without credentials that succeeds
+        // has logged in by ~/.netrc.
+        std::filesystem::create_directories(serverRoot_.Path() / "pub");
+        ftp_ = std::make_unique<TTestServer>(
+            "ftp_server.py",
+            std::vector<std::string>{serverRoot_.Path().string(), "webmaster", "s3cret",
+                                     (serverRoot_.Path() / "pub").string()});
+        http_ = std::make_unique<TTestServer>(
+            "http_server.py", std::vector<std::string>{serverRoot_.Path().string()});
+        std::filesystem::copy_file(QUORVANE_CLI, program_.Path() / "quorvane-cli");
+        std::filesystem::create_directory(program_.Path() / "DownloadFiles");
+    }
+
+    std::string Ftp(const std::string& login, const std::string& path) const {
+        return "ftp://" + login + "127.0.0.1:" + std::to_string(ftp_->Port()) + path;
+    }
+    std::string Http(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(http_->Port()) + path;
+    }
+    std::string Downloaded(const std::string& name) const {
+        return (program_.Path() / "DownloadFiles" / name).string();
+    }
+
+    // Runs the copied program with HOME in a folder of the test's (for ~/.netrc).
+    TRun Run(std::vector<std::string> args) const {
+        args.insert(args.begin(),
+                    {(program_.Path() / "quorvane-cli").string(), "--json", "--no-report"});
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::string home = "HOME=" + home_.Path().string();
+        char* envp[] = {home.data(), nullptr};
+        const std::string out = (output_.Path() / "out").string();
+        const std::string err = (output_.Path() / "err").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t pid;
+        TRun run;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp) == 0) {
+            int status;
+            waitpid(pid, &status, 0);
+            run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        run.Out = ReadWholeFile(out);
+        run.Err = ReadWholeFile(err);
+        return run;
+    }
+
+    TTempDir serverRoot_;
+    TTempDir program_;
+    TTempDir home_;
+    TTempDir output_;
+    std::unique_ptr<TTestServer> ftp_;
+    std::unique_ptr<TTestServer> http_;
+};
+
+TEST_F(FetchCliTest, FetchedLogsAreStoredByTheNamingRuleAndAnalysed) {
+    home_.Write(".netrc", "machine 127.0.0.1 login webmaster password s3cret\n");
+    const TRun run = Run({"--fetch", Ftp("webmaster:s3cret@", "/logs/access.log"), "--fetch",
+                          Ftp("", "/%2Flogs/access.log"), "--fetch", Http("/logs/access.log")});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    for (const char* name : {"access.log", "access0.log", "access1.log"}) {
+        EXPECT_EQ(ReadWholeFile(Downloaded(name)), LogText) << name;
+        EXPECT_NE(run.Out.find("{\"path\": \"" + Downloaded(name) + "\", \"countedLines\": 2"),
+                  std::string::npos)
+            << name << "\n"
+            << run.Out;
+    }
+    EXPECT_NE(run.Out.find("\"TotalHits\": 6"), std::string::npos) << run.Out;
+}
+
+TEST_F(FetchCliTest, NoMessageAndNoFileNameShowsThePassword) {
+    const std::string port = std::to_string(http_->Port());
+    const TRun run = Run({"--fetch", Ftp("webmaster:wrong-pw@", "/logs/access.log"), "--fetch",
+                          "http://user:hidden-pw@127.0.0.1:" + port + "/logs/missing.log",
+                          "--fetch", "gopher://127.0.0.1/x",
+                          // A host alone: the name of the file is the last part of the address.
+                          "--fetch", "http://user:hidden-pw@127.0.0.1:" + port});
+    EXPECT_EQ(run.Status, 1);
+    for (const std::string& line :
+         {"cannot fetch " + Ftp("webmaster:***@", "/logs/access.log") + ": 530 ",
+          "cannot fetch http://user:***@127.0.0.1:" + port +
+              "/logs/missing.log: HTTP/1.0 404 File not found",
+          std::string("cannot fetch gopher://127.0.0.1/x: ")})
+        EXPECT_NE(run.Err.find(line), std::string::npos) << line << "\n" << run.Err;
+    EXPECT_EQ(run.Err.find("-pw"), std::string::npos) << run.Err;
+    std::vector<std::string> stored;
+    for (const auto& entry : std::filesystem::directory_iterator(program_.Path() / "DownloadFiles"))
+        stored.push_back(entry.path().filename().string());
+    EXPECT_EQ(stored, std::vector<std::string>({"user:***@127.0.0.1:" + port}));
+}
+
+} // namespace
