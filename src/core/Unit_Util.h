@@ -86,9 +86,9 @@ extern std::string LanguageName;
 extern std::int32_t OptionPage; // 0 general, 1 time, 2 output
 
 inline constexpr const char* ProductName = "Quorvane";
-inline constexpr const char* HomePageURL = "https://www.quorvane.example/";
-inline constexpr const char* FaqPageURL = "https://www.quorvane.example/faq.html";
-inline constexpr const char* SupportEmail = "support@quorvane.example";
+inline constexpr const char* HomePageURL = QUORVANE_HOME_PAGE_URL;
+inline constexpr const char* FaqPageURL = QUORVANE_FAQ_PAGE_URL;
+inline constexpr const char* SupportEmail = QUORVANE_SUPPORT_EMAIL;
 inline constexpr std::int32_t ProbeSize = 4096;
 inline constexpr bool FlatLook = false;
 
