@@ -61,8 +61,6 @@ std::int32_t TReportBuild::ProgressFigure() const {
     const std::int64_t done =
         std::accumulate(PageSteps.begin() + 1, PageSteps.begin() + page, std::int64_t{0}) +
         StepIndex;
-    if (TotalSteps <= 0)
-        return 100;
     const std::int64_t percent = (200 * done + TotalSteps) / (2 * std::int64_t{TotalSteps});
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(percent, 0, 100));
 }
