@@ -1,27 +1,114 @@
-// Throughput of the analysis of one file, in bytes per second.
+// Micro-benchmarks of the per-line work and the throughput of reading a whole file.
 
 #include "LogGenerator.h"
+#include "analysis/DetailTables.h"
 #include "analysis/LogReader.h"
+#include "analysis/Statistics.h"
+#include "analysis/Tokenizer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 namespace {
 
-void BM_AnalyseLogFile(benchmark::State& state) {
-    const auto path = std::filesystem::temp_directory_path() / "quorvane-bench-combined.log";
-    const auto bytes = static_cast<std::uint64_t>(state.range(0)) << 20;
-    if (!std::filesystem::exists(path) || std::filesystem::file_size(path) < bytes)
-        GenerateCombinedLog(path.string(), bytes);
+// The lines of a generated combined log, for the per-line benchmarks.
+const std::vector<std::string>& SampleLines() {
+    static const std::vector<std::string> lines = [] {
+        const auto path = std::filesystem::temp_directory_path() / "quorvane-bench-sample.log";
+        GenerateCombinedLog(path.string(), 4 << 20);
+        std::ifstream in(path);
+        std::vector<std::string> result;
+        for (std::string line; std::getline(in, line);)
+            result.push_back(line);
+        std::filesystem::remove(path);
+        return result;
+    }();
+    return lines;
+}
+
+void SetLineCounters(benchmark::State& state) {
+    std::int64_t bytes = 0;
+    for (const auto& line : SampleLines())
+        bytes += static_cast<std::int64_t>(line.size() + 1);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(SampleLines().size()));
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_DetectLogFormat(benchmark::State& state) {
+    for (auto _ : state)
+        for (const auto& line : SampleLines())
+            benchmark::DoNotOptimize(DetectLogFormat(line));
+    SetLineCounters(state);
+}
+BENCHMARK(BM_DetectLogFormat)->Unit(benchmark::kMillisecond);
+
+void BM_ParseLogLine(benchmark::State& state) {
+    TLogLineStruct fields;
+    for (auto _ : state)
+        for (const auto& line : SampleLines())
+            benchmark::DoNotOptimize(ParseLogLine(line, NcsaLongTag, fields));
+    SetLineCounters(state);
+}
+BENCHMARK(BM_ParseLogLine)->Unit(benchmark::kMillisecond);
+
+void BM_ParseAndCount(benchmark::State& state) {
+    TLogLineStruct fields;
     for (auto _ : state) {
         TAnalysisStruct info;
-        benchmark::DoNotOptimize(AnalyseLogFile(info, path.string()));
+        for (const auto& line : SampleLines()) {
+            ParseLogLine(line, NcsaLongTag, fields);
+            CountLogLine(info, fields);
+        }
+        benchmark::DoNotOptimize(info.TotalHits);
+    }
+    SetLineCounters(state);
+}
+BENCHMARK(BM_ParseAndCount)->Unit(benchmark::kMillisecond);
+
+void BM_ParseCountAndCollect(benchmark::State& state) {
+    TLogLineStruct fields;
+    TLineDetails details;
+    for (auto _ : state) {
+        TAnalysisStruct info;
+        TDetailTables tables;
+        for (const auto& line : SampleLines()) {
+            ParseLogLine(line, NcsaLongTag, fields, details);
+            CountAndCollectLine(info, tables, fields, details);
+        }
+        benchmark::DoNotOptimize(tables.Hosts.size());
+    }
+    SetLineCounters(state);
+}
+BENCHMARK(BM_ParseCountAndCollect)->Unit(benchmark::kMillisecond);
+
+// A whole file: arguments are the threads (0: every core) and whether tables are gathered.
+void BM_AnalyseLogFile(benchmark::State& state) {
+    const auto path = std::filesystem::temp_directory_path() / "quorvane-bench-combined.log";
+    constexpr std::uint64_t bytes = std::uint64_t{128} << 20;
+    if (!std::filesystem::exists(path) || std::filesystem::file_size(path) < bytes)
+        GenerateCombinedLog(path.string(), bytes);
+    TReadOptions options;
+    options.Threads = static_cast<unsigned>(state.range(0));
+    for (auto _ : state) {
+        TAnalysisStruct info;
+        TDetailTables tables;
+        options.Tables = state.range(1) != 0 ? &tables : nullptr;
+        benchmark::DoNotOptimize(AnalyseLogFile(info, path.string(), options));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_AnalyseLogFile)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseLogFile)
+    ->ArgNames({"threads", "tables"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -66,7 +66,8 @@ std::vector<std::string> MakePaths(std::mt19937& random, std::size_t count) {
 
 } // namespace
 
-void GenerateCombinedLog(const std::string& path, std::uint64_t bytes, std::uint32_t seed) {
+void GenerateLog(const std::string& path, std::uint64_t bytes, TGeneratedFormat format,
+                 std::uint32_t seed) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr)
         throw std::runtime_error("cannot write " + path);
@@ -85,15 +86,18 @@ void GenerateCombinedLog(const std::string& path, std::uint64_t bytes, std::uint
         const long day = 1 + second / 86400 % 28;
         const int status = Statuses[random() % std::size(Statuses)];
         const std::string size = status == 304 ? "-" : std::to_string(200 + random() % 60000);
-        const int n = std::snprintf(
+        int n = std::snprintf(
             line, sizeof line,
-            "%s - - [%02ld/%s/2024:%02ld:%02ld:%02ld +0000] \"GET %s HTTP/1.1\" %d %s \"%s\" "
-            "\"%s\"\n",
+            "%s - - [%02ld/%s/2024:%02ld:%02ld:%02ld +0000] \"GET %s HTTP/1.1\" %d %s",
             hosts[Skewed(random, hosts.size())].c_str(), day, Months[second / (86400 * 28) % 12],
             second / 3600 % 24, second / 60 % 60, second % 60,
-            paths[Skewed(random, paths.size())].c_str(), status, size.c_str(),
-            referrers[Skewed(random, referrers.size())].c_str(),
-            Agents[Skewed(random, std::size(Agents))]);
+            paths[Skewed(random, paths.size())].c_str(), status, size.c_str());
+        if (format == TGeneratedFormat::Combined)
+            n +=
+                std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " \"%s\" \"%s\"",
+                              referrers[Skewed(random, referrers.size())].c_str(),
+                              Agents[Skewed(random, std::size(Agents))]);
+        line[n++] = '\n';
         std::fwrite(line, 1, static_cast<std::size_t>(n), out);
         written += static_cast<std::uint64_t>(n);
     }

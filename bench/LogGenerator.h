@@ -4,5 +4,12 @@
 #include <cstdint>
 #include <string>
 
-// Appends about `bytes` bytes of NCSA combined log lines to `path`, deterministic for a seed.
-void GenerateCombinedLog(const std::string& path, std::uint64_t bytes, std::uint32_t seed = 1);
+enum class TGeneratedFormat { Common, Combined };
+
+// Writes about `bytes` bytes of NCSA log lines to `path`, the same for the same seed.
+void GenerateLog(const std::string& path, std::uint64_t bytes, TGeneratedFormat format,
+                 std::uint32_t seed = 1);
+inline void GenerateCombinedLog(const std::string& path, std::uint64_t bytes,
+                                std::uint32_t seed = 1) {
+    GenerateLog(path, bytes, TGeneratedFormat::Combined, seed);
+}

@@ -28,9 +28,8 @@ std::size_t TTrafficTable::SlotOf(std::string_view key, std::uint64_t hash) cons
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
         const TSlot& slot = slots_[index];
-        if (slot.Hash == 0 ||
-            (slot.Hash == hash && slot.KeyLength == key.size() &&
-             std::memcmp(keys_.data() + slot.KeyOffset, key.data(), key.size()) == 0))
+        if (slot.Hash == 0 || (slot.Hash == hash && slot.KeyLength == key.size() &&
+                               std::memcmp(KeyOf(slot).data(), key.data(), key.size()) == 0))
             return index;
     }
 }
@@ -49,9 +48,13 @@ TTraffic& TTrafficTable::operator[](std::string_view key) {
     }
     TSlot& slot = slots_[index];
     slot.Hash = hash;
-    slot.KeyOffset = keys_.size();
-    slot.KeyLength = key.size();
-    keys_.insert(keys_.end(), key.begin(), key.end());
+    slot.KeyLength = static_cast<std::uint32_t>(key.size());
+    if (key.size() <= InlineKeyBytes) {
+        std::memcpy(slot.InlineKey, key.data(), key.size());
+    } else {
+        slot.KeyOffset = keys_.size();
+        keys_.insert(keys_.end(), key.begin(), key.end());
+    }
     ++count_;
     return slot.Value;
 }

@@ -30,16 +30,21 @@ class TTrafficTable {
     }
 
   private:
-    struct TSlot {
-        std::uint64_t Hash = 0; // 0: empty
-        std::uint64_t KeyOffset = 0;
-        std::uint64_t KeyLength = 0;
+    // One cache line a slot. Short keys (hosts, statuses, most paths) live in the slot
+    // itself, so that finding them touches nothing else; longer ones live in `keys_`.
+    static constexpr std::size_t InlineKeyBytes = 20;
+    struct alignas(64) TSlot {
+        std::uint64_t Hash = 0;      // 0: empty
+        std::uint64_t KeyOffset = 0; // in keys_, for keys longer than InlineKeyBytes
         TTraffic Value;
+        std::uint32_t KeyLength = 0; // a key is part of one line, so well below 4 GB
+        char InlineKey[InlineKeyBytes] = {};
     };
 
     static std::uint64_t HashOf(std::string_view key);
     std::string_view KeyOf(const TSlot& slot) const {
-        return {keys_.data() + slot.KeyOffset, slot.KeyLength};
+        return {slot.KeyLength <= InlineKeyBytes ? slot.InlineKey : keys_.data() + slot.KeyOffset,
+                slot.KeyLength};
     }
     std::size_t SlotOf(std::string_view key, std::uint64_t hash) const;
     void Grow();
