@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int ExitOk = 0;
@@ -117,6 +119,29 @@ std::string RunJson(const TAnalysisStruct& info, const std::vector<TFileOutcome>
     out += "]}\n";
     return out;
 }
+
+// A progress bar on one line of the terminal, redrawn when the figure changes.
+class TProgressBar {
+  public:
+    explicit TProgressBar(const std::string& path)
+        : name_(std::filesystem::path(path).filename().string()) {}
+
+    void operator()(std::uint64_t done, std::uint64_t total) {
+        const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+        if (percent == shown_)
+            return;
+        shown_ = percent;
+        constexpr int width = 30;
+        const int filled = percent * width / 100;
+        std::fprintf(stderr, "\r[%.*s%*s] %3d%% %s", filled, "##############################",
+                     width - filled, "", percent, name_.c_str());
+        std::fflush(stderr);
+    }
+
+  private:
+    std::string name_;
+    int shown_ = -1;
+};
 
 std::string DateTimeText(TDateTime value) {
     return value == 0.0 ? "-" : FormatDateTime(value);
@@ -251,9 +276,17 @@ int main(int argc, char** argv) {
         std::cerr << "quorvane-cli: no log file to analyse\n";
         return ExitFileError;
     }
+    TReadOptions reading;
+    // The detail tables feed only the report and the JSON; counting alone goes without.
+    reading.Tables = options.Json || !options.NoReport ? &AnalysisDetails : nullptr;
+    const bool showProgress = isatty(STDERR_FILENO) != 0;
     for (const std::string& path : list.Paths()) {
         info.LogFileName = path;
-        TFileOutcome outcome{path, AnalyseLogFile(info, path, &AnalysisDetails)};
+        if (showProgress)
+            reading.Progress = TProgressBar(path);
+        TFileOutcome outcome{path, AnalyseLogFile(info, path, reading)};
+        if (showProgress)
+            std::fputs("\r\033[K", stderr);
         if (outcome.Analysis.Error) {
             std::cerr << path << ": " << *outcome.Analysis.Error << '\n';
             status = ExitFileError;
