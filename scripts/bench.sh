@@ -1,8 +1,65 @@
 #!/usr/bin/env bash
-# Builds everything and runs the benchmarks, which print their figures.
+# Builds Quorvane, generates realistic logs with the project's own generator and times, on
+# the same files with a warm cache: wc -l, quorvane-cli counting alone and with the report,
+# and goaccess writing its HTML report; then runs the micro-benchmarks. Prints MB/s,
+# lines/s, peak memory and the ratios.
+#   BENCH_SIZES="100 1024"   sizes of the generated logs in MB
+#   BENCH_DATA=DIR           where the logs and reports go (default build/bench-data)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" goaccess time
 configure_and_build -DQUORVANE_BENCH=ON
-for bench in "$BUILD_DIR"/bench/*_bench; do
-    "$bench" "$@"
+
+DATA="${BENCH_DATA:-$BUILD_DIR/bench-data}"
+SIZES="${BENCH_SIZES:-100 1024}"
+mkdir -p "$DATA/report"
+
+# measure NAME COMMAND...: runs the command once, keeps its wall time and peak memory.
+measure() {
+    local name="$1"
+    shift
+    if ! /usr/bin/time -f '%e %M' -o "$DATA/time.txt" "$@" >/dev/null 2>"$DATA/stderr.txt"; then
+        echo "$name failed:" >&2
+        cat "$DATA/stderr.txt" >&2
+        exit 1
+    fi
+    read -r SECONDS_TAKEN PEAK_KB <"$DATA/time.txt"
+}
+
+printf '%-34s %9s %9s %12s %9s %9s %9s\n' tool seconds MB/s lines/s 'peak MB' 'x wc -l' \
+    'x goaccess'
+row() { # NAME SECONDS PEAK_KB BYTES LINES WC_SECONDS GOACCESS_SECONDS
+    awk -v n="$1" -v s="$2" -v k="$3" -v b="$4" -v l="$5" -v w="$6" -v g="$7" 'BEGIN {
+        if (s < 0.001) s = 0.001
+        printf "%-34s %9.2f %9.1f %12.0f %9.1f %9.2f %9s\n", n, s, b / 1048576 / s, l / s,
+            k / 1024, w / s, (g == "" ? "-" : sprintf("%.1f", g / s))
+    }'
+}
+
+for format in common combined; do
+    for size in $SIZES; do
+        log="$DATA/$format-$size.log"
+        [ -s "$log" ] || "$BUILD_DIR/bench/quorvane-loggen" "$format" "$size" "$log"
+        cat "$log" >/dev/null # warm the page cache
+        bytes=$(stat -c %s "$log")
+        lines=$(wc -l <"$log")
+        echo
+        echo "== $format log, $size MB, $lines lines"
+        measure "wc -l" wc -l "$log"
+        wc_seconds=$SECONDS_TAKEN
+        row "wc -l" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" "$wc_seconds" ""
+        measure goaccess goaccess "$log" "--log-format=${format^^}" --no-global-config \
+            -o "$DATA/goaccess.html"
+        goaccess_seconds=$SECONDS_TAKEN
+        row "goaccess (HTML report)" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
+            "$wc_seconds" "$goaccess_seconds"
+        measure count "$BUILD_DIR/quorvane-cli" --no-report "$log"
+        row "quorvane-cli --no-report" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
+            "$wc_seconds" "$goaccess_seconds"
+        measure report "$BUILD_DIR/quorvane-cli" --report "$DATA/report" "$log"
+        row "quorvane-cli (tables and report)" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
+            "$wc_seconds" "$goaccess_seconds"
+    done
 done
+
+echo
+"$BUILD_DIR/bench/analysis_bench" "$@"
