@@ -1,0 +1,64 @@
+// One line through detection, splitting and counting. The counting with the detail
+// tables must count exactly what the counting without them counts, and stop at the same
+// point; a line the counting refuses throws EConvertError and nothing else.
+
+#include "FuzzSupport.h"
+
+#include "analysis/DetailTables.h"
+#include "analysis/ResultsJson.h"
+#include "analysis/Statistics.h"
+#include "analysis/Tokenizer.h"
+#include "core/Errors.h"
+
+#include <optional>
+
+namespace {
+
+template <typename Count> std::optional<std::string> CountedError(Count count) {
+    try {
+        count();
+    } catch (const EConvertError& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void FuzzLine(std::string_view input) {
+    const std::string_view tag = DetectLogFormat(input);
+    FuzzCheck(tag.empty() || tag == NcsaShortTag || tag == NcsaLongTag, "a known tag or none");
+    // A file's tag comes from its first recognised line; any line may follow it.
+    const std::string_view countTag = tag.empty() ? NcsaShortTag : tag;
+
+    TLogLineStruct plain;
+    FuzzCheck(ParseLogLine(input, tag, plain) == !tag.empty(), "a line is split under a tag");
+    ParseLogLine(input, countTag, plain);
+    TLogLineStruct detailed;
+    TLineDetails details;
+    ParseLogLine(input, countTag, detailed, details);
+    FuzzCheck(plain.LogTime == detailed.LogTime && plain.Status == detailed.Status &&
+                  plain.Bytes == detailed.Bytes && plain.Request == detailed.Request,
+              "both splits give the same fields");
+    FuzzCheck(details.Rest.empty() ||
+                  (details.Rest.data() >= input.data() &&
+                   details.Rest.data() + details.Rest.size() == input.data() + input.size()),
+              "the rest is the end of the line");
+
+    TAnalysisStruct counted;
+    const auto plainError = CountedError([&] { CountLogLine(counted, plain); });
+    TAnalysisStruct collected;
+    TDetailTables tables;
+    const auto collectedError =
+        CountedError([&] { CountAndCollectLine(collected, tables, detailed, details); });
+    FuzzCheck(plainError == collectedError, "both countings stop alike");
+    std::string plainJson;
+    AppendResultsJson(plainJson, counted);
+    std::string collectedJson;
+    AppendResultsJson(collectedJson, collected);
+    FuzzCheck(plainJson == collectedJson, "both countings count alike");
+
+    std::string detailsJson;
+    AppendDetailsJson(detailsJson, tables);
+    ComputeSummary(collected);
+}
