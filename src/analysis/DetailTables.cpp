@@ -32,11 +32,13 @@ void MergeTable(TTrafficTable& into, const TTrafficTable& other) {
 // escaped with a backslash does not end it. `pos` moves past the closing quote.
 std::string_view QuotedField(std::string_view text, std::size_t& pos) {
     const std::size_t start = pos + 1;
-    std::size_t i = start;
-    while (i < text.size() && !(text[i] == '"' && text[i - 1] != '\\'))
-        ++i;
-    pos = std::min(i + 1, text.size());
-    return text.substr(start, i - start);
+    std::size_t end = start;
+    while ((end = text.find('"', end)) != std::string_view::npos && text[end - 1] == '\\')
+        ++end;
+    if (end == std::string_view::npos)
+        end = text.size();
+    pos = std::min(end + 1, text.size());
+    return text.substr(start, end - start);
 }
 
 bool Contains(std::string_view text, std::string_view part) {
@@ -196,10 +198,11 @@ std::string_view RequestPath(std::string_view request) {
     return path.substr(0, path.find('?'));
 }
 
-TTraffic& CollectHit(TDetailTables& tables, std::int64_t seconds, const TLineDetails& details) {
-    ++tables.Days[FloorDiv(seconds, SecondsPerDay)].Hits;
-    const std::int64_t secondOfDay = seconds - FloorDiv(seconds, SecondsPerDay) * SecondsPerDay;
-    ++tables.Hours[static_cast<std::size_t>(secondOfDay / 3600)];
+TLineEntries CollectHit(TDetailTables& tables, std::int64_t seconds, const TLineDetails& details) {
+    const std::int64_t day = FloorDiv(seconds, SecondsPerDay);
+    TTraffic& dayEntry = tables.Days[day];
+    ++dayEntry.Hits;
+    ++tables.Hours[static_cast<std::size_t>((seconds - day * SecondsPerDay) / 3600)];
     TTraffic& host = tables.Hosts[details.Host];
     ++host.Hits;
     const TRefererAgent quoted = ReadRefererAgent(details.Rest);
@@ -207,17 +210,16 @@ TTraffic& CollectHit(TDetailTables& tables, std::int64_t seconds, const TLineDet
         ++tables.Referrers[quoted.Referrer].Hits;
     if (!quoted.Agent.empty())
         ++tables.Agents[quoted.Agent].Hits;
-    return host;
+    return {host, dayEntry};
 }
 
-void CollectTransfer(TDetailTables& tables, std::int64_t seconds, const TLogLineStruct& line,
-                     const TCountedTransfer& transfer, TTraffic& host) {
-    host.Bytes += transfer.Bytes;
-    host.PageViews += transfer.Kind == TFileKind::Page;
-    TTraffic& day = tables.Days[FloorDiv(seconds, SecondsPerDay)];
-    day.Bytes += transfer.Bytes;
+void CollectTransfer(TDetailTables& tables, const TLogLineStruct& line,
+                     const TCountedTransfer& transfer, const TLineEntries& entries) {
     const bool page = transfer.Kind == TFileKind::Page;
-    day.PageViews += page;
+    for (TTraffic* traffic : {&entries.Host, &entries.Day}) {
+        traffic->Bytes += transfer.Bytes;
+        traffic->PageViews += page;
+    }
     TTraffic& status = tables.Statuses[line.Status];
     ++status.Hits;
     status.Bytes += transfer.Bytes;
@@ -233,8 +235,8 @@ void CollectTransfer(TDetailTables& tables, std::int64_t seconds, const TLogLine
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineStruct& line,
                          const TLineDetails& details) {
     const std::int64_t seconds = CountHit(info, line);
-    TTraffic& host = CollectHit(tables, seconds, details);
-    CollectTransfer(tables, seconds, line, CountTransfer(info, line), host);
+    const TLineEntries entries = CollectHit(tables, seconds, details);
+    CollectTransfer(tables, line, CountTransfer(info, line), entries);
 }
 
 std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,

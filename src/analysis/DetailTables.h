@@ -62,11 +62,15 @@ std::string_view RequestPath(std::string_view request);
 
 // The two steps of one counted line, split where the counting may stop on a bad bytes
 // field: the first goes with the hit, the second with the bytes, kind and status.
-// `seconds` is the line's time as CountHit gives it. CollectHit returns the host's entry,
-// which CollectTransfer completes.
-TTraffic& CollectHit(TDetailTables& tables, std::int64_t seconds, const TLineDetails& details);
-void CollectTransfer(TDetailTables& tables, std::int64_t seconds, const TLogLineStruct& line,
-                     const TCountedTransfer& transfer, TTraffic& host);
+// `seconds` is the line's time as CountHit gives it. CollectHit returns the line's host and
+// day entries, which CollectTransfer completes.
+struct TLineEntries {
+    TTraffic& Host;
+    TTraffic& Day;
+};
+TLineEntries CollectHit(TDetailTables& tables, std::int64_t seconds, const TLineDetails& details);
+void CollectTransfer(TDetailTables& tables, const TLogLineStruct& line,
+                     const TCountedTransfer& transfer, const TLineEntries& entries);
 
 // CountLogLine that also gathers the line into the tables, stopping at the same point.
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineStruct& line,
