@@ -1,5 +1,8 @@
 #include "report/ReportBuilder.h"
 
+#include "analysis/ResultsJson.h"
+#include "core/ReplaceFile.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
@@ -23,9 +26,10 @@ std::string TemplateFolder(const std::string& appDir) {
 
 TReportBuild::TReportBuild(std::string templateFolder, std::string reportFolder,
                            const TAnalysisStruct& info, std::string homePageUrl,
-                           TBuildProgress progress)
+                           TBuildProgress progress, const TDetailTables* details)
     : templateFolder_(std::move(templateFolder)), reportFolder_(std::move(reportFolder)),
-      info_(info), homePageUrl_(std::move(homePageUrl)), progress_(std::move(progress)) {
+      info_(info), homePageUrl_(std::move(homePageUrl)), progress_(std::move(progress)),
+      details_(details) {
     PageSteps[1] = SummaryPageSteps;
     for (int page = 2; page <= ReportPageCount; ++page)
         PageSteps[page] = DetailPageSteps;
@@ -34,7 +38,7 @@ TReportBuild::TReportBuild(std::string templateFolder, std::string reportFolder,
 
 TReportBuild::TReportBuild(TBuildProgress progress)
     : TReportBuild(TemplateFolder(), AnalysisInfo.ReportDir, AnalysisInfo, HomePageURL,
-                   std::move(progress)) {}
+                   std::move(progress), &AnalysisDetails) {}
 
 void TReportBuild::Run() {
     CopyTemplateAssets();
@@ -42,15 +46,28 @@ void TReportBuild::Run() {
     const TPlaceholderSequence detail = DetailSequence(info_, homePageUrl_);
     for (int page = 2; page <= ReportPageCount; ++page)
         FillPage(page, ReportPageFileName(page), detail);
+    WriteReportData();
 }
 
 void TReportBuild::CopyTemplateAssets() {
-    for (const TReportAsset& asset : ReportAssets) {
-        std::error_code ignored; // a missing or uncopyable asset leaves its target as it was
-        std::filesystem::copy_file(templateFolder_ + asset.Source,
-                                   reportFolder_ + PathSeparator + asset.Target,
+    const auto copy = [this](const char* source, const char* target) {
+        std::error_code ignored; // a missing or uncopyable file leaves its target as it was
+        std::filesystem::copy_file(templateFolder_ + source, reportFolder_ + PathSeparator + target,
                                    std::filesystem::copy_options::overwrite_existing, ignored);
-    }
+    };
+    for (const TReportAsset& asset : ReportAssets)
+        copy(asset.Source, asset.Target);
+    copy(ReportScriptFile, ReportScriptFile);
+}
+
+void TReportBuild::WriteReportData() {
+    std::string script(ReportDataPrefix);
+    script += "{\"results\": ";
+    AppendResultsJson(script, info_);
+    script += ", \"details\": ";
+    AppendDetailsJson(script, details_ != nullptr ? *details_ : TDetailTables{});
+    script += "};\r\n";
+    ReplaceFileContent(reportFolder_ + PathSeparator + ReportDataFile, script);
 }
 
 // The steps of the whole build done so far, as a share of all of them: the budgets of the

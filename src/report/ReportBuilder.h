@@ -1,11 +1,13 @@
 #pragma once
 // The report build: copies the fixed assets of the template folder into the report
-// folder and fills the nine page templates with the figures of an analysis run.
+// folder, fills the nine page templates with the figures of an analysis run, and writes
+// the figures and the detail tables for the script of the detail pages.
 //
 // It needs no window: a window runs Run() (on a worker thread if it likes) and shows the
 // figures that the progress callback hands it. The callback is called on the thread that
 // runs the build.
 
+#include "analysis/DetailTables.h"
 #include "core/Unit_Util.h"
 #include "report/PlaceholderSequences.h"
 
@@ -40,6 +42,13 @@ inline constexpr std::array<TReportAsset, 14> ReportAssets = {{
     {"leftmenu.htm", "leftmenu.htm"},
 }};
 
+// Beside the assets: the script that draws the tables and charts of the detail pages,
+// copied unchanged from the template folder like an asset, and the data it draws from,
+// written by the build as one script that sets window.QuorvaneData.
+inline constexpr const char* ReportScriptFile = "report.js";
+inline constexpr const char* ReportDataFile = "report-data.js";
+inline constexpr std::string_view ReportDataPrefix = "window.QuorvaneData = ";
+
 // "r01.htm" to "r09.htm": the same name in the template folder and the report folder.
 std::string ReportPageFileName(int page);
 
@@ -52,20 +61,28 @@ using TBuildProgress = std::function<void(std::int32_t percent)>;
 class TReportBuild {
   public:
     // templateFolder ends with a separator (TemplateFolder()); reportFolder does not, and
-    // must exist: the build never creates it.
+    // must exist: the build never creates it. `details` are the tables gathered with
+    // `info`; without them the data file carries empty tables.
     TReportBuild(std::string templateFolder, std::string reportFolder, const TAnalysisStruct& info,
-                 std::string homePageUrl, TBuildProgress progress = {});
-    // The program's own: AppDir's template folder, AnalysisInfo with its ReportDir, and
-    // HomePageURL.
+                 std::string homePageUrl, TBuildProgress progress = {},
+                 const TDetailTables* details = nullptr);
+    // The program's own: AppDir's template folder, AnalysisInfo with its ReportDir,
+    // HomePageURL and AnalysisDetails.
     explicit TReportBuild(TBuildProgress progress = {});
 
-    // The assets, then page 1, then pages 2 to 9. A missing page template skips its page.
-    // Throws EInOutError with the system's text when a page cannot be read or written;
-    // the pages after it are not built.
+    // The assets, then page 1, then pages 2 to 9, then the data file. A missing page
+    // template skips its page. Throws EInOutError with the system's text when a page or
+    // the data file cannot be read or written; nothing after it is built.
     void Run();
 
-    // Copies the fourteen assets; a file that cannot be copied is passed over.
+    // Copies the fourteen assets and the script; a file that cannot be copied is passed
+    // over.
     void CopyTemplateAssets();
+
+    // Writes ReportDataFile: ReportDataPrefix, then one JSON object with the results under
+    // "results" and the detail tables under "details", then ";". The file is replaced
+    // whole, never left half-written.
+    void WriteReportData();
 
     // Fills one page from its template by the page's placeholder sequence: each line is
     // tested for the next expected placeholder only, as often as one is found in it.
@@ -91,5 +108,6 @@ class TReportBuild {
     const TAnalysisStruct& info_;
     std::string homePageUrl_;
     TBuildProgress progress_;
+    const TDetailTables* details_;
     int page_ = 0; // the page being filled
 };

@@ -1,23 +1,18 @@
 // quorvane-cli's report options, run from a program folder of its own: a copy of the
 // program beside the shipped templates and, where a case needs one, a settings file.
 
+#include "support/RunProgram.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TCliRun {
-    int Status = -1;
-    std::string Output; // standard output and standard error together
-};
 
 class ReportCliTest : public ::testing::Test {
   protected:
@@ -31,36 +26,9 @@ class ReportCliTest : public ::testing::Test {
 
     fs::path Program() const { return program_.Path() / "quorvane-cli"; }
 
-    // Runs the copied program without a shell, so that no argument is interpreted.
-    TCliRun Run(std::vector<std::string> args) const {
+    TProgramRun Run(std::vector<std::string> args) const {
         args.insert(args.begin(), Program().string());
-        int out[2];
-        if (pipe(out) != 0)
-            return {};
-        const pid_t child = fork();
-        if (child == 0) {
-            dup2(out[1], 1);
-            dup2(out[1], 2);
-            close(out[0]);
-            close(out[1]);
-            std::vector<char*> argv;
-            for (std::string& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        TCliRun run;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(out[0], buffer, sizeof buffer)) > 0)
-            run.Output.append(buffer, static_cast<std::size_t>(n));
-        close(out[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
+        return RunProgram(std::move(args));
     }
 
     // Every path below the folder, to see that a run wrote nothing.
@@ -78,14 +46,17 @@ class ReportCliTest : public ::testing::Test {
 };
 
 TEST_F(ReportCliTest, WritesTheReportIntoTheGivenFolderForTheGivenDomain) {
-    const TCliRun run =
+    const TProgramRun run =
         Run({"--report", elsewhere_.Path().string(), "--domain", "logs.example.org", log_});
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_NE(ReadWholeFile(elsewhere_.Path() / "r01.htm").find(">logs.example.org<"),
               std::string::npos);
-    for (const char* name :
-         {"index.htm", "leftmenu.htm", "style.css", "ftv2vertline.gif", "r02.htm", "r09.htm"})
+    for (const char* name : {"index.htm", "leftmenu.htm", "style.css", "ftv2vertline.gif",
+                             "r02.htm", "r09.htm", "report.js", "report-data.js"})
         EXPECT_TRUE(fs::is_regular_file(elsewhere_.Path() / name)) << name;
+    // The detail tables of the run go with the report.
+    EXPECT_NE(ReadWholeFile(elsewhere_.Path() / "report-data.js").find("{\"key\": \"/index.html\""),
+              std::string::npos);
 }
 
 TEST_F(ReportCliTest, FolderAndDomainDefaultToTheSettings) {
@@ -104,7 +75,7 @@ TEST_F(ReportCliTest, FolderAndDomainDefaultToTheSettings) {
 TEST_F(ReportCliTest, MissingReportFolderIsAnErrorAndWritesNothing) {
     const fs::path missing = elsewhere_.Path() / "missing";
     const auto before = Listing(program_.Path());
-    const TCliRun run = Run({"--report", missing.string(), log_});
+    const TProgramRun run = Run({"--report", missing.string(), log_});
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Output.find(missing.string()), std::string::npos) << run.Output;
     EXPECT_FALSE(fs::exists(missing));
@@ -113,7 +84,7 @@ TEST_F(ReportCliTest, MissingReportFolderIsAnErrorAndWritesNothing) {
 }
 
 TEST_F(ReportCliTest, NoReportCountsOnly) {
-    const TCliRun run = Run({"--no-report", "--report", elsewhere_.Path().string(), log_});
+    const TProgramRun run = Run({"--no-report", "--report", elsewhere_.Path().string(), log_});
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_NE(run.Output.find("Hits"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(elsewhere_.Path()));

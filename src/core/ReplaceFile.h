@@ -1,0 +1,11 @@
+#pragma once
+// A whole file written at once: readers see the old content or the new, never a part.
+
+#include <string>
+#include <string_view>
+
+// Writes `text` to a new file beside `path` that then replaces it, keeping the permissions
+// of the file it replaces. A file reached through a link is replaced where it lies; the
+// link stays. A failed write leaves an existing file as it was. Throws EInOutError, naming
+// the file, on any failure.
+void ReplaceFileContent(const std::string& path, std::string_view text);

@@ -1,0 +1,16 @@
+#pragma once
+// Another program run to its end, as tests start the project's programs and the tools that
+// check their output.
+
+#include <string>
+#include <vector>
+
+struct TProgramRun {
+    int Status = -1; // the exit status; -1 when the program could not run or was killed
+    std::string Output;
+};
+
+// Runs args[0] (looked for in PATH when it holds no "/") with the other arguments, without
+// a shell, so that no argument is interpreted. Output is the standard output, followed
+// by the standard error interleaved when withStandardError; otherwise that is dropped.
+TProgramRun RunProgram(std::vector<std::string> args, bool withStandardError = true);
