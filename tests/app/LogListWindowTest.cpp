@@ -1,0 +1,300 @@
+// The main window's log list: admission with its message boxes, the toolbar pictures,
+// removal, dropped files and log projects through the file dialogs.
+
+#include "AppTestSupport.h"
+
+#include "core/Helpers.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char NcsaLine[] = "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 2326\n";
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The rows of the list control, one "path|time range|size" text a row.
+QStringList Rows(const TFormMain& window) {
+    QStringList rows;
+    for (int i = 0; i < window.MainListView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = window.MainListView->topLevelItem(i);
+        rows << item->text(0) + "|" + item->text(1) + "|" + item->text(2);
+    }
+    return rows;
+}
+
+QStringList Paths(const TFormMain& window) {
+    QStringList paths;
+    for (const TLogRow& row : window.LogFiles().Rows())
+        paths << Q(row.Path);
+    return paths;
+}
+
+bool Shows(const QToolButton* button, const QIcon& picture) {
+    return button->icon().pixmap(QSize(48, 50)).toImage() ==
+           picture.pixmap(QSize(48, 50)).toImage();
+}
+
+// Drags the data onto the widget and drops it there, as a drag from the desktop does;
+// whether the drop was taken.
+bool DropOn(QWidget* target, const QMimeData& data) {
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// Answers the file dialog with the given names in its folder, or cancels it with none.
+std::function<void(QWidget*)> Choose(const std::string& folder, const QStringList& names,
+                                     QFileDialog** seen = nullptr) {
+    return [=](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        if (seen)
+            *seen = dialog;
+        if (names.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(Q(folder));
+        QStringList quoted;
+        for (const QString& name : names)
+            quoted << (names.size() > 1 ? "\"" + name + "\"" : name);
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(quoted.join(' '));
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog keeps its own accept protected
+    };
+}
+
+} // namespace
+
+class LogListWindowTest : public TWindowTest {
+  protected:
+    void SetUp() override {
+        TWindowTest::SetUp();
+        TipsOff();
+        window_ = Start();
+    }
+
+    TFormMain& Window() { return *window_; }
+    std::string Log(const std::string& name) { return Write(name, NcsaLine); }
+
+  private:
+    std::unique_ptr<TFormMain> window_;
+};
+
+TEST_F(LogListWindowTest, AddLogFileAdmitsOrSaysWhyNot) {
+    const std::string log = Log("access.log");
+    const std::string other = Write("notes.txt", "no marker here\n");
+    // Another file on this file system, the same path to the list's letter-case-blind eye.
+    const std::string upper = Log("ACCESS.LOG");
+    const std::vector<TShownBox> boxes = CatchMessageBoxes([&] {
+        Window().AddLogFile(log);
+        Window().AddLogFile(other);
+        Window().AddLogFile(upper);
+    });
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].Text, Q("Unsupported file format : " + other));
+    EXPECT_EQ(boxes[1].Text, Q(upper + " is already in the list."));
+    for (const TShownBox& box : boxes) {
+        EXPECT_EQ(box.Title, "Quorvane");
+        EXPECT_EQ(box.Icon, QMessageBox::Warning);
+    }
+    EXPECT_EQ(Rows(Window()),
+              QStringList{Q(log) + "|Oct 10, 2000|" + Q(FormatByteSize(sizeof NcsaLine - 1))});
+}
+
+TEST_F(LogListWindowTest, PicturesFollowSelectionAndRowsAndRemovalKeepsOrder) {
+    TFormMain& window = Window();
+    QToolButton* remove = window.ToolButton2Del;
+    QToolButton* start = window.ToolButton3Analysis;
+    const auto& pictures = window.ImageListToolBars;
+    for (const char* name : {"1.log", "2.log", "3.log"})
+        window.AddLogFile(Log(name));
+    // AddLogFile alone leaves the pictures; the commands bring them up to date.
+    EXPECT_TRUE(Shows(start, pictures[StartInactiveImage]));
+    window.UpdateToolButtons();
+    EXPECT_TRUE(Shows(start, pictures[StartImage]));
+    EXPECT_TRUE(Shows(remove, pictures[RemoveInactiveImage]));
+
+    window.MainListView->topLevelItem(0)->setSelected(true);
+    window.MainListView->topLevelItem(2)->setSelected(true);
+    EXPECT_TRUE(Shows(remove, pictures[RemoveImage]));
+    window.RemoveSelectedLogFiles->trigger();
+    EXPECT_EQ(Paths(window), QStringList{Q(FolderFile("2.log"))});
+    EXPECT_EQ(Rows(window).size(), 1);
+    EXPECT_TRUE(Rows(window)[0].startsWith(Q(FolderFile("2.log")) + "|"));
+    EXPECT_TRUE(Shows(remove, pictures[RemoveInactiveImage]));
+
+    // With nothing selected nothing goes; Remove All empties the list.
+    remove->click();
+    EXPECT_EQ(Paths(window).size(), 1);
+    window.PopRemoveAllLogFIles->trigger();
+    EXPECT_TRUE(Rows(window).isEmpty());
+    EXPECT_TRUE(Paths(window).isEmpty());
+    EXPECT_TRUE(Shows(start, pictures[StartInactiveImage]));
+}
+
+TEST_F(LogListWindowTest, DroppedFilesAreAdmittedAndUnsupportedOnesSkippedSilently) {
+    std::filesystem::create_directories(FolderFile("sub.log"));
+    // A path far longer than the 249 characters the drop once kept.
+    const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e');
+    std::filesystem::create_directories(FolderFile(deep));
+    const QList<QUrl> urls = {
+        QUrl::fromLocalFile(Q(Log("one.log"))),
+        QUrl::fromLocalFile(Q(Write("photo.png", "\x89PNG"))),
+        QUrl::fromLocalFile(Q(FolderFile("sub.log"))),
+        QUrl::fromLocalFile(Q(Log(deep + "/" + std::string(40, 'f') + ".log"))),
+        QUrl("https://example.com/remote.log"),
+    };
+    QMimeData data;
+    data.setUrls(urls);
+    const std::vector<TShownBox> boxes =
+        CatchMessageBoxes([&] { EXPECT_TRUE(DropOn(Window().MainListView->viewport(), data)); });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Paths(Window()), QStringList({urls[0].toLocalFile(), urls[3].toLocalFile()}));
+    EXPECT_GT(urls[3].toLocalFile().size(), 249);
+    EXPECT_TRUE(Shows(Window().ToolButton3Analysis, Window().ImageListToolBars[StartImage]));
+
+    // Dropping listed files again reports the duplicates.
+    const std::vector<TShownBox> again =
+        CatchMessageBoxes([&] { DropOn(Window().MainListView->viewport(), data); });
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].Text, urls[0].toLocalFile() + " is already in the list.");
+}
+
+TEST_F(LogListWindowTest, AddLogFilesTakesSeveralFilesFromTheOpenDialog) {
+    Log("a.log");
+    Log("b.txt");
+    QFileDialog* dialog = nullptr;
+    WithModals([&] { Window().AddLogFiles->trigger(); },
+               Choose(Folder(), {"a.log", "b.txt"}, &dialog));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Open");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(dialog->nameFilters(), QStringList({"Log Files (*.log *.txt)", "*.log (*.log)",
+                                                  "*.txt (*.txt)", "All Files(*.*) (*)"}));
+    EXPECT_EQ(Paths(Window()), QStringList({Q(FolderFile("a.log")), Q(FolderFile("b.txt"))}));
+    EXPECT_TRUE(Shows(Window().ToolButton3Analysis, Window().ImageListToolBars[StartImage]));
+
+    // Cancelling adds nothing and still brings the pictures up to date.
+    Window().MainListView->selectAll();
+    WithModals([&] { Window().ToolButton1Add->click(); }, Choose(Folder(), {}));
+    EXPECT_EQ(Paths(Window()).size(), 2);
+}
+
+TEST_F(LogListWindowTest, ProjectsAreSavedOpenedAndClosedThroughTheDialogs) {
+    TFormMain& window = Window();
+    const std::string first = Log("first.log");
+    const std::string second = Log("second.log");
+    window.AddLogFile(first);
+    window.AddLogFile(second);
+
+    // Saved under a name without extension: ".qlx" is added, the caption shows the version.
+    QFileDialog* dialog = nullptr;
+    WithModals([&] { window.SaveProject->trigger(); }, Choose(Folder(), {"weekly"}, &dialog));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Save");
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"Quorvane Project (*.qlx)"});
+    const std::string project = FolderFile("weekly.qlx");
+    EXPECT_EQ(ReadWholeFile(project), first + "\r\n" + second + "\r\n");
+    EXPECT_EQ(ProjectInfo.ProjectName, "weekly");
+    EXPECT_EQ(window.windowTitle(), Q("Quorvane" + GetVersionText(0) + " - weekly"));
+
+    window.CloseProject->trigger();
+    EXPECT_TRUE(Paths(window).isEmpty());
+    EXPECT_EQ(ProjectInfo.ProjectName, "");
+    EXPECT_EQ(window.windowTitle(), "Quorvane");
+
+    // Opened again: named by its full path without ".qlx"; a line naming a deleted file is
+    // reported and the other files are listed.
+    std::filesystem::remove(second);
+    Write("weekly.qlx", "\t" + first + "\n\r\n" + second + "\r\n  " + Log("third.log"));
+    const std::vector<TShownBox> boxes = CatchMessageBoxes([&] { window.ReadLogProject(project); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, Q("Unsupported file format : " + second));
+    EXPECT_EQ(Paths(window), QStringList({Q(first), Q(FolderFile("third.log"))}));
+    const std::string named = project.substr(0, project.size() - 4);
+    EXPECT_EQ(ProjectInfo.ProjectName, named);
+    EXPECT_EQ(window.windowTitle(), Q("Quorvane - " + named));
+
+    // Saving a current project rewrites its file without a dialog; Remove All keeps it current.
+    window.RemoveAllLogFiles->trigger();
+    EXPECT_EQ(window.windowTitle(), Q("Quorvane - " + named));
+    int dialogs = 0;
+    WithModals([&] { window.SaveAsLogProject1->trigger(); },
+               [&](QWidget* modal) {
+                   ++dialogs;
+                   modal->close();
+               });
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(ReadWholeFile(project), "");
+
+    // Through the open dialog.
+    Write("other.qlx", first + "\r\n");
+    WithModals([&] { window.OpenProject->trigger(); }, Choose(Folder(), {"other.qlx"}, &dialog));
+    EXPECT_EQ(dialog->windowTitle(), "Open");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(Paths(window), QStringList{Q(first)});
+    EXPECT_EQ(window.windowTitle(), Q("Quorvane - " + FolderFile("other")));
+}
+
+TEST_F(LogListWindowTest, AProjectFileThatCannotBeReadOrWrittenChangesNothing) {
+    TFormMain& window = Window();
+    const std::string log = Log("kept.log");
+    window.AddLogFile(log);
+
+    // Read: a project file that vanished after it was chosen.
+    const std::vector<TShownBox> read =
+        CatchMessageBoxes([&] { window.ReadLogProject(FolderFile("gone.qlx")); });
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].Title, "Quorvane");
+    EXPECT_EQ(read[0].Icon, QMessageBox::Warning);
+    EXPECT_TRUE(read[0].Text.contains(Q(FolderFile("gone.qlx")))) << read[0].Text.toStdString();
+    EXPECT_EQ(Paths(window), QStringList{Q(log)});
+    EXPECT_EQ(ProjectInfo.ProjectName, "");
+    EXPECT_EQ(window.windowTitle(), "Quorvane");
+
+    // Write through the dialog: the name chosen gets ".qlx", and that is a folder.
+    std::filesystem::create_directory(FolderFile("blocked.qlx"));
+    std::vector<TShownBox> written;
+    WithModals([&] { window.SaveProject->trigger(); },
+               [&](QWidget* modal) {
+                   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                       written.push_back({box->windowTitle(), box->text(), box->icon()});
+                       box->done(QMessageBox::Ok);
+                   } else {
+                       Choose(Folder(), {"blocked"})(modal);
+                   }
+               });
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(written[0].Text.contains(Q(FolderFile("blocked.qlx"))));
+    EXPECT_EQ(ProjectInfo.ProjectName, "");
+    EXPECT_EQ(window.windowTitle(), "Quorvane");
+
+    // Write of the current project, whose folder has become a file.
+    std::filesystem::create_directory(FolderFile("projects"));
+    Write("projects/p.qlx", log + "\r\n");
+    CatchMessageBoxes([&] { window.ReadLogProject(FolderFile("projects/p.qlx")); });
+    const QString caption = window.windowTitle();
+    std::filesystem::remove_all(FolderFile("projects"));
+    Write("projects", "a file now");
+    const std::vector<TShownBox> rewritten =
+        CatchMessageBoxes([&] { window.SaveProject->trigger(); });
+    ASSERT_EQ(rewritten.size(), 1u);
+    EXPECT_EQ(window.windowTitle(), caption);
+    EXPECT_EQ(ProjectInfo.ProjectName, FolderFile("projects/p"));
+}
