@@ -1,0 +1,201 @@
+// report-data.js, the figures and detail tables that the detail pages draw: its exact
+// form, read back by a JSON reader of its own, and a hostile log line through the shipped
+// pages in a real browser.
+
+#include "analysis/LogReader.h"
+#include "analysis/ResultsJson.h"
+#include "core/Errors.h"
+#include "report/ReportBuilder.h"
+#include "support/RunProgram.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string ShippedTemplates = QUORVANE_TEMPLATES;
+
+// A line to fix the format, then one whose path, referrer and agent try to end the data
+// script and open one of their own, with quotes and bytes that are not UTF-8 (a lone
+// 0xFF 0xFE, a cut two-byte sequence, an encoded surrogate) and a U+2028 line separator.
+constexpr const char* HostileLog =
+    "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET /index.html HTTP/1.0\" 200 2326 \"-\" "
+    "\"Mozilla/5.0 (X11; Linux x86_64) Firefox/120.0\"\n"
+    "10.0.0.2 - - [10/Oct/2000:13:56:00 -0700] "
+    "\"GET /a</script><script>alert(1)</script>'x\\\"q\\\"\xff\xfe.html HTTP/1.0\" 404 100 "
+    "\"http://e.example/</script><script>alert(1)</script>\\\"r\xc3\x28\" "
+    "\"Bot</script><script>alert(1)</script>\\\"a\xe2\x80\xa8\xed\xa0\x80\"\n";
+
+// The three texts as the pages must show them: quotes the tokenizer drops are gone, every
+// byte that is not UTF-8 is U+FFFD.
+constexpr const char* HostilePath =
+    "/a</script><script>alert(1)</script>'x\\q\\\xef\xbf\xbd\xef\xbf\xbd.html";
+constexpr const char* HostileReferrer =
+    "http://e.example/</script><script>alert(1)</script>\\\"r\xef\xbf\xbd(";
+constexpr const char* HostileAgent = "Bot</script><script>alert(1)</script>\\\"a\xe2\x80\xa8"
+                                     "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd";
+
+struct TBuiltReport {
+    TTempDir Report;
+    TAnalysisStruct Info;
+    TDetailTables Tables;
+};
+
+void BuildFromLog(TBuiltReport& built, const std::string& log) {
+    TTempDir logs;
+    TReadOptions reading;
+    reading.Tables = &built.Tables;
+    const TFileAnalysis analysis =
+        AnalyseLogFile(built.Info, logs.Write("access.log", log), reading);
+    ASSERT_FALSE(analysis.Error) << *analysis.Error;
+    TReportBuild(ShippedTemplates, built.Report.Path().string(), built.Info, "", {}, &built.Tables)
+        .Run();
+}
+
+std::string ExpectedData(const TAnalysisStruct& info, const TDetailTables& tables) {
+    std::string json = "{\"results\": ";
+    AppendResultsJson(json, info);
+    json += ", \"details\": ";
+    AppendDetailsJson(json, tables);
+    return std::string(ReportDataPrefix) + json + "};\r\n";
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(ReportDataTest, HoldsTheResultsAndTablesAndReadsBackAsJson) {
+    TBuiltReport built;
+    BuildFromLog(built, HostileLog);
+    const fs::path data = built.Report.Path() / ReportDataFile;
+    ASSERT_EQ(ReadWholeFile(data), ExpectedData(built.Info, built.Tables));
+    EXPECT_EQ(ReadWholeFile(built.Report.Path() / ReportScriptFile),
+              ReadWholeFile(ShippedTemplates + ReportScriptFile));
+
+    // A reader other than ours: strict UTF-8, the prefix, one JSON value, the ending.
+    const TProgramRun read = RunProgram({"python3", "-c", R"(
+import json, sys
+sys.stdout.reconfigure(encoding="utf-8")
+text = open(sys.argv[1], encoding="utf-8", errors="strict", newline="").read()
+prefix = "window.QuorvaneData = "
+assert text.startswith(prefix) and text.endswith(";\r\n"), "framing"
+data = json.loads(text[len(prefix):-3])
+details = data["details"]
+texts = [data["results"]["TotalHits"], data["results"]["FailedRequests"]]
+texts += [entry["key"] for entry in details["notFound"]["top"]]
+texts += [entry["key"] for entry in details["referrers"]["top"]]
+texts += [entry["key"] for entry in details["agents"]["top"]]
+texts += [entry["key"] for entry in details["robots"]["top"]]
+texts += [day["date"] for day in details["days"]]
+print("\n".join(str(text) for text in texts))
+)",
+                                         data.string()});
+    EXPECT_EQ(read.Status, 0) << read.Output;
+    std::istringstream lines(read.Output);
+    std::string line;
+    for (const std::string expected :
+         {"2", "1", HostilePath, HostileReferrer, HostileAgent,
+          "Mozilla/5.0 (X11; Linux x86_64) Firefox/120.0", "Other robot", "2000-10-10"}) {
+        ASSERT_TRUE(std::getline(lines, line)) << read.Output;
+        EXPECT_EQ(line, expected);
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+}
+
+TEST(ReportDataTest, BuildWithoutTablesReplacesAnEarlierDataFileWithEmptyTables) {
+    TTempDir report;
+    report.Write(ReportDataFile, "window.QuorvaneData = {\"from\": \"an earlier report\"};");
+    TAnalysisStruct info;
+    info.TotalHits = 7;
+
+    TReportBuild(ShippedTemplates, report.Path().string(), info, "").Run();
+
+    EXPECT_EQ(ReadWholeFile(report.Path() / ReportDataFile), ExpectedData(info, TDetailTables{}));
+}
+
+TEST(ReportDataTest, DataFileThatCannotBeWrittenStopsTheBuildAndLeavesNoPart) {
+    TTempDir report;
+    fs::create_directory(report.Path() / ReportDataFile); // not a file: root cannot replace it
+    TAnalysisStruct info;
+    TReportBuild build(ShippedTemplates, report.Path().string(), info, "");
+    try {
+        build.Run();
+        FAIL() << "the build went through";
+    } catch (const EInOutError& error) {
+        EXPECT_NE(std::string(error.what()).find(ReportDataFile), std::string::npos)
+            << error.what();
+    }
+    for (const auto& entry : fs::directory_iterator(report.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(ReportDataFile + std::string(".")),
+                  std::string::npos)
+            << entry.path();
+}
+
+// The browser, when there is one: the program's own name on Debian.
+std::string FindChromium() {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path == nullptr ? "" : path);
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((folder + "/chromium").c_str(), X_OK) == 0)
+            return folder + "/chromium";
+    return {};
+}
+
+// The page as headless Chromium leaves it after its scripts ran: its DOM, serialised.
+std::string LoadedPage(const std::string& chromium, const fs::path& page) {
+    TTempDir profile;
+    const TProgramRun run = RunProgram(
+        {"timeout", "120", chromium, "--headless", "--no-sandbox", "--disable-gpu",
+         "--disable-quic", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync",
+         "--user-data-dir=" + profile.Path().string(), "--dump-dom", "file://" + page.string()},
+        false);
+    EXPECT_EQ(run.Status, 0) << page;
+    return run.Output;
+}
+
+// Text as the serialised DOM writes it in an element.
+std::string AsDomText(std::string text) {
+    for (const auto& [raw, escaped] :
+         {std::pair<std::string, std::string>{"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}}) {
+        for (std::size_t at = text.find(raw); at != std::string::npos;
+             at = text.find(raw, at + escaped.size()))
+            text.replace(at, raw.size(), escaped);
+    }
+    return text;
+}
+
+TEST(ReportDataTest, HostileLogTextsShowAsTextInTheBrowser) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    TBuiltReport built;
+    BuildFromLog(built, HostileLog);
+
+    const std::pair<const char*, const char*> pages[] = {{"r04.htm", HostilePath},
+                                                         {"r06.htm", HostilePath},
+                                                         {"r08.htm", HostileReferrer},
+                                                         {"r09.htm", HostileAgent}};
+    for (const auto& [name, text] : pages) {
+        const std::string dom = LoadedPage(chromium, built.Report.Path() / name);
+        // The data was read and drawn, and the page holds its own two scripts only.
+        EXPECT_NE(dom.find("data-report=\"drawn\""), std::string::npos) << name << "\n" << dom;
+        EXPECT_EQ(CountOf(dom, "<script"), 2u) << name << "\n" << dom;
+        EXPECT_EQ(CountOf(dom, "alert(1)</script>"), 0u) << name;
+        EXPECT_EQ(CountOf(dom, "<td class=\"log-text\">" + AsDomText(text) + "</td>"), 1u)
+            << name << "\n"
+            << dom;
+    }
+}
+
+} // namespace
