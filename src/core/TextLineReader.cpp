@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::string OpenErrorText(const std::string& path, int error) {
     if (error == ENOENT)
@@ -54,11 +57,33 @@ TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std:
     return TLineScan::Line;
 }
 
+namespace {
+
+// Only a regular file is text to read. It is opened without waiting, since opening a pipe
+// waits for a writer, for ever if none comes.
+std::FILE* OpenRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw EInOutError(OpenErrorText(path, errno));
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    std::FILE* file = regular ? ::fdopen(fd, "rb") : nullptr;
+    if (file != nullptr)
+        return file;
+    const int error = errno;
+    ::close(fd);
+    if (regular)
+        throw EInOutError(OpenErrorText(path, error));
+    if (S_ISDIR(status.st_mode))
+        throw EInOutError(OpenErrorText(path, EISDIR));
+    throw EInOutError("Cannot open file \"" + path + "\": not a regular file");
+}
+
+} // namespace
+
 TTextLineReader::TTextLineReader(const std::string& path, std::size_t blockSize)
     : path_(path), buffer_(std::max<std::size_t>(blockSize, 16)) {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr)
-        throw EInOutError(OpenErrorText(path, errno));
+    file_ = OpenRegularFile(path);
 }
 
 TTextLineReader::~TTextLineReader() {

@@ -28,7 +28,8 @@ TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std:
 
 class TTextLineReader {
   public:
-    // Throws EInOutError, naming the file, when it cannot be opened.
+    // Throws EInOutError, naming the file, when it cannot be opened or is no regular file
+    // (a folder, a pipe, a device).
     explicit TTextLineReader(const std::string& path, std::size_t blockSize = 1 << 20);
     ~TTextLineReader();
     TTextLineReader(const TTextLineReader&) = delete;

@@ -120,4 +120,24 @@ TEST(HostileLogTest, AFileDeletedOrTruncatedAfterItWasListed) {
     EXPECT_EQ(file.CountedLines, 0u);
 }
 
+// A folder or a pipe never enters the list; one that takes a listed file's place is refused
+// by the analysis at once: a pipe with no writer would otherwise hold it for ever.
+TEST(HostileLogTest, ALogFileThatIsAFolderOrAPipe) {
+    TRun run;
+    const std::string folder = run.dir.Write("folder.log", Line);
+    const std::string pipe = run.dir.Write("pipe.log", Line);
+    for (const std::string& path : {folder, pipe})
+        ASSERT_EQ(AdmissionMessageOf(path), "");
+    std::filesystem::remove(folder);
+    std::filesystem::create_directory(folder);
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(AdmissionMessageOf(folder), "Unsupported file format : " + folder);
+    EXPECT_EQ(AdmissionMessageOf(pipe), "Unsupported file format : " + pipe);
+
+    EXPECT_EQ(run.Analyse(folder).Error, "Cannot open file \"" + folder + "\": Is a directory");
+    EXPECT_EQ(run.Analyse(pipe).Error, "Cannot open file \"" + pipe + "\": not a regular file");
+    EXPECT_EQ(run.info.TotalHits, run.before.TotalHits);
+}
+
 } // namespace
