@@ -1,17 +1,19 @@
 // The data the report carries stays inert, whatever the log holds: a JSON string of any
-// bytes, and the detail tables gathered from any lines, are valid JSON in valid UTF-8 with
-// no character that could end a script or begin markup; a string of valid UTF-8 reads back
-// as it was.
+// bytes, and the report's data file written from the figures and detail tables of any
+// lines, are valid JSON in valid UTF-8 with no character that could end a script or begin
+// markup; a string of valid UTF-8 reads back as it was.
 
 #include "FuzzSupport.h"
 
 #include "analysis/DetailTables.h"
-#include "analysis/ResultsJson.h"
 #include "core/Errors.h"
 #include "core/Json.h"
+#include "report/ReportBuilder.h"
+#include "support/TestFiles.h"
 
 #include <iconv.h>
 
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -232,10 +234,12 @@ void FuzzReportData(std::string_view input) {
         }
     }
     ComputeSummary(info);
-    std::string data;
-    AppendResultsJson(data, info);
-    CheckInert(data);
-    data.clear();
-    AppendDetailsJson(data, tables);
-    CheckInert(data);
+    const std::string report = FuzzFolder() + "/report";
+    std::filesystem::create_directory(report);
+    TReportBuild(FuzzFolder() + "/", report, info, HomePageURL, {}, &tables).WriteReportData();
+    const std::string script = ReadWholeFile(report + "/" + ReportDataFile);
+    FuzzCheck(script.starts_with(ReportDataPrefix) && script.ends_with(";\r\n"),
+              "the data file sets one variable");
+    CheckInert(std::string_view(script).substr(ReportDataPrefix.size(),
+                                               script.size() - ReportDataPrefix.size() - 3));
 }
