@@ -100,7 +100,9 @@ TFormMain::TFormMain(const std::string& appDir) {
     InitIconResources();
     AppDir = appDir;
     setObjectName(QStringLiteral("FormMain"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/program.png")));
+    QIcon programIcon(QStringLiteral(":/icons/program.png"));
+    programIcon.addFile(QStringLiteral(":/icons/program64.png"));
+    setWindowIcon(programIcon);
     QFont mainFont = QApplication::font();
     mainFont.setPointSize(MainFontSize);
     setFont(mainFont);
