@@ -280,8 +280,7 @@
       });
       body.replaceChildren();
       rows.forEach(function (row, rowIndex) {
-        var tr = element("tr", rowIndex >= limit ? "extra" : "");
-        if (rowIndex >= limit && !expanded) tr.classList.add("folded");
+        var tr = element("tr", rowIndex >= limit && !expanded ? "folded" : "");
         columns.forEach(function (column, index) {
           var text = cellText(column, row);
           if (!numeric(column)) {
