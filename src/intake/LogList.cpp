@@ -4,8 +4,6 @@
 #include "intake/LogProbe.h"
 #include "intake/SameText.h"
 
-#include <algorithm>
-
 std::string AdmissionMessage(TAdmission outcome, const std::string& path) {
     switch (outcome) {
     case TAdmission::Unsupported:
@@ -24,11 +22,12 @@ TAdmission TLogList::Add(const std::string& path) {
     if (Contains(path))
         return TAdmission::Duplicate;
     rows_.push_back({path, GetTimeRangeText(path), FormatByteSize(FileSizeOf(path))});
+    folded_.insert(FoldedText(path));
     return TAdmission::Added;
 }
 
 bool TLogList::Contains(const std::string& path) const {
-    return std::ranges::any_of(rows_, [&](const TLogRow& row) { return SameText(row.Path, path); });
+    return folded_.contains(FoldedText(path));
 }
 
 void TLogList::Remove(const std::vector<std::size_t>& rows) {
@@ -37,9 +36,12 @@ void TLogList::Remove(const std::vector<std::size_t>& rows) {
         if (row < rows_.size())
             removed[row] = true;
     std::vector<TLogRow> kept;
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (!removed[i])
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (removed[i])
+            folded_.erase(FoldedText(rows_[i].Path));
+        else
             kept.push_back(std::move(rows_[i]));
+    }
     rows_ = std::move(kept);
 }
 

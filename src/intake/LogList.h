@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 struct TLogRow {
@@ -34,11 +35,16 @@ class TLogList {
     // Removes the rows at the given indices, in any order; indices past the end are ignored.
     // The other rows keep their order.
     void Remove(const std::vector<std::size_t>& rows);
-    void Clear() { rows_.clear(); }
+    void Clear() {
+        rows_.clear();
+        folded_.clear();
+    }
 
     const std::vector<TLogRow>& Rows() const { return rows_; }
     std::vector<std::string> Paths() const;
 
   private:
     std::vector<TLogRow> rows_;
+    // The rows' paths as FoldedText: the duplicate test stays quick in a list of any length.
+    std::unordered_set<std::string> folded_;
 };

@@ -1,0 +1,51 @@
+// A project file that lists 100,000 paths: every path is offered to the log list in file
+// order, and each gets its row or its own message.
+
+#include "HostileSupport.h"
+
+#include "intake/LogList.h"
+#include "intake/ProjectFile.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int PathCount = 100000;
+
+// 100,000 different spellings of the same file's path ("dir/./" and "dir//" in every mix):
+// the list compares texts, so each is a row of its own, and no 100,000 files are needed.
+std::string Spelling(const std::filesystem::path& folder, int number) {
+    std::string path = folder.string();
+    for (int bit = 0; bit < 17; ++bit)
+        path += (number >> bit) & 1 ? "/." : "//";
+    return path + "/access.log";
+}
+
+TEST(HostileProjectTest, AProjectOf100000PathsListsEachOnce) {
+    TTempDir dir;
+    dir.Write("access.log",
+              "127.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 2326\n");
+    std::vector<std::string> paths;
+    for (int i = 0; i < PathCount; ++i)
+        paths.push_back(Spelling(dir.Path(), i));
+    // A missing file and the first path again: both refused, each with its message.
+    paths.push_back((dir.Path() / "missing.log").string());
+    paths.push_back(paths.front());
+    const std::string project = (dir.Path() / "many.qlx").string();
+    WriteProjectFile(project, paths);
+
+    const std::vector<std::string> read = ReadProjectFile(project);
+    ASSERT_EQ(read, paths);
+    TLogList list;
+    std::vector<std::string> messages;
+    for (const std::string& path : read)
+        if (const TAdmission outcome = list.Add(path); outcome != TAdmission::Added)
+            messages.push_back(AdmissionMessage(outcome, path));
+    ASSERT_EQ(list.Rows().size(), static_cast<std::size_t>(PathCount));
+    EXPECT_EQ(list.Rows().back().Path, paths[PathCount - 1]);
+    EXPECT_EQ(messages, std::vector<std::string>({"Unsupported file format : " + paths[PathCount],
+                                                  paths.front() + " is already in the list."}));
+}
+
+} // namespace
