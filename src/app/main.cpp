@@ -1,10 +1,14 @@
 #include "app/main.h"
 
+#include "about/unit_about.h"
 #include "app/Application.h"
 #include "app/LanguageFiles.h"
 #include "app/LanguageText.h"
+#include "app/ShowModalForm.h"
+#include "app/StartCommand.h"
 #include "app/TipDialog.h"
 #include "app/TipsFile.h"
+#include "app/Unit_Option.h"
 #include "app/WindowSettings.h"
 #include "core/Errors.h"
 #include "core/Settings.h"
@@ -487,12 +491,30 @@ void TFormMain::mxTipDialogMainClose(bool showAtStartup) {
     WriteStartupTips(Settings(), showAtStartup);
 }
 
-void TFormMain::Setting_GeneralClick() {}
-void TFormMain::TimeClick() {}
-void TFormMain::OutputOption1Click() {}
-void TFormMain::Start1Click() {}
+void TFormMain::Setting_GeneralClick() {
+    OptionPage = 0;
+    ShowModalForm<TFormOption>();
+}
+
+void TFormMain::TimeClick() {
+    OptionPage = 1;
+    ShowModalForm<TFormOption>();
+}
+
+void TFormMain::OutputOption1Click() {
+    OptionPage = 2;
+    ShowModalForm<TFormOption>();
+}
+
+void TFormMain::Start1Click() {
+    RunAnalysisCommand(logList_.Paths());
+}
+
 void TFormMain::DownloadLog1Click() {}
-void TFormMain::AboutQuorvaneClick() {}
+
+void TFormMain::AboutQuorvaneClick() {
+    ShowModalForm<TAboutForm>();
+}
 
 // The log list.
 

@@ -1,0 +1,45 @@
+#include "app/StartCommand.h"
+
+#include "analysis/DetailTables.h"
+#include "analysis/Unit_progress.h"
+#include "app/ShowModalForm.h"
+#include "app/Unit_Analysis.h"
+#include "app/Unit_Option.h"
+#include "core/ShellHelpers.h"
+#include "core/Unit_Util.h"
+#include "report/Unit_BuildReport.h"
+
+namespace {
+
+// Reads one file into the results of the run in its progress window.
+void AnalyseLogFile(const std::string& path) {
+    AnalysisInfo.LogFileName = path;
+    ShowModalForm<TFormProgress>();
+}
+
+} // namespace
+
+void RunAnalysisCommand(const std::vector<std::string>& logFiles) {
+    if (logFiles.empty())
+        return;
+    ResetAnalysis();
+    AnalysisDetails.Clear();
+    for (;;) {
+        ShowModalForm<TAnalysisForm>();
+        if (!AnalysisInfo.ShowOptions)
+            break;
+        ShowModalForm<TFormOption>();
+        AnalysisInfo.ShowOptions = false;
+        if (!AnalysisInfo.DoAnalysis)
+            break;
+    }
+    if (!AnalysisInfo.DoAnalysis)
+        return;
+    for (const std::string& path : logFiles) {
+        AnalyseLogFile(path);
+        if (AnalysisInfo.Cancelled)
+            return;
+    }
+    ShowModalForm<TFormBuild>();
+    ShellOpen(AnalysisInfo.ReportDir + PathSeparator + "index.htm");
+}

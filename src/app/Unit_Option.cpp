@@ -1,0 +1,179 @@
+#include "app/Unit_Option.h"
+
+#include "analysis/Statistics.h"
+#include "app/Application.h"
+#include "app/FlatLook.h"
+#include "app/ProgramHelp.h"
+#include "core/Settings.h"
+#include "core/ShellHelpers.h"
+#include "core/Unit_Util.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace {
+
+QString FromLocal(const std::string& text) {
+    return QString::fromLocal8Bit(text);
+}
+
+std::string ToLocal(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
+
+bool IsExistingFolder(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+} // namespace
+
+TFormOption::TFormOption(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("FormOption"));
+    setWindowTitle(QStringLiteral("Option"));
+
+    OptionPageControl = new QTabWidget(this);
+    OptionPageControl->setObjectName(QStringLiteral("OptionPageControl"));
+
+    General = new QWidget;
+    General->setObjectName(QStringLiteral("General"));
+    auto* sessionsGroup = new QGroupBox(QStringLiteral("Visitor Sessions"), General);
+    auto* sessionsText = new QLabel(
+        QStringLiteral("Visitor sessions are considered \"terminated\" when no activity is "
+                       "detected for tht following timeframe(expressed in minutes):"),
+        sessionsGroup);
+    sessionsText->setWordWrap(true);
+    EditVSessions = new QLineEdit(sessionsGroup);
+    EditVSessions->setObjectName(QStringLiteral("EditVSessions"));
+    auto* sessionsRow = new QHBoxLayout;
+    sessionsRow->addWidget(EditVSessions);
+    sessionsRow->addWidget(new QLabel(QStringLiteral("minutes"), sessionsGroup));
+    sessionsRow->addStretch(1);
+    auto* sessionsLayout = new QVBoxLayout(sessionsGroup);
+    sessionsLayout->addWidget(sessionsText);
+    sessionsLayout->addLayout(sessionsRow);
+    auto* generalPage = new QVBoxLayout(General);
+    generalPage->addWidget(sessionsGroup);
+    generalPage->addStretch(1);
+    OptionPageControl->addTab(General, QStringLiteral("General"));
+
+    Times = new QWidget;
+    Times->setObjectName(QStringLiteral("Times"));
+    auto* zoneGroup = new QGroupBox(QStringLiteral(" Local time adjustment "), Times);
+    mxFlatSpinEdit1 = new QSpinBox(zoneGroup);
+    mxFlatSpinEdit1->setObjectName(QStringLiteral("mxFlatSpinEdit1"));
+    mxFlatSpinEdit1->setRange(-8, 8);
+    mxFlatSpinEdit1->setSingleStep(1);
+    auto* zoneRow = new QHBoxLayout;
+    zoneRow->addWidget(mxFlatSpinEdit1);
+    zoneRow->addWidget(new QLabel(QStringLiteral("Hours"), zoneGroup));
+    zoneRow->addStretch(1);
+    auto* zoneLayout = new QVBoxLayout(zoneGroup);
+    zoneLayout->addWidget(
+        new QLabel(QStringLiteral("Hour to adjust to match your local time zone"), zoneGroup));
+    zoneLayout->addLayout(zoneRow);
+    auto* timesPage = new QVBoxLayout(Times);
+    timesPage->addWidget(zoneGroup);
+    timesPage->addStretch(1);
+    OptionPageControl->addTab(Times, QStringLiteral("Time"));
+
+    OutPut = new QWidget;
+    OutPut->setObjectName(QStringLiteral("OutPut"));
+    mxFlatEditSave = new QLineEdit(OutPut);
+    mxFlatEditSave->setObjectName(QStringLiteral("mxFlatEditSave"));
+    mxFlatButton1 = new QPushButton(QStringLiteral("..."), OutPut);
+    mxFlatButton1->setObjectName(QStringLiteral("mxFlatButton1"));
+    mxFlatButton1->setFixedWidth(
+        mxFlatButton1->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
+    auto* saveRow = new QHBoxLayout;
+    saveRow->addWidget(mxFlatEditSave, 1);
+    saveRow->addWidget(mxFlatButton1);
+    auto* outputPage = new QVBoxLayout(OutPut);
+    outputPage->addWidget(new QLabel(QStringLiteral("Save Report to:"), OutPut));
+    outputPage->addLayout(saveRow);
+    outputPage->addStretch(1);
+    OptionPageControl->addTab(OutPut, QStringLiteral("Out Options"));
+
+    const auto makeButton = [this](const char* name, const char* caption) {
+        auto* button = new QPushButton(QString::fromLatin1(caption), this);
+        button->setObjectName(QLatin1String(name));
+        return button;
+    };
+    ButtonOK = makeButton("ButtonOK", "&OK");
+    ButtonCancel = makeButton("ButtonCancel", "&Cancel");
+    ButtonHelp = makeButton("ButtonHelp", "&Help");
+    ButtonOK->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ButtonOK);
+    buttons->addWidget(ButtonCancel);
+    buttons->addWidget(ButtonHelp);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(OptionPageControl);
+    layout->addLayout(buttons);
+    resize(400, 260);
+
+    connect(mxFlatButton1, &QPushButton::clicked, this, &TFormOption::mxFlatButton1Click);
+    connect(ButtonOK, &QPushButton::clicked, this, &TFormOption::ButtonOKClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &TFormOption::ButtonCancelClick);
+    connect(ButtonHelp, &QPushButton::clicked, this, &TFormOption::ButtonHelpClick);
+    FormCreate();
+}
+
+void TFormOption::FormCreate() {
+    SwitchFlatLook(this);
+    OptionPageControl->setCurrentIndex(OptionPage);
+    const TSettingsFile settings(SettingsFilePath());
+    EditVSessions->setText(FromLocal(settings.ReadString("Option", "Sessions", DefaultSessions)));
+    mxFlatSpinEdit1->setValue(settings.ReadInteger("Option", "TimeZone", DefaultTimeZone));
+    std::string folder = settings.ReadString("Option", "Save", DefaultSaveFolder());
+    if (!IsExistingFolder(folder))
+        folder = DefaultSaveFolder();
+    mxFlatEditSave->setText(FromLocal(folder));
+}
+
+void TFormOption::mxFlatButton1Click() {
+    std::string folder;
+    SelectFolder(folder);
+    mxFlatEditSave->setText(FromLocal(folder));
+}
+
+void TFormOption::ButtonOKClick() {
+    const std::string folder = ToLocal(mxFlatEditSave->text());
+    if (!IsExistingFolder(folder)) {
+        ShowWarningBox(QStringLiteral("Save report path error."));
+        return;
+    }
+    const std::string sessions = ToLocal(EditVSessions->text());
+    // The spin box's text, written with the ASCII minus whatever the locale shows.
+    const std::string timeZone = std::to_string(mxFlatSpinEdit1->value());
+    const TSettingsFile settings(SettingsFilePath());
+    settings.WriteString("Option", "Sessions", sessions);
+    settings.WriteString("Option", "TimeZone", timeZone);
+    settings.WriteString("Option", "Save", folder);
+    // Read as the Analysis dialog reads it; a text that is no whole number stops here, after
+    // the writes, and leaves AnalysisInfo as it was.
+    AnalysisInfo.SessionMinutes = BytesFieldValue(sessions);
+    AnalysisInfo.TimeZone = timeZone;
+    AnalysisInfo.ReportDir = folder;
+    accept();
+}
+
+void TFormOption::ButtonCancelClick() {
+    reject();
+}
+
+void TFormOption::ButtonHelpClick() {
+    OpenProgramHelpFile();
+}

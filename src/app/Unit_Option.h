@@ -1,0 +1,40 @@
+#pragma once
+// The Options dialog: the visitor session timeout, the local time adjustment and the
+// report folder, kept in the settings file and, after "&OK", in AnalysisInfo. It opens on
+// the page OptionPage names.
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QWidget;
+
+class TFormOption : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit TFormOption(QWidget* parent = nullptr);
+
+    QTabWidget* OptionPageControl;
+    QWidget* General;
+    QWidget* Times;
+    QWidget* OutPut;
+    QLineEdit* EditVSessions;
+    QSpinBox* mxFlatSpinEdit1;
+    QLineEdit* mxFlatEditSave;
+    QPushButton* mxFlatButton1;
+    QPushButton* ButtonOK;
+    QPushButton* ButtonCancel;
+    QPushButton* ButtonHelp;
+
+  public slots:
+    void mxFlatButton1Click();
+    void ButtonOKClick();
+    void ButtonCancelClick();
+    void ButtonHelpClick();
+
+  private:
+    void FormCreate();
+};
