@@ -24,13 +24,6 @@ std::string Slash(const TTempDir& dir) {
     return dir.Path().string() + "/";
 }
 
-std::size_t CountOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 TEST(ReportBuildTest, CopiesEveryAssetByteForByteWithoutReplacing) {
     TTempDir templates;
     TTempDir report;

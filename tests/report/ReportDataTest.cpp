@@ -67,13 +67,6 @@ std::string ExpectedData(const TAnalysisStruct& info, const TDetailTables& table
     return std::string(ReportDataPrefix) + json + "};\r\n";
 }
 
-std::size_t CountOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 TEST(ReportDataTest, HoldsTheResultsAndTablesAndReadsBackAsJson) {
     TBuiltReport built;
     BuildFromLog(built, HostileLog);

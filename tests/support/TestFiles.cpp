@@ -49,3 +49,11 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 std::string RealLog(const std::string& name) {
     return (std::filesystem::path(QUORVANE_REAL_LOGS) / name).string();
 }
+
+std::size_t CountOf(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + 1))
+        ++count;
+    return count;
+}

@@ -22,5 +22,8 @@ class TTempDir {
 
 std::string ReadWholeFile(const std::filesystem::path& path);
 
+// How often `part` occurs in `text`, overlapping occurrences included.
+std::size_t CountOf(std::string_view text, std::string_view part);
+
 // A file of the real logs that came with the project.
 std::string RealLog(const std::string& name);
