@@ -1,0 +1,128 @@
+// Hostile report folders and templates: a report folder that is read-only or vanishes while
+// the report is built ends the build with the system's message (the report window shows it
+// in its warning box), and every page of an older report there is left either as it was or
+// whole and new; a template line of 10 MB is filled like any.
+
+#include "HostileSupport.h"
+
+#include "core/Errors.h"
+#include "report/ReportBuilder.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string ShippedTemplates = QUORVANE_TEMPLATES;
+
+TAnalysisStruct Figures(std::int32_t hits) {
+    TAnalysisStruct info;
+    info.DomainName = "www.example.org";
+    info.TotalHits = hits;
+    info.ReportDate = "the report date";
+    return info;
+}
+
+// Every file of a folder and its bytes.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "filler")
+            files[entry.path().filename().string()] = ReadWholeFile(entry.path());
+    return files;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string BuildError(TReportBuild&& build) {
+    try {
+        build.Run();
+    } catch (const EInOutError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+// The report of `hits` as a complete build makes it.
+std::map<std::string, std::string> CompleteReport(std::int32_t hits) {
+    TTempDir folder;
+    const TAnalysisStruct info = Figures(hits);
+    TReportBuild(ShippedTemplates, folder.Path().string(), info, HomePageURL).Run();
+    return Contents(folder.Path());
+}
+
+// Each file in the folder is the older report's or the new one's, whole.
+void ExpectOldOrNew(const fs::path& folder, const std::map<std::string, std::string>& older,
+                    const std::map<std::string, std::string>& newer) {
+    for (const auto& [name, bytes] : Contents(folder)) {
+        const bool old = older.contains(name) && older.at(name) == bytes;
+        const bool whole = newer.contains(name) && newer.at(name) == bytes;
+        EXPECT_TRUE(old || whole) << name << " is neither the older page nor the new one";
+    }
+}
+
+TEST(HostileReportTest, AReadOnlyReportFolder) {
+    TTempDir report;
+    TTmpfs disk(report.Path(), 1 << 20);
+    if (!disk.Refusal().empty())
+        GTEST_SKIP() << disk.Refusal();
+    const TAnalysisStruct older = Figures(1);
+    TReportBuild(ShippedTemplates, report.Path().string(), older, HomePageURL).Run();
+    const auto before = Contents(report.Path());
+    disk.MakeReadOnly();
+
+    const TAnalysisStruct info = Figures(2);
+    EXPECT_EQ(BuildError(TReportBuild(ShippedTemplates, report.Path().string(), info, HomePageURL)),
+              "Cannot create file \"" + (report.Path() / "r01.htm").string() +
+                  "\": Read-only file system");
+    EXPECT_EQ(Contents(report.Path()), before);
+}
+
+// The folder goes while page 4 is being filled: moved away by the user, or deleted.
+TEST(HostileReportTest, AReportFolderThatVanishesMidBuild) {
+    const auto older = CompleteReport(1);
+    const auto newer = CompleteReport(2);
+    for (const bool moved : {true, false}) {
+        TTempDir parent;
+        const fs::path report = parent.Path() / "report";
+        const fs::path away = parent.Path() / "moved";
+        fs::create_directory(report);
+        for (const auto& [name, bytes] : older)
+            WriteFile(report / name, bytes);
+        const TAnalysisStruct info = Figures(2);
+        TReportBuild build(ShippedTemplates, report.string(), info, HomePageURL,
+                           [&](std::int32_t percent) {
+                               if (percent >= 45 && fs::exists(report))
+                                   moved ? fs::rename(report, away) : (void)fs::remove_all(report);
+                           });
+        const std::string error = BuildError(std::move(build));
+        EXPECT_TRUE(error.starts_with("Cannot create file \"" + report.string() + "/r0")) << error;
+        EXPECT_TRUE(error.ends_with("No such file or directory")) << error;
+        EXPECT_FALSE(fs::exists(report));
+        if (moved)
+            ExpectOldOrNew(away, older, newer);
+    }
+}
+
+TEST(HostileReportTest, ATemplateWithALineOf10Megabytes) {
+    TTempDir templates;
+    TTempDir report;
+    for (const auto& entry : fs::directory_iterator(ShippedTemplates))
+        fs::copy_file(entry.path(), templates.Path() / entry.path().filename());
+    const std::string filler(10 << 20, 'w');
+    templates.Write("r02.htm",
+                    "<p>" + filler + " /DOMAIN_NAME/ " + filler + "</p>\n<p>/DOMAIN_NAME/</p>\n");
+    const TAnalysisStruct info = Figures(2);
+    TReportBuild(templates.Path().string() + "/", report.Path().string(), info, HomePageURL).Run();
+    EXPECT_EQ(ReadWholeFile(report.Path() / "r02.htm"),
+              "<p>" + filler + " www.example.org " + filler + "</p>\r\n<p>/DOMAIN_NAME/</p>\r\n");
+}
+
+} // namespace
