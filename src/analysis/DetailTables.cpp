@@ -18,14 +18,15 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-void Add(TTraffic& into, const TTraffic& other) {
+void AddTraffic(TTraffic& into, const TTraffic& other) {
     into.Hits += other.Hits;
     into.PageViews += other.PageViews;
     into.Bytes += other.Bytes;
 }
 
 void MergeTable(TTrafficTable& into, const TTrafficTable& other) {
-    other.ForEach([&](std::string_view key, const TTraffic& traffic) { Add(into[key], traffic); });
+    other.ForEach(
+        [&](std::string_view key, const TTraffic& traffic) { AddTraffic(into[key], traffic); });
 }
 
 // The text of one quoted field starting at `pos` (which holds the opening quote); a quote
@@ -82,7 +83,7 @@ void TDetailTables::Clear() {
 
 void TDetailTables::Merge(const TDetailTables& other) {
     for (const auto& [day, traffic] : other.Days)
-        Add(Days[day], traffic);
+        AddTraffic(Days[day], traffic);
     for (std::size_t hour = 0; hour < Hours.size(); ++hour)
         Hours[hour] += other.Hours[hour];
     MergeTable(Statuses, other.Statuses);
@@ -176,10 +177,10 @@ TFamilyTables AgentFamilies(const TTrafficTable& agents) {
     agents.ForEach([&](std::string_view agent, const TTraffic& traffic) {
         const TAgentFamily family = ClassifyAgent(agent);
         if (!family.Robot.empty()) {
-            Add(families.Robots[family.Robot], traffic);
+            AddTraffic(families.Robots[family.Robot], traffic);
         } else {
-            Add(families.Browsers[family.Browser], traffic);
-            Add(families.Systems[family.System], traffic);
+            AddTraffic(families.Browsers[family.Browser], traffic);
+            AddTraffic(families.Systems[family.System], traffic);
         }
     });
     return families;
@@ -198,45 +199,63 @@ std::string_view RequestPath(std::string_view request) {
     return path.substr(0, path.find('?'));
 }
 
-TLineEntries CollectHit(TDetailTables& tables, std::int64_t seconds, const TLineDetails& details) {
-    const std::int64_t day = FloorDiv(seconds, SecondsPerDay);
-    TTraffic& dayEntry = tables.Days[day];
-    ++dayEntry.Hits;
-    ++tables.Hours[static_cast<std::size_t>((seconds - day * SecondsPerDay) / 3600)];
-    TTraffic& host = tables.Hosts[details.Host];
-    ++host.Hits;
-    const TRefererAgent quoted = ReadRefererAgent(details.Rest);
-    if (!quoted.Referrer.empty())
-        ++tables.Referrers[quoted.Referrer].Hits;
-    if (!quoted.Agent.empty())
-        ++tables.Agents[quoted.Agent].Hits;
-    return {host, dayEntry};
+void TDetailCollector::Add(TTrafficTable& table, std::string_view key, const TTraffic& delta) {
+    const std::uint64_t hash = TTrafficTable::HashOf(key);
+    table.Prefetch(hash);
+    pending_.push_back({&table, hash, keys_.size(), key.size(), delta});
+    keys_.append(key);
 }
 
-void CollectTransfer(TDetailTables& tables, const TLogLineStruct& line,
-                     const TCountedTransfer& transfer, const TLineEntries& entries) {
-    const bool page = transfer.Kind == TFileKind::Page;
-    for (TTraffic* traffic : {&entries.Host, &entries.Day}) {
-        traffic->Bytes += transfer.Bytes;
-        traffic->PageViews += page;
+void TDetailCollector::Flush() {
+    for (const TPending& update : pending_)
+        AddTraffic(
+            update.Table->Entry(std::string_view(keys_).substr(update.KeyOffset, update.KeyLength),
+                                update.Hash),
+            update.Delta);
+    pending_.clear();
+    keys_.clear();
+}
+
+void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineStruct& line,
+                                 const TLineDetails& details) {
+    const std::int64_t seconds = CountHit(info, line);
+    const std::int64_t day = FloorDiv(seconds, SecondsPerDay);
+    if (dayEntry_ == nullptr || day != day_) {
+        day_ = day;
+        dayEntry_ = &tables_.Days[day];
     }
-    TTraffic& status = tables.Statuses[line.Status];
-    ++status.Hits;
-    status.Bytes += transfer.Bytes;
+    ++dayEntry_->Hits;
+    ++tables_.Hours[static_cast<std::size_t>((seconds - day * SecondsPerDay) / 3600)];
+    const TRefererAgent quoted = ReadRefererAgent(details.Rest);
+    if (!quoted.Referrer.empty())
+        Add(tables_.Referrers, quoted.Referrer, {1, 0, 0});
+    if (!quoted.Agent.empty())
+        Add(tables_.Agents, quoted.Agent, {1, 0, 0});
+
+    TCountedTransfer transfer;
+    try {
+        transfer = CountTransfer(info, line);
+    } catch (...) {
+        Add(tables_.Hosts, details.Host, {1, 0, 0});
+        throw;
+    }
+    const std::int64_t page = transfer.Kind == TFileKind::Page;
+    Add(tables_.Hosts, details.Host, {1, page, transfer.Bytes});
+    dayEntry_->PageViews += page;
+    dayEntry_->Bytes += transfer.Bytes;
+    Add(tables_.Statuses, line.Status, {1, 0, transfer.Bytes});
     const std::string_view path = RequestPath(line.Request);
-    TTraffic& entry = tables.Paths[static_cast<std::size_t>(transfer.Kind)][path];
-    ++entry.Hits;
-    entry.PageViews += page;
-    entry.Bytes += transfer.Bytes;
+    Add(tables_.Paths[static_cast<std::size_t>(transfer.Kind)], path, {1, page, transfer.Bytes});
     if (line.Status == "404")
-        ++tables.NotFound[path].Hits;
+        Add(tables_.NotFound, path, {1, 0, 0});
+    // About ten lines' worth: enough look-ups in flight, few enough to stay in the cache.
+    if (pending_.size() >= 64)
+        Flush();
 }
 
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineStruct& line,
                          const TLineDetails& details) {
-    const std::int64_t seconds = CountHit(info, line);
-    const TLineEntries entries = CollectHit(tables, seconds, details);
-    CollectTransfer(tables, line, CountTransfer(info, line), entries);
+    TDetailCollector(tables).CountLine(info, line, details);
 }
 
 std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,

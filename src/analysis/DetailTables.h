@@ -60,19 +60,41 @@ TFamilyTables AgentFamilies(const TTrafficTable& agents);
 // gives "/a/b.gif"); the request as it is when it does not have that shape.
 std::string_view RequestPath(std::string_view request);
 
-// The two steps of one counted line, split where the counting may stop on a bad bytes
-// field: the first goes with the hit, the second with the bytes, kind and status.
-// `seconds` is the line's time as CountHit gives it. CollectHit returns the line's host and
-// day entries, which CollectTransfer completes.
-struct TLineEntries {
-    TTraffic& Host;
-    TTraffic& Day;
-};
-TLineEntries CollectHit(TDetailTables& tables, std::int64_t seconds, const TLineDetails& details);
-void CollectTransfer(TDetailTables& tables, const TLogLineStruct& line,
-                     const TCountedTransfer& transfer, const TLineEntries& entries);
+// Counts lines and gathers them into the tables. The table updates of a few lines are
+// held back and applied together after their slots were asked into the cache, so that
+// the look-ups of several lines wait on memory at once; the tables are whole again after
+// Flush (or the collector's end).
+class TDetailCollector {
+  public:
+    explicit TDetailCollector(TDetailTables& tables) : tables_(tables) {}
+    ~TDetailCollector() { Flush(); }
+    TDetailCollector(const TDetailCollector&) = delete;
+    TDetailCollector& operator=(const TDetailCollector&) = delete;
 
-// CountLogLine that also gathers the line into the tables, stopping at the same point.
+    // CountLogLine that also gathers the line, stopping at the same point: a bad bytes
+    // field leaves the line's hit in the tables (day, hour, host, referrer, agent) and
+    // nothing of its bytes, kind or status.
+    void CountLine(TAnalysisStruct& info, const TLogLineStruct& line, const TLineDetails& details);
+    void Flush();
+
+  private:
+    struct TPending {
+        TTrafficTable* Table;
+        std::uint64_t Hash;
+        std::size_t KeyOffset;
+        std::size_t KeyLength;
+        TTraffic Delta;
+    };
+    void Add(TTrafficTable& table, std::string_view key, const TTraffic& delta);
+
+    TDetailTables& tables_;
+    std::vector<TPending> pending_;
+    std::string keys_;
+    std::int64_t day_ = 0;
+    TTraffic* dayEntry_ = nullptr; // the entry of day_ in tables_.Days
+};
+
+// One line through a collector of its own.
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineStruct& line,
                          const TLineDetails& details);
 

@@ -24,20 +24,23 @@ namespace {
 // Counts one line of a file, with or without the detail tables.
 class TLineCounter {
   public:
-    TLineCounter(TAnalysisStruct& info, TDetailTables* tables) : info_(info), tables_(tables) {}
+    TLineCounter(TAnalysisStruct& info, TDetailTables* tables) : info_(info) {
+        if (tables != nullptr)
+            collector_.emplace(*tables);
+    }
 
     void Count(std::string_view line, std::string_view tag) {
-        if (tables_ == nullptr) {
+        if (!collector_) {
             if (ParseLogLine(line, tag, fields_))
                 CountLogLine(info_, fields_);
         } else if (ParseLogLine(line, tag, fields_, details_)) {
-            CountAndCollectLine(info_, *tables_, fields_, details_);
+            collector_->CountLine(info_, fields_, details_);
         }
     }
 
   private:
     TAnalysisStruct& info_;
-    TDetailTables* tables_;
+    std::optional<TDetailCollector> collector_;
     TLogLineStruct fields_;
     TLineDetails details_;
 };

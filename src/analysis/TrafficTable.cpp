@@ -34,10 +34,9 @@ std::size_t TTrafficTable::SlotOf(std::string_view key, std::uint64_t hash) cons
     }
 }
 
-TTraffic& TTrafficTable::operator[](std::string_view key) {
+TTraffic& TTrafficTable::Entry(std::string_view key, std::uint64_t hash) {
     if (slots_.empty())
         slots_.resize(64);
-    const std::uint64_t hash = HashOf(key);
     std::size_t index = SlotOf(key, hash);
     if (slots_[index].Hash != 0)
         return slots_[index].Value;

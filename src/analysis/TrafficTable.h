@@ -16,7 +16,16 @@ struct TTraffic {
 class TTrafficTable {
   public:
     // The entry of `key`, added with no traffic when missing.
-    TTraffic& operator[](std::string_view key);
+    TTraffic& operator[](std::string_view key) { return Entry(key, HashOf(key)); }
+    // The same, with the key's hash already at hand.
+    TTraffic& Entry(std::string_view key, std::uint64_t hash);
+    static std::uint64_t HashOf(std::string_view key);
+    // Asks for the slot where a look-up of `hash` starts to be brought into the cache, so
+    // that several look-ups can wait on memory at once.
+    void Prefetch(std::uint64_t hash) const {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    }
     const TTraffic* Find(std::string_view key) const;
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
@@ -41,7 +50,6 @@ class TTrafficTable {
         char InlineKey[InlineKeyBytes] = {};
     };
 
-    static std::uint64_t HashOf(std::string_view key);
     std::string_view KeyOf(const TSlot& slot) const {
         return {slot.KeyLength <= InlineKeyBytes ? slot.InlineKey : keys_.data() + slot.KeyOffset,
                 slot.KeyLength};

@@ -122,6 +122,7 @@ void TFormProgress::ReadingFinished(const TFileAnalysis& result) {
 void TFormProgress::mxFlatButton1Click() {
     if (reading_) {
         cancelAsked_ = true;
+        mxFlatButton1->setEnabled(false); // taken; the run ends once this file is read
         return;
     }
     AnalysisInfo.Cancelled = true;
