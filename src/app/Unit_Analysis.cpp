@@ -123,6 +123,11 @@ QString PickerFormat(std::string_view pattern, const char* fallback) {
     return format;
 }
 
+// Wide enough for the text and the picker's buttons.
+void FitToText(QAbstractSpinBox* picker, const QString& text) {
+    picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(text) + 48);
+}
+
 } // namespace
 
 TAnalysisForm::TAnalysisForm(QWidget* parent)
@@ -152,12 +157,14 @@ TAnalysisForm::TAnalysisForm(QWidget* parent)
         picker->setObjectName(QLatin1String(name));
         picker->setDisplayFormat(dateFormat);
         picker->setCalendarPopup(true);
+        FitToText(picker, date.toString(dateFormat));
         return picker;
     };
     const auto makeTime = [&](const char* name, QTime time) {
         auto* picker = new QTimeEdit(time, rangeGroup);
         picker->setObjectName(QLatin1String(name));
         picker->setDisplayFormat(timeFormat);
+        FitToText(picker, time.toString(timeFormat));
         return picker;
     };
     mxFlatDateTimePickerBegin = makeDate("mxFlatDateTimePickerBegin", QDate(2002, 1, 1));

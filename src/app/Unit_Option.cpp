@@ -75,6 +75,8 @@ TFormOption::TFormOption(QWidget* parent)
     mxFlatSpinEdit1->setObjectName(QStringLiteral("mxFlatSpinEdit1"));
     mxFlatSpinEdit1->setRange(-8, 8);
     mxFlatSpinEdit1->setSingleStep(1);
+    mxFlatSpinEdit1->setMinimumWidth(
+        mxFlatSpinEdit1->fontMetrics().horizontalAdvance(QStringLiteral("-88")) + 36);
     auto* zoneRow = new QHBoxLayout;
     zoneRow->addWidget(mxFlatSpinEdit1);
     zoneRow->addWidget(new QLabel(QStringLiteral("Hours"), zoneGroup));
