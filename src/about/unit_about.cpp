@@ -1,5 +1,6 @@
 #include "about/unit_about.h"
 
+#include "app/DialogControls.h"
 #include "app/LanguageFiles.h"
 #include "app/LanguageText.h"
 #include "app/ProgramHelp.h"
@@ -56,10 +57,7 @@ QPixmap BannerPicture() {
 
 } // namespace
 
-TAboutForm::TAboutForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags) {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About Quorvane"));
 
@@ -91,15 +89,10 @@ TAboutForm::TAboutForm(QWidget* parent)
     texts->addStretch(1);
     GroupBox1->setFixedWidth(BannerWidth - 110);
 
-    const auto makeButton = [this](const char* name, const char* caption) {
-        auto* button = new QPushButton(QString::fromLatin1(caption), this);
-        button->setObjectName(QLatin1String(name));
-        return button;
-    };
-    ButtonVisitGeneralWebsite = makeButton("ButtonVisitGeneralWebsite", "&Web Site");
-    ButtonGeneralEmail = makeButton("ButtonGeneralEmail", "&Email");
-    Button1 = makeButton("Button1", "&OK");
-    Button2 = makeButton("Button2", "&Help");
+    ButtonVisitGeneralWebsite = AddNamedButton(this, "ButtonVisitGeneralWebsite", "&Web Site");
+    ButtonGeneralEmail = AddNamedButton(this, "ButtonGeneralEmail", "&Email");
+    Button1 = AddNamedButton(this, "Button1", "&OK");
+    Button2 = AddNamedButton(this, "Button2", "&Help");
     Button1->setDefault(true);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(ButtonVisitGeneralWebsite);

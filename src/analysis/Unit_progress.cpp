@@ -3,6 +3,7 @@
 #include "analysis/DetailTables.h"
 #include "analysis/LogReader.h"
 #include "app/Application.h"
+#include "app/DialogControls.h"
 #include "app/FlatLook.h"
 #include "core/Unit_Util.h"
 
@@ -16,9 +17,7 @@
 #include <exception>
 #include <filesystem>
 
-TFormProgress::TFormProgress(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+TFormProgress::TFormProgress(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags) {
     setObjectName(QStringLiteral("FormProgress"));
     setWindowTitle(QStringLiteral("Analysis Log File"));
     setFixedSize(397, 90);

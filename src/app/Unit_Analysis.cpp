@@ -1,6 +1,7 @@
 #include "app/Unit_Analysis.h"
 
 #include "analysis/Statistics.h"
+#include "app/DialogControls.h"
 #include "app/FlatLook.h"
 #include "app/ProgramHelp.h"
 #include "core/DateTime.h"
@@ -130,10 +131,7 @@ void FitToText(QAbstractSpinBox* picker, const QString& text) {
 
 } // namespace
 
-TAnalysisForm::TAnalysisForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+TAnalysisForm::TAnalysisForm(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags) {
     setObjectName(QStringLiteral("AnalysisForm"));
     setWindowTitle(QStringLiteral("Analysis"));
 
@@ -202,15 +200,10 @@ TAnalysisForm::TAnalysisForm(QWidget* parent)
     formatPage->addStretch(1);
     PageControl1->addTab(format, QStringLiteral("Format"));
 
-    const auto makeButton = [this](const char* name, const char* caption) {
-        auto* button = new QPushButton(QString::fromLatin1(caption), this);
-        button->setObjectName(QLatin1String(name));
-        return button;
-    };
-    mxFlatButtonOption = makeButton("mxFlatButtonOption", "&Option");
-    ButtonAnalysis = makeButton("ButtonAnalysis", "&Analysis");
-    ButtonCancel = makeButton("ButtonCancel", "&Cancel");
-    ButtonHelp = makeButton("ButtonHelp", "&Help");
+    mxFlatButtonOption = AddNamedButton(this, "mxFlatButtonOption", "&Option");
+    ButtonAnalysis = AddNamedButton(this, "ButtonAnalysis", "&Analysis");
+    ButtonCancel = AddNamedButton(this, "ButtonCancel", "&Cancel");
+    ButtonHelp = AddNamedButton(this, "ButtonHelp", "&Help");
     ButtonAnalysis->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(mxFlatButtonOption);

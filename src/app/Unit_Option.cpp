@@ -2,6 +2,7 @@
 
 #include "analysis/Statistics.h"
 #include "app/Application.h"
+#include "app/DialogControls.h"
 #include "app/FlatLook.h"
 #include "app/ProgramHelp.h"
 #include "core/Settings.h"
@@ -36,10 +37,7 @@ bool IsExistingFolder(const std::string& path) {
 
 } // namespace
 
-TFormOption::TFormOption(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags) {
     setObjectName(QStringLiteral("FormOption"));
     setWindowTitle(QStringLiteral("Option"));
 
@@ -107,14 +105,9 @@ TFormOption::TFormOption(QWidget* parent)
     outputPage->addStretch(1);
     OptionPageControl->addTab(OutPut, QStringLiteral("Out Options"));
 
-    const auto makeButton = [this](const char* name, const char* caption) {
-        auto* button = new QPushButton(QString::fromLatin1(caption), this);
-        button->setObjectName(QLatin1String(name));
-        return button;
-    };
-    ButtonOK = makeButton("ButtonOK", "&OK");
-    ButtonCancel = makeButton("ButtonCancel", "&Cancel");
-    ButtonHelp = makeButton("ButtonHelp", "&Help");
+    ButtonOK = AddNamedButton(this, "ButtonOK", "&OK");
+    ButtonCancel = AddNamedButton(this, "ButtonCancel", "&Cancel");
+    ButtonHelp = AddNamedButton(this, "ButtonHelp", "&Help");
     ButtonOK->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -1,6 +1,7 @@
 #include "report/Unit_BuildReport.h"
 
 #include "app/Application.h"
+#include "app/DialogControls.h"
 #include "report/ReportBuilder.h"
 
 #include <QLabel>
@@ -11,9 +12,7 @@
 
 #include <exception>
 
-TFormBuild::TFormBuild(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+TFormBuild::TFormBuild(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags) {
     setObjectName(QStringLiteral("FormBuild"));
     setWindowTitle(QStringLiteral("Generating Report File"));
     setFixedSize(368, 117);

@@ -1,10 +1,9 @@
 // The about box: its texts in English and in a language file, and the addresses it hands to
 // the desktop.
 
-#include "AppTestSupport.h"
+#include "RecordedDesktop.h"
 
 #include "about/unit_about.h"
-#include "core/ShellHelpers.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -17,21 +16,7 @@
 
 namespace {
 
-class AboutBoxTest : public TWindowTest {
-  protected:
-    void SetUp() override {
-        TWindowTest::SetUp();
-        AppDir = Folder();
-        LanguageName = DefaultLanguage;
-        previousOpener_ = SetUrlOpener([this](const QUrl& url) { Opened << url; });
-    }
-    void TearDown() override { SetUrlOpener(previousOpener_); }
-
-    QList<QUrl> Opened;
-
-  private:
-    TUrlOpener previousOpener_;
-};
+class AboutBoxTest : public TRecordedDesktopTest {};
 
 QStringList Captions(const TAboutForm& form) {
     return {form.windowTitle(), form.ButtonVisitGeneralWebsite->text(),

@@ -2,14 +2,13 @@
 // Options dialogs, the progress window of each file, the report window and the start page
 // handed to the desktop.
 
-#include "AppTestSupport.h"
+#include "RecordedDesktop.h"
 
 #include "analysis/Unit_progress.h"
 #include "app/ShowModalForm.h"
 #include "app/StartCommand.h"
 #include "app/Unit_Analysis.h"
 #include "app/Unit_Option.h"
-#include "core/ShellHelpers.h"
 #include "report/Unit_BuildReport.h"
 
 #include <QComboBox>
@@ -141,31 +140,22 @@ class TWhenShown : public QObject {
     std::function<void(TFormProgress&)> act_;
 };
 
-class AnalysisCommandTest : public TWindowTest {
+class AnalysisCommandTest : public TRecordedDesktopTest {
   protected:
     void SetUp() override {
-        TWindowTest::SetUp();
-        AppDir = Folder();
-        LanguageName = DefaultLanguage;
+        TRecordedDesktopTest::SetUp();
         OptionPage = 0;
         AnalysisInfo = {};
         const fs::path templates = fs::path(Folder()) / "template" / "english";
         fs::create_directories(templates);
         fs::copy(QUORVANE_TEMPLATES, templates);
         fs::create_directory(ReportFolder());
-        previousOpener_ = SetUrlOpener([this](const QUrl& url) { Opened << url; });
     }
-    void TearDown() override { SetUrlOpener(previousOpener_); }
 
     fs::path ReportFolder() const { return fs::path(Folder()) / "report"; }
     QUrl StartPage() const {
         return QUrl::fromLocalFile(QString::fromStdString((ReportFolder() / "index.htm").string()));
     }
-
-    QList<QUrl> Opened;
-
-  private:
-    TUrlOpener previousOpener_;
 };
 
 } // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// A window test over a program folder of its own, in English, whose hand-overs to the desktop
+// (web addresses, mail, documents) are recorded instead of carried out.
+
+#include "AppTestSupport.h"
+
+#include "core/ShellHelpers.h"
+#include "core/Unit_Util.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <utility>
+
+class TRecordedDesktopTest : public TWindowTest {
+  protected:
+    void SetUp() override {
+        TWindowTest::SetUp();
+        AppDir = Folder();
+        LanguageName = DefaultLanguage;
+        previousOpener_ = SetUrlOpener([this](const QUrl& url) { Opened << url; });
+    }
+    void TearDown() override { SetUrlOpener(std::move(previousOpener_)); }
+
+    QList<QUrl> Opened;
+
+  private:
+    TUrlOpener previousOpener_;
+};
