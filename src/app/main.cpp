@@ -13,6 +13,7 @@
 #include "core/Errors.h"
 #include "core/Settings.h"
 #include "core/ShellHelpers.h"
+#include "download/DownloadCommand.h"
 #include "intake/LogProbe.h"
 #include "intake/LogProject.h"
 #include "intake/ProjectFile.h"
@@ -510,7 +511,9 @@ void TFormMain::Start1Click() {
     RunAnalysisCommand(logList_.Paths());
 }
 
-void TFormMain::DownloadLog1Click() {}
+void TFormMain::DownloadLog1Click() {
+    RunDownloadCommand(*this);
+}
 
 void TFormMain::AboutQuorvaneClick() {
     ShowModalForm<TAboutForm>();

@@ -139,8 +139,7 @@ class TFormMain : public QMainWindow {
     void FAQPagesClick();
     void ShowTipsClick();
 
-    // Commands whose windows come with their own parts of the program; until then they do
-    // nothing.
+    // Commands whose windows come with their own parts of the program.
     void Setting_GeneralClick();
     void TimeClick();
     void OutputOption1Click();

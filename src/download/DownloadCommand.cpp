@@ -1,0 +1,26 @@
+#include "download/DownloadCommand.h"
+
+#include "app/ShowModalForm.h"
+#include "app/main.h"
+#include "core/Unit_Util.h"
+#include "download/Unit_FtpDownload.h"
+#include "download/Unit_HTTPDownload.h"
+#include "download/Unit_download.h"
+
+void RunDownloadCommand(TFormMain& form) {
+    ShowModalForm<TFormDownload>();
+    if (!DownloadInfo.Confirmed)
+        return;
+    form.StatusLight->SetState(TLightState::Busy);
+    if (DownloadInfo.Source == 0)
+        ShowModalForm<TFormHTTPDownload>();
+    else
+        ShowModalForm<TFormFTPDownload>();
+    form.StatusLight->SetState(TLightState::Free);
+    if (DownloadInfo.Completed) {
+        form.AddLogFile(DownloadInfo.DownloadedFile);
+        form.UpdateToolButtons();
+    }
+    if (DownloadInfo.AnalyseAfterDownload)
+        form.Start1Click();
+}
