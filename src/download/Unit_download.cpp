@@ -50,6 +50,16 @@ QPushButton* AddButton(QBoxLayout* row, const char* name, const QString& caption
     return button;
 }
 
+// The "..." button of a Local Path edit, beside it in the third column. Enter in an edit
+// must not open the folder picker.
+QPushButton* AddFolderButton(QGridLayout* grid, int row, const char* name) {
+    auto* button = new QPushButton(QStringLiteral("..."));
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    grid->addWidget(button, row, 2);
+    return button;
+}
+
 // The fixed log-in of the anonymous box: greyed in the light 3-D face colour, or back to
 // an ordinary edit.
 void FixEdit(QLineEdit* edit, bool fixed) {
@@ -89,9 +99,7 @@ TFormDownload::TFormDownload(QWidget* parent) : QDialog(parent) {
     MakePasswordEdit(HttpPasswordEdit4);
     HttpDownloadSaveLabeledEdit =
         AddLabeledEdit(web, 4, 0, 2, "HttpDownloadSaveLabeledEdit", QStringLiteral("Local Path"));
-    HttpLocalPathButton = new QPushButton(QStringLiteral("..."));
-    HttpLocalPathButton->setObjectName(QStringLiteral("HttpLocalPathButton"));
-    web->addWidget(HttpLocalPathButton, 5, 2);
+    HttpLocalPathButton = AddFolderButton(web, 5, "HttpLocalPathButton");
     web->setRowStretch(6, 1);
 
     FtpServerGroupBox = new QGroupBox(QStringLiteral(" FTP Server Setting "), this);
@@ -109,9 +117,7 @@ TFormDownload::TFormDownload(QWidget* parent) : QDialog(parent) {
     ftp->addWidget(FtpAnonymousCheckBox, 3, 2);
     FtpLocalPathEdit =
         AddLabeledEdit(ftp, 4, 0, 2, "FtpLocalPathEdit", QStringLiteral("Local Path"));
-    FtpSelectPathButton = new QPushButton(QStringLiteral("..."));
-    FtpSelectPathButton->setObjectName(QStringLiteral("FtpSelectPathButton"));
-    ftp->addWidget(FtpSelectPathButton, 5, 2);
+    FtpSelectPathButton = AddFolderButton(ftp, 5, "FtpSelectPathButton");
     FtpRemotePathEdit =
         AddLabeledEdit(ftp, 6, 0, 3, "FtpRemotePathEdit", QStringLiteral("Remote Path"));
 

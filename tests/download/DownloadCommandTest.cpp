@@ -187,16 +187,21 @@ class DownloadCommandTest : public TWindowTest {
 };
 
 TEST_F(DownloadCommandTest, FtpFetchesIntoTheListWithAUserOrAnonymously) {
-    for (const bool anonymous : {false, true}) {
+    // The Local Path chosen in the dialog is where the file goes.
+    const std::string chosen = FolderFile("chosen");
+    std::filesystem::create_directory(chosen);
+    for (const auto& [anonymous, localPath] :
+         {std::pair(false, std::string()), std::pair(true, std::string()),
+          std::pair(false, chosen)}) {
         TDownloadRun run;
-        run.Fill = Ftp("/logs/access.log");
-        if (anonymous) {
-            const auto user = run.Fill;
-            run.Fill = [user](TFormDownload& form) {
-                user(form);
+        const auto user = Ftp("/logs/access.log");
+        run.Fill = [&](TFormDownload& form) {
+            user(form);
+            if (anonymous)
                 form.FtpAnonymousCheckBox->click();
-            };
-        }
+            if (!localPath.empty())
+                form.FtpLocalPathEdit->setText(QString::fromStdString(localPath));
+        };
         run.Run(Window());
         EXPECT_EQ(run.Windows,
                   QStringList({"Download Log File Form Internet", "DownLoad Log From FTP Server"}));
@@ -208,7 +213,8 @@ TEST_F(DownloadCommandTest, FtpFetchesIntoTheListWithAUserOrAnonymously) {
     }
     EXPECT_EQ(Window().StatusLight->State(), TLightState::Free);
     EXPECT_EQ(Listed(), QStringList({QString::fromStdString(Downloaded("access.log")),
-                                     QString::fromStdString(Downloaded("access0.log"))}));
+                                     QString::fromStdString(Downloaded("access0.log")),
+                                     QString::fromStdString(chosen + "/access.log")}));
     EXPECT_EQ(ReadWholeFile(Downloaded("access0.log")), LogText);
     // The start button shows that the list holds files now.
     EXPECT_EQ(Window().ToolButton3Analysis->icon().pixmap(QSize(48, 50)).toImage(),
