@@ -68,7 +68,9 @@ TEST(HostileDownloadTest, AWebServerThatStallsAfterItsHeaders) {
     EXPECT_TRUE(IsEmpty(temp));
 }
 
-// The size the server gave for the file beforehand tells the client the file came short.
+// The size the server gave for the file beforehand tells the client the file came short;
+// whether the server's own reply about the dropped connection (a failure) or the client's
+// finding (an error) ends the transfer depends on which comes first.
 TEST(HostileDownloadTest, AnFtpServerThatDropsTheDataConnectionMidFile) {
     TTempDir root;
     root.Write("access.log", std::string(1 << 20, 'x'));
@@ -84,7 +86,7 @@ TEST(HostileDownloadTest, AnFtpServerThatDropsTheDataConnectionMidFile) {
     request.Limits.StallSeconds = 5;
     TEnd end;
     const TTransferOutcome outcome = FtpDownload(request, Recording(end));
-    EXPECT_EQ(outcome.End, TTransferEnd::Error);
+    EXPECT_NE(outcome.End, TTransferEnd::Success);
     EXPECT_FALSE(outcome.Text.empty());
     EXPECT_EQ(end.Ends, 1);
     EXPECT_TRUE(IsEmpty(downloads));
