@@ -1,6 +1,7 @@
 #include "download/Unit_HTTPDownload.h"
 
 #include "app/Application.h"
+#include "app/DialogControls.h"
 #include "core/Helpers.h"
 #include "core/Unit_Util.h"
 #include "download/DownloadRules.h"
@@ -22,11 +23,8 @@ std::string AddressFileName() {
 } // namespace
 
 TFormHTTPDownload::TFormHTTPDownload(QWidget* parent)
-    : TDownloadForm(parent,
-                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                        Qt::WindowTitleHint | Qt::WindowCloseButtonHint,
-                    QStringLiteral("Download Log From HTTP Server"), "HTTPProgressBar",
-                    "DownloadTimer") {
+    : TDownloadForm(parent, CloseBoxDialogFlags, QStringLiteral("Download Log From HTTP Server"),
+                    "HTTPProgressBar", "DownloadTimer") {
     setObjectName(QStringLiteral("FormHTTPDownload"));
 }
 

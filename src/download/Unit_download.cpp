@@ -1,6 +1,7 @@
 #include "download/Unit_download.h"
 
 #include "app/Application.h"
+#include "app/DialogControls.h"
 #include "app/ProgramHelp.h"
 #include "core/Helpers.h"
 #include "core/Settings.h"
@@ -43,18 +44,10 @@ void MakePasswordEdit(QLineEdit* edit) {
     edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
 }
 
-QPushButton* AddButton(QBoxLayout* row, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(QString::fromLatin1(name));
-    row->addWidget(button);
-    return button;
-}
-
 // The "..." button of a Local Path edit, beside it in the third column. Enter in an edit
 // must not open the folder picker.
 QPushButton* AddFolderButton(QGridLayout* grid, int row, const char* name) {
-    auto* button = new QPushButton(QStringLiteral("..."));
-    button->setObjectName(QString::fromLatin1(name));
+    QPushButton* button = AddNamedButton(grid->parentWidget(), name, "...");
     button->setAutoDefault(false);
     grid->addWidget(button, row, 2);
     return button;
@@ -129,11 +122,13 @@ TFormDownload::TFormDownload(QWidget* parent) : QDialog(parent) {
     boxes->addWidget(WebServerGroupBox, 0, 0);
     boxes->addWidget(FtpServerGroupBox, 0, 0);
 
+    Button1 = AddNamedButton(this, "Button1", "Download and  Analysis");
+    Button3 = AddNamedButton(this, "Button3", "&Download Only");
+    ButtonCancel = AddNamedButton(this, "ButtonCancel", "&Cancel");
+    ButtonHelp = AddNamedButton(this, "ButtonHelp", "&Help");
     auto* buttons = new QHBoxLayout;
-    Button1 = AddButton(buttons, "Button1", QStringLiteral("Download and  Analysis"));
-    Button3 = AddButton(buttons, "Button3", QStringLiteral("&Download Only"));
-    ButtonCancel = AddButton(buttons, "ButtonCancel", QStringLiteral("&Cancel"));
-    ButtonHelp = AddButton(buttons, "ButtonHelp", QStringLiteral("&Help"));
+    for (QPushButton* button : {Button1, Button3, ButtonCancel, ButtonHelp})
+        buttons->addWidget(button);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -1,7 +1,7 @@
 // The download settings dialog with real widgets: its controls, the settings it reads, its
 // checks, what a confirmation stores in DownloadInfo, and the anonymous log-in.
 
-#include "app/AppTestSupport.h"
+#include "app/RecordedDesktop.h"
 
 #include "core/Unit_Util.h"
 #include "download/Unit_download.h"
@@ -56,10 +56,10 @@ std::vector<TShownBox> Press(QAbstractButton* button) {
     });
 }
 
-class DownloadDialogTest : public TWindowTest {
+class DownloadDialogTest : public TRecordedDesktopTest {
   protected:
     void SetUp() override {
-        TWindowTest::SetUp();
+        TRecordedDesktopTest::SetUp();
         TipsOff();
         window_ = Start();
     }
@@ -122,6 +122,15 @@ TEST_F(DownloadDialogTest, ControlsTextsAndStartingValues) {
     EXPECT_FALSE(DownloadInfo.Confirmed);
     EXPECT_EQ(DownloadInfo.Port, 21);
     EXPECT_EQ(DownloadInfo.Address, "");
+}
+
+TEST_F(DownloadDialogTest, HelpOpensTheHelpFileAndStoresNothing) {
+    Write("qlx.chm", "help");
+    TFormDownload form(FormMain);
+    form.ButtonHelp->click();
+    EXPECT_EQ(Opened,
+              QList<QUrl>({QUrl::fromLocalFile(QString::fromStdString(FolderFile("qlx.chm")))}));
+    EXPECT_FALSE(DownloadInfo.Confirmed);
 }
 
 TEST_F(DownloadDialogTest, ReadsPortAndLocalPathFromTheSettings) {
