@@ -41,7 +41,7 @@ TTraffic& TTrafficTable::Entry(std::string_view key, std::uint64_t hash) {
     if (slots_[index].Hash != 0)
         return slots_[index].Value;
     // Half full at most, so that probe runs stay short.
-    if ((count_ + 1) * 2 > slots_.size()) {
+    if ((used_.size() + 1) * 2 > slots_.size()) {
         Grow();
         index = SlotOf(key, hash);
     }
@@ -54,7 +54,7 @@ TTraffic& TTrafficTable::Entry(std::string_view key, std::uint64_t hash) {
         slot.KeyOffset = keys_.size();
         keys_.insert(keys_.end(), key.begin(), key.end());
     }
-    ++count_;
+    used_.push_back(index);
     return slot.Value;
 }
 
@@ -66,20 +66,19 @@ const TTraffic* TTrafficTable::Find(std::string_view key) const {
 }
 
 void TTrafficTable::Clear() {
-    if (count_ != 0)
-        std::fill(slots_.begin(), slots_.end(), TSlot{});
+    for (const std::size_t index : used_)
+        slots_[index] = TSlot{};
+    used_.clear();
     keys_.clear();
-    count_ = 0;
 }
 
 void TTrafficTable::Grow() {
     std::vector<TSlot> old(slots_.size() * 2);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
-    for (const TSlot& slot : old) {
-        if (slot.Hash == 0)
-            continue;
-        std::size_t index = slot.Hash & mask;
+    for (std::size_t& index : used_) {
+        const TSlot& slot = old[index];
+        index = slot.Hash & mask;
         while (slots_[index].Hash != 0)
             index = (index + 1) & mask;
         slots_[index] = slot;

@@ -27,15 +27,14 @@ class TTrafficTable {
             __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
     }
     const TTraffic* Find(std::string_view key) const;
-    std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return used_.size(); }
+    bool empty() const { return used_.empty(); }
     // Empties the table and keeps its memory for the next use.
     void Clear();
 
     template <typename Visit> void ForEach(Visit&& visit) const {
-        for (const TSlot& slot : slots_)
-            if (slot.Hash != 0)
-                visit(KeyOf(slot), slot.Value);
+        for (const std::size_t index : used_)
+            visit(KeyOf(slots_[index]), slots_[index].Value);
     }
 
   private:
@@ -58,6 +57,8 @@ class TTrafficTable {
     void Grow();
 
     std::vector<TSlot> slots_;
+    // The filled slots, so that going through or emptying a sparse table costs its entries,
+    // not its capacity.
+    std::vector<std::size_t> used_;
     std::vector<char> keys_;
-    std::size_t count_ = 0;
 };
