@@ -78,7 +78,11 @@ void AppendTable(std::string& out, std::string_view name, const TTrafficTable& t
 } // namespace
 
 void TDetailTables::Clear() {
-    *this = TDetailTables{};
+    Days.clear();
+    Hours.fill(0);
+    for (TTrafficTable* table : {&Statuses, &Paths[0], &Paths[1], &Paths[2], &Paths[3], &NotFound,
+                                 &Hosts, &Referrers, &Agents})
+        table->Clear();
 }
 
 void TDetailTables::Merge(const TDetailTables& other) {
