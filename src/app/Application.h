@@ -4,11 +4,21 @@
 
 #include <QApplication>
 
+#include <string>
+
 class TQuorvaneApplication : public QApplication {
   public:
     TQuorvaneApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// The widget boundary: the engine's 8-bit texts are in the local encoding.
+inline QString FromLocal(const std::string& text) {
+    return QString::fromLocal8Bit(text);
+}
+inline std::string ToLocal(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
 
 // The warning box of the program: no owner, title "Quorvane", warning icon, one OK button.
 void ShowWarningBox(const QString& text);

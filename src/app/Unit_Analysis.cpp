@@ -1,6 +1,7 @@
 #include "app/Unit_Analysis.h"
 
 #include "analysis/Statistics.h"
+#include "app/Application.h"
 #include "app/DialogControls.h"
 #include "app/FlatLook.h"
 #include "app/ProgramHelp.h"
@@ -24,10 +25,6 @@
 #include <string_view>
 
 namespace {
-
-QString FromLocal(const std::string& text) {
-    return QString::fromLocal8Bit(text);
-}
 
 // A date or a time as text in a strftime pattern of the user's locale (LocaleFormats).
 std::string LocaleText(const std::string& pattern, QDate date, QTime time) {

@@ -22,14 +22,6 @@
 
 namespace {
 
-QString FromLocal(const std::string& text) {
-    return QString::fromLocal8Bit(text);
-}
-
-std::string ToLocal(const QString& text) {
-    return text.toLocal8Bit().toStdString();
-}
-
 bool IsExistingFolder(const std::string& path) {
     std::error_code error;
     return !path.empty() && std::filesystem::is_directory(path, error);

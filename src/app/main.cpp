@@ -49,14 +49,6 @@ TFormMain* FormMain = nullptr;
 
 namespace {
 
-QString FromLocal(const std::string& text) {
-    return QString::fromLocal8Bit(text);
-}
-
-std::string ToLocal(const QString& text) {
-    return text.toLocal8Bit().toStdString();
-}
-
 // A path from a file dialog or a dropped URL, as the engine takes paths.
 std::string LocalPath(const QString& file) {
     return ToLocal(QDir::toNativeSeparators(file));
