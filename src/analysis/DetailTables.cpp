@@ -18,15 +18,8 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-void AddTraffic(TTraffic& into, const TTraffic& other) {
-    into.Hits += other.Hits;
-    into.PageViews += other.PageViews;
-    into.Bytes += other.Bytes;
-}
-
 void MergeTable(TTrafficTable& into, const TTrafficTable& other) {
-    other.ForEach(
-        [&](std::string_view key, const TTraffic& traffic) { AddTraffic(into[key], traffic); });
+    other.ForEach([&](std::string_view key, const TTraffic& traffic) { into[key] += traffic; });
 }
 
 // The text of one quoted field starting at `pos` (which holds the opening quote); a quote
@@ -87,7 +80,7 @@ void TDetailTables::Clear() {
 
 void TDetailTables::Merge(const TDetailTables& other) {
     for (const auto& [day, traffic] : other.Days)
-        AddTraffic(Days[day], traffic);
+        Days[day] += traffic;
     for (std::size_t hour = 0; hour < Hours.size(); ++hour)
         Hours[hour] += other.Hours[hour];
     MergeTable(Statuses, other.Statuses);
@@ -97,6 +90,23 @@ void TDetailTables::Merge(const TDetailTables& other) {
     MergeTable(Hosts, other.Hosts);
     MergeTable(Referrers, other.Referrers);
     MergeTable(Agents, other.Agents);
+}
+
+void TDetailTables::Subtract(const TDetailTables& other) {
+    for (const auto& [day, traffic] : other.Days) {
+        const auto entry = Days.find(day);
+        if ((entry->second -= traffic).Hits == 0)
+            Days.erase(entry);
+    }
+    for (std::size_t hour = 0; hour < Hours.size(); ++hour)
+        Hours[hour] -= other.Hours[hour];
+    Statuses.Subtract(other.Statuses);
+    for (std::size_t kind = 0; kind < Paths.size(); ++kind)
+        Paths[kind].Subtract(other.Paths[kind]);
+    NotFound.Subtract(other.NotFound);
+    Hosts.Subtract(other.Hosts);
+    Referrers.Subtract(other.Referrers);
+    Agents.Subtract(other.Agents);
 }
 
 TRefererAgent ReadRefererAgent(std::string_view rest) {
@@ -181,10 +191,10 @@ TFamilyTables AgentFamilies(const TTrafficTable& agents) {
     agents.ForEach([&](std::string_view agent, const TTraffic& traffic) {
         const TAgentFamily family = ClassifyAgent(agent);
         if (!family.Robot.empty()) {
-            AddTraffic(families.Robots[family.Robot], traffic);
+            families.Robots[family.Robot] += traffic;
         } else {
-            AddTraffic(families.Browsers[family.Browser], traffic);
-            AddTraffic(families.Systems[family.System], traffic);
+            families.Browsers[family.Browser] += traffic;
+            families.Systems[family.System] += traffic;
         }
     });
     return families;
@@ -212,10 +222,8 @@ void TDetailCollector::Add(TTrafficTable& table, std::string_view key, const TTr
 
 void TDetailCollector::Flush() {
     for (const TPending& update : pending_)
-        AddTraffic(
-            update.Table->Entry(std::string_view(keys_).substr(update.KeyOffset, update.KeyLength),
-                                update.Hash),
-            update.Delta);
+        update.Table->Entry(std::string_view(keys_).substr(update.KeyOffset, update.KeyLength),
+                            update.Hash) += update.Delta;
     pending_.clear();
     keys_.clear();
 }

@@ -28,6 +28,8 @@ struct TDetailTables {
     void Clear();
     // Adds `other`, gathered over lines that come after this table's lines.
     void Merge(const TDetailTables& other);
+    // Takes back out `other`, gathered over lines that were all gathered here too.
+    void Subtract(const TDetailTables& other);
 };
 
 // The detail tables of the run in hand, beside AnalysisInfo; the Start command clears them.

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -69,10 +70,14 @@ void ReadLineByLine(TAnalysisStruct& info, const std::string& path, TDetailTable
 // one of reading line by line. A chunk cannot know whether an earlier chunk set the file's
 // tag, so it counts the lines before its own first tag-setting line apart (`Prefix`) from
 // the lines after it (`Main`); the merge takes the prefix only when the tag was set before.
+// The figures of each part are kept per chunk. The detail tables of the prefix are too, but
+// those of the main part, which hold nearly every line, go straight into tables each worker
+// keeps for the whole file: merging them per chunk would cost as much as gathering them.
+// When the file stops, the main parts of the chunks counted past the stop are counted once
+// more and taken back out of the tables.
 
 struct TAccumulator {
     TAnalysisStruct Info;
-    TDetailTables Tables;
     std::optional<std::string> Error;
 };
 
@@ -96,9 +101,9 @@ struct TChunkResult {
     void Reset() {
         for (TAccumulator* part : {&Prefix, &Main}) {
             part->Info = TAnalysisStruct{};
-            part->Tables.Clear();
             part->Error.reset();
         }
+        PrefixTables.Clear();
         Tag = {};
         PrefixFileError.reset();
         EndMark = false;
@@ -106,6 +111,7 @@ struct TChunkResult {
     }
 
     TAccumulator Prefix;
+    TDetailTables PrefixTables;
     TAccumulator Main;
     std::string_view Tag; // set by the chunk's first tag-setting line; empty: no such line
     // An error of the file rather than of a line (a line too long): it stops the file
@@ -115,11 +121,13 @@ struct TChunkResult {
     std::uint64_t Bytes = 0;
 };
 
-void CountChunk(const TChunk& chunk, const std::string& path, bool withTables,
+// Counts a chunk. The lines after its first tag-setting line go into `Main`, and into
+// `mainTables` when given; the lines before it into `Prefix`, tables included.
+void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* mainTables,
                 TChunkResult& result) {
     const std::string_view text(chunk.Text.data(), chunk.Text.size());
-    TLineCounter prefix(result.Prefix.Info, withTables ? &result.Prefix.Tables : nullptr);
-    TLineCounter main(result.Main.Info, withTables ? &result.Main.Tables : nullptr);
+    TLineCounter prefix(result.Prefix.Info, mainTables != nullptr ? &result.PrefixTables : nullptr);
+    TLineCounter main(result.Main.Info, mainTables);
     std::string scratch;
     std::string_view line;
     std::size_t pos = 0;
@@ -175,20 +183,19 @@ void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part) {
     into.TotalBytes += part.TotalBytes;
 }
 
-// Merges one chunk after all earlier ones; false when the file stops in it.
+// Merges one chunk after all earlier ones; false when the file stops in it. `mainTaken`
+// tells whether the chunk's main part belongs to the outcome.
 bool MergeChunk(TAnalysisStruct& info, TDetailTables* tables, TFileAnalysis& result,
-                const TChunkResult& chunk) {
-    const auto take = [&](const TAccumulator& part) {
-        MergeResults(info, part.Info);
-        if (tables != nullptr)
-            tables->Merge(part.Tables);
-        if (part.Error)
-            result.Error = part.Error;
-        return !part.Error;
-    };
+                const TChunkResult& chunk, bool& mainTaken) {
+    mainTaken = false;
     if (!result.LogFormat.empty()) {
-        if (!take(chunk.Prefix))
+        MergeResults(info, chunk.Prefix.Info);
+        if (tables != nullptr)
+            tables->Merge(chunk.PrefixTables);
+        if (chunk.Prefix.Error) {
+            result.Error = chunk.Prefix.Error;
             return false;
+        }
     } else if (chunk.Tag.empty()) {
         if (chunk.PrefixFileError)
             result.Error = chunk.PrefixFileError;
@@ -200,8 +207,12 @@ bool MergeChunk(TAnalysisStruct& info, TDetailTables* tables, TFileAnalysis& res
     }
     if (result.LogFormat.empty())
         result.LogFormat = chunk.Tag;
-    if (!chunk.Tag.empty() && !take(chunk.Main))
+    mainTaken = true;
+    MergeResults(info, chunk.Main.Info);
+    if (chunk.Main.Error) {
+        result.Error = chunk.Main.Error;
         return false;
+    }
     return !chunk.EndMark;
 }
 
@@ -274,11 +285,13 @@ class TChunkSource {
     bool done_ = false;
 };
 
+// Each worker reads the next chunk itself, in turn with the others, so that the chunk is
+// still in its core's cache when it counts it; the calling thread merges the results in
+// file order. At most a few chunks are read and not yet merged.
 void ReadInChunks(TAnalysisStruct& info, const std::string& path, const TReadOptions& options,
                   unsigned threads, TFileAnalysis& result) {
     TChunkSource source(path, options.ChunkBytes);
     const std::uint64_t total = FileSize(path);
-    const bool withTables = options.Tables != nullptr;
 
     // A chunk and its result; both keep their memory from one chunk to the next.
     struct TWork {
@@ -286,46 +299,56 @@ void ReadInChunks(TAnalysisStruct& info, const std::string& path, const TReadOpt
         TChunkResult Result;
         bool Done = false;
     };
-    std::mutex mutex;
+    std::mutex sourceMutex; // held while a chunk is read, so that chunks come in file order
+    std::mutex mutex;       // guards the rest
     std::condition_variable changed;
-    std::deque<std::unique_ptr<TWork>> window; // read and not yet merged, in file order
+    std::deque<std::unique_ptr<TWork>> window; // read or being read, not yet merged, in order
     std::vector<std::unique_ptr<TWork>> spare;
-    std::size_t firstIndex = 0;  // chunk index of window.front()
-    std::size_t nextToCount = 0; // next chunk index a worker takes
     bool sourceDone = false;
     bool stop = false;
     const std::size_t maxWindow = threads + 2;
+    std::vector<TDetailTables> workerTables(options.Tables != nullptr ? threads : 0);
 
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            std::unique_lock lock(mutex);
+        TDetailTables* tables = options.Tables != nullptr ? &workerTables[t] : nullptr;
+        workers.emplace_back([&, tables] {
             for (;;) {
-                changed.wait(lock, [&] {
-                    return stop || sourceDone || nextToCount < firstIndex + window.size();
-                });
-                if (stop || nextToCount >= firstIndex + window.size())
+                std::unique_lock sourceLock(sourceMutex);
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || sourceDone || window.size() < maxWindow; });
+                if (stop || sourceDone)
                     return;
-                TWork& work = *window[nextToCount++ - firstIndex];
+                if (spare.empty())
+                    spare.push_back(std::make_unique<TWork>());
+                window.push_back(std::move(spare.back()));
+                spare.pop_back();
+                TWork& work = *window.back();
+                work.Done = false;
                 lock.unlock();
+                const bool more = source.Next(work.Chunk);
+                lock.lock();
+                if (!more) {
+                    sourceDone = true;
+                    spare.push_back(std::move(window.back()));
+                    window.pop_back();
+                    changed.notify_all();
+                    return;
+                }
+                lock.unlock();
+                sourceLock.unlock();
                 work.Result.Reset();
-                CountChunk(work.Chunk, path, withTables, work.Result);
+                CountChunk(work.Chunk, path, tables, work.Result);
                 lock.lock();
                 work.Done = true;
                 changed.notify_all();
             }
         });
     }
-    const auto stopWorkers = [&] {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        for (auto& worker : workers)
-            worker.join();
-    };
 
+    // Chunks counted into the workers' tables that the outcome does not take.
+    std::vector<std::unique_ptr<TWork>> notTaken;
+    std::exception_ptr failure;
     try {
         std::uint64_t merged = 0;
         std::vector<std::unique_ptr<TWork>> ready;
@@ -334,54 +357,64 @@ void ReadInChunks(TAnalysisStruct& info, const std::string& path, const TReadOpt
             while (!window.empty() && window.front()->Done) {
                 ready.push_back(std::move(window.front()));
                 window.pop_front();
-                ++firstIndex;
             }
             if (!ready.empty()) {
                 // Merged without the lock, so that the workers go on meanwhile.
                 lock.unlock();
                 bool goOn = true;
                 for (auto& work : ready) {
-                    goOn = goOn && MergeChunk(info, options.Tables, result, work->Result);
-                    merged += work->Result.Bytes;
+                    bool mainTaken = false;
+                    if (goOn) {
+                        goOn = MergeChunk(info, options.Tables, result, work->Result, mainTaken);
+                        merged += work->Result.Bytes;
+                    }
+                    if (!mainTaken)
+                        notTaken.push_back(std::move(work));
                 }
                 if (options.Progress)
                     options.Progress(std::min(merged, total), total);
                 lock.lock();
                 for (auto& work : ready)
-                    spare.push_back(std::move(work));
+                    if (work)
+                        spare.push_back(std::move(work));
                 ready.clear();
+                changed.notify_all();
                 if (!goOn)
                     break;
-                continue;
-            }
-            if (!sourceDone && window.size() < maxWindow) {
-                std::unique_ptr<TWork> work;
-                if (spare.empty()) {
-                    work = std::make_unique<TWork>();
-                } else {
-                    work = std::move(spare.back());
-                    spare.pop_back();
-                }
-                lock.unlock();
-                const bool more = source.Next(work->Chunk);
-                lock.lock();
-                work->Done = false;
-                if (more)
-                    window.push_back(std::move(work));
-                else
-                    sourceDone = true;
-                changed.notify_all();
                 continue;
             }
             if (sourceDone && window.empty())
                 break;
             changed.wait(lock);
         }
+        stop = true;
     } catch (...) {
-        stopWorkers();
-        throw;
+        failure = std::current_exception();
+        std::lock_guard lock(mutex);
+        stop = true;
     }
-    stopWorkers();
+    changed.notify_all();
+    for (auto& worker : workers)
+        worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (options.Tables == nullptr)
+        return;
+    // Chunks still in the window were counted (or never taken by a worker) after the stop.
+    for (auto& work : window)
+        if (work->Done)
+            notTaken.push_back(std::move(work));
+    for (const TDetailTables& tables : workerTables)
+        options.Tables->Merge(tables);
+    TDetailTables undo;
+    TChunkResult scratch;
+    for (const auto& work : notTaken) {
+        if (work->Result.Tag.empty())
+            continue;
+        scratch.Reset();
+        CountChunk(work->Chunk, path, &undo, scratch);
+    }
+    options.Tables->Subtract(undo);
 }
 
 } // namespace

@@ -72,6 +72,21 @@ void TTrafficTable::Clear() {
     keys_.clear();
 }
 
+void TTrafficTable::Subtract(const TTrafficTable& other) {
+    bool emptied = false;
+    other.ForEach([&](std::string_view key, const TTraffic& traffic) {
+        emptied = ((*this)[key] -= traffic).Hits == 0 || emptied;
+    });
+    if (!emptied)
+        return;
+    TTrafficTable kept;
+    ForEach([&](std::string_view key, const TTraffic& traffic) {
+        if (traffic.Hits != 0)
+            kept[key] = traffic;
+    });
+    *this = std::move(kept);
+}
+
 void TTrafficTable::Grow() {
     std::vector<TSlot> old(slots_.size() * 2);
     old.swap(slots_);

@@ -11,6 +11,19 @@ struct TTraffic {
     std::int64_t Hits = 0;
     std::int64_t PageViews = 0;
     std::int64_t Bytes = 0;
+
+    TTraffic& operator+=(const TTraffic& other) {
+        Hits += other.Hits;
+        PageViews += other.PageViews;
+        Bytes += other.Bytes;
+        return *this;
+    }
+    TTraffic& operator-=(const TTraffic& other) {
+        Hits -= other.Hits;
+        PageViews -= other.PageViews;
+        Bytes -= other.Bytes;
+        return *this;
+    }
 };
 
 class TTrafficTable {
@@ -31,6 +44,9 @@ class TTrafficTable {
     bool empty() const { return used_.empty(); }
     // Empties the table and keeps its memory for the next use.
     void Clear();
+    // Takes back out the traffic of `other`, whose lines were all counted here too; an
+    // entry left with no hits goes.
+    void Subtract(const TTrafficTable& other);
 
     template <typename Visit> void ForEach(Visit&& visit) const {
         for (const std::size_t index : used_)
