@@ -17,6 +17,43 @@ namespace {
     throw EInOutError("Cannot write file \"" + path + "\": " + std::strerror(error));
 }
 
+[[noreturn]] void ThrowReadError(const std::string& path, const std::string& reason) {
+    throw EInOutError("Cannot read file \"" + path + "\": " + reason);
+}
+
+// The whole of a regular file.
+std::string ReadRegularFile(const std::string& path) {
+    // Without O_NONBLOCK the opening of a FIFO would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        ThrowReadError(path, std::strerror(errno));
+    struct stat info;
+    std::string bytes;
+    std::string reason;
+    if (::fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = "not a regular file";
+    } else {
+        char block[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd, block, sizeof block);
+            if (n > 0) {
+                bytes.append(block, static_cast<std::size_t>(n));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                reason = std::strerror(errno);
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!reason.empty())
+        ThrowReadError(path, reason);
+    return bytes;
+}
+
 // A new, empty file of a name nobody else uses, in the target's folder so that the final
 // rename stays within one file system.
 int CreateSibling(const std::string& target, std::string& created) {
@@ -69,4 +106,8 @@ void ReplaceFileContent(const std::string& path, std::string_view text) {
         error = errno;
     ::unlink(temporary.c_str());
     ThrowWriteError(path, error);
+}
+
+void ReplaceFileWithCopy(const std::string& source, const std::string& target) {
+    ReplaceFileContent(target, ReadRegularFile(source));
 }

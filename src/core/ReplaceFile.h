@@ -9,3 +9,8 @@
 // link stays. A failed write leaves an existing file as it was. Throws EInOutError, naming
 // the file, on any failure.
 void ReplaceFileContent(const std::string& path, std::string_view text);
+
+// Replaces `target` the same way with the bytes of the regular file `source`. Throws
+// EInOutError naming the source when it is missing, no regular file or unreadable, and
+// naming the target when the write fails.
+void ReplaceFileWithCopy(const std::string& source, const std::string& target);

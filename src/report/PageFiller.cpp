@@ -1,56 +1,18 @@
-// The page filler of TReportBuild: a page template copied line by line to the report
-// folder, the placeholders of the page's sequence replaced in their order.
+// The page filler of TReportBuild: a page template copied line by line, the placeholders
+// of the page's sequence replaced in their order, and the page written to the report folder
+// whole, replacing the older page only once it is complete.
 
 #include "core/Errors.h"
+#include "core/ReplaceFile.h"
 #include "core/TextLineReader.h"
 #include "report/ReportBuilder.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 namespace {
 
 constexpr std::size_t TemplateBlockSize = 64 * 1024;
-
-// A report page being written; every line ends in CR LF.
-class TPageWriter {
-  public:
-    explicit TPageWriter(std::string path) : path_(std::move(path)) {
-        file_ = std::fopen(path_.c_str(), "wb");
-        if (file_ == nullptr)
-            throw EInOutError("Cannot create file \"" + path_ + "\": " + std::strerror(errno));
-    }
-    ~TPageWriter() {
-        if (file_ != nullptr)
-            std::fclose(file_);
-    }
-    TPageWriter(const TPageWriter&) = delete;
-    TPageWriter& operator=(const TPageWriter&) = delete;
-
-    void WriteLine(std::string_view line) {
-        if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() ||
-            std::fwrite("\r\n", 1, 2, file_) != 2)
-            Fail();
-    }
-
-    void Close() {
-        std::FILE* file = file_;
-        file_ = nullptr;
-        if (std::fclose(file) != 0)
-            Fail();
-    }
-
-  private:
-    [[noreturn]] void Fail() const {
-        throw EInOutError("Write error on file \"" + path_ + "\": " + std::strerror(errno));
-    }
-
-    std::string path_;
-    std::FILE* file_ = nullptr;
-};
 
 bool IsSameFile(const std::string& a, const std::string& b) {
     std::error_code ignored;
@@ -71,12 +33,13 @@ void TReportBuild::FillPage(int page, const std::string& fileName,
 
     TTextLineReader reader(templatePath, TemplateBlockSize);
     const std::string reportPath = reportFolder_ + PathSeparator + fileName;
-    // Writing the page over its own template would empty the template before it is read,
-    // and every later report would lose its placeholders.
+    // The filled page in place of its own template would leave every later report without
+    // its placeholders.
     if (IsSameFile(templatePath, reportPath))
-        throw EInOutError("Cannot create file \"" + reportPath +
+        throw EInOutError("Cannot write file \"" + reportPath +
                           "\": the report folder is the template folder");
-    TPageWriter writer(reportPath);
+
+    std::string filled; // every line ends in CR LF
 
     const auto steps = static_cast<std::int32_t>(sequence.size());
     std::string_view read;
@@ -94,9 +57,10 @@ void TReportBuild::FillPage(int page, const std::string& fileName,
             else
                 Retest = false;
         }
-        writer.WriteLine(line);
+        filled += line;
+        filled += "\r\n";
     }
-    writer.Close();
+    ReplaceFileContent(reportPath, filled);
 }
 
 std::string TReportBuild::ReplacePlaceholder(std::string_view placeholder, std::string_view value,

@@ -1,12 +1,11 @@
 #include "report/ReportBuilder.h"
 
 #include "analysis/ResultsJson.h"
+#include "core/Errors.h"
 #include "core/ReplaceFile.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <numeric>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -51,9 +50,11 @@ void TReportBuild::Run() {
 
 void TReportBuild::CopyTemplateAssets() {
     const auto copy = [this](const char* source, const char* target) {
-        std::error_code ignored; // a missing or uncopyable file leaves its target as it was
-        std::filesystem::copy_file(templateFolder_ + source, reportFolder_ + PathSeparator + target,
-                                   std::filesystem::copy_options::overwrite_existing, ignored);
+        try {
+            ReplaceFileWithCopy(templateFolder_ + source, reportFolder_ + PathSeparator + target);
+        } catch (const EInOutError&) {
+            // passed over: a missing or uncopyable file leaves its target as it was
+        }
     };
     for (const TReportAsset& asset : ReportAssets)
         copy(asset.Source, asset.Target);

@@ -75,8 +75,8 @@ class TReportBuild {
     // the data file cannot be read or written; nothing after it is built.
     void Run();
 
-    // Copies the fourteen assets and the script; a file that cannot be copied is passed
-    // over.
+    // Copies the fourteen assets and the script, each replaced whole like a page; a file
+    // that cannot be copied is passed over and its target left as it was.
     void CopyTemplateAssets();
 
     // Writes ReportDataFile: ReportDataPrefix, then one JSON object with the results under
@@ -85,7 +85,9 @@ class TReportBuild {
     void WriteReportData();
 
     // Fills one page from its template by the page's placeholder sequence: each line is
-    // tested for the next expected placeholder only, as often as one is found in it.
+    // tested for the next expected placeholder only, as often as one is found in it. The
+    // page replaces the older one only once it is whole; a failed write leaves the older
+    // page as it was.
     void FillPage(int page, const std::string& fileName, const TPlaceholderSequence& sequence);
 
     // The line with the first occurrence of the placeholder replaced by the value; one

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <map>
 
@@ -20,9 +22,9 @@ namespace fs = std::filesystem;
 
 const std::string ShippedTemplates = QUORVANE_TEMPLATES;
 
-TAnalysisStruct Figures(std::int32_t hits) {
+TAnalysisStruct Figures(std::int32_t hits, const std::string& domain = "www.example.org") {
     TAnalysisStruct info;
-    info.DomainName = "www.example.org";
+    info.DomainName = domain;
     info.TotalHits = hits;
     info.ReportDate = "the report date";
     return info;
@@ -50,10 +52,9 @@ std::string BuildError(TReportBuild&& build) {
     return "no error";
 }
 
-// The report of `hits` as a complete build makes it.
-std::map<std::string, std::string> CompleteReport(std::int32_t hits) {
+// The report of `info` as a complete build makes it.
+std::map<std::string, std::string> CompleteReport(const TAnalysisStruct& info) {
     TTempDir folder;
-    const TAnalysisStruct info = Figures(hits);
     TReportBuild(ShippedTemplates, folder.Path().string(), info, HomePageURL).Run();
     return Contents(folder.Path());
 }
@@ -80,15 +81,15 @@ TEST(HostileReportTest, AReadOnlyReportFolder) {
 
     const TAnalysisStruct info = Figures(2);
     EXPECT_EQ(BuildError(TReportBuild(ShippedTemplates, report.Path().string(), info, HomePageURL)),
-              "Cannot create file \"" + (report.Path() / "r01.htm").string() +
+              "Cannot write file \"" + (report.Path() / "r01.htm").string() +
                   "\": Read-only file system");
     EXPECT_EQ(Contents(report.Path()), before);
 }
 
 // The folder goes while page 4 is being filled: moved away by the user, or deleted.
 TEST(HostileReportTest, AReportFolderThatVanishesMidBuild) {
-    const auto older = CompleteReport(1);
-    const auto newer = CompleteReport(2);
+    const auto older = CompleteReport(Figures(1));
+    const auto newer = CompleteReport(Figures(2));
     for (const bool moved : {true, false}) {
         TTempDir parent;
         const fs::path report = parent.Path() / "report";
@@ -103,12 +104,54 @@ TEST(HostileReportTest, AReportFolderThatVanishesMidBuild) {
                                    moved ? fs::rename(report, away) : (void)fs::remove_all(report);
                            });
         const std::string error = BuildError(std::move(build));
-        EXPECT_TRUE(error.starts_with("Cannot create file \"" + report.string() + "/r0")) << error;
+        EXPECT_TRUE(error.starts_with("Cannot write file \"" + report.string() + "/r0")) << error;
         EXPECT_TRUE(error.ends_with("No such file or directory")) << error;
         EXPECT_FALSE(fs::exists(report));
         if (moved)
             ExpectOldOrNew(away, older, newer);
     }
+}
+
+// A disk with no room left under an older report whose style sheet and pages are all
+// smaller than the new ones: no file of it is left half-written, and no temporary file
+// is left beside them.
+TEST(HostileReportTest, AFullDiskDuringAReport) {
+    const TAnalysisStruct info = Figures(2, std::string(16 << 10, 'd'));
+    auto older = CompleteReport(Figures(1));
+    older["style.css"] = "p { color: black; }";
+    const auto newer = CompleteReport(info);
+    TTempDir report;
+    TTmpfs disk(report.Path(), 256 << 10);
+    if (!disk.Refusal().empty())
+        GTEST_SKIP() << disk.Refusal();
+    for (const auto& [name, bytes] : older)
+        WriteFile(report.Path() / name, bytes);
+    disk.Fill();
+
+    EXPECT_EQ(BuildError(TReportBuild(ShippedTemplates, report.Path().string(), info, HomePageURL)),
+              "Cannot write file \"" + (report.Path() / "r01.htm").string() +
+                  "\": No space left on device");
+    ExpectOldOrNew(report.Path(), older, newer);
+}
+
+// Template assets that are no files: a FIFO (which no writer ever opens) and a folder are
+// passed over, their older copies stay, and the build goes on.
+TEST(HostileReportTest, TemplateAssetsThatAreAFifoAndAFolder) {
+    TTempDir templates;
+    TTempDir report;
+    for (const auto& entry : fs::directory_iterator(ShippedTemplates))
+        fs::copy_file(entry.path(), templates.Path() / entry.path().filename());
+    fs::remove(templates.Path() / "style.css");
+    fs::remove(templates.Path() / "leftmenu.htm");
+    ASSERT_EQ(::mkfifo((templates.Path() / "style.css").c_str(), 0644), 0);
+    fs::create_directory(templates.Path() / "leftmenu.htm");
+    WriteFile(report.Path() / "style.css", "older style");
+    WriteFile(report.Path() / "leftmenu.htm", "older menu");
+    const TAnalysisStruct info = Figures(2);
+    TReportBuild(templates.Path().string() + "/", report.Path().string(), info, HomePageURL).Run();
+    EXPECT_EQ(ReadWholeFile(report.Path() / "style.css"), "older style");
+    EXPECT_EQ(ReadWholeFile(report.Path() / "leftmenu.htm"), "older menu");
+    EXPECT_TRUE(fs::exists(report.Path() / ReportDataFile));
 }
 
 TEST(HostileReportTest, ATemplateWithALineOf10Megabytes) {
