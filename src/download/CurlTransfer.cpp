@@ -1,11 +1,13 @@
 #include "download/CurlTransfer.h"
 
+#include "core/Helpers.h"
+
 #include <mutex>
 #include <new>
 
 TCurlTransfer::TCurlTransfer(const TTransferLimits& limits, const TTransferEvents& events,
-                             std::function<bool(std::string_view line)> onLine)
-    : events_(events), onLine_(std::move(onLine)) {
+                             std::FILE* file, std::function<bool(std::string_view line)> onLine)
+    : events_(events), onLine_(std::move(onLine)), file_(file), maxFileBytes_(limits.MaxFileBytes) {
     // Before the first handle and only once, whichever thread gets here first.
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -23,6 +25,9 @@ TCurlTransfer::TCurlTransfer(const TTransferLimits& limits, const TTransferEvent
     curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &TCurlTransfer::Progress);
     curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &TCurlTransfer::Write);
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxFileBytes_));
 }
 
 TCurlTransfer::~TCurlTransfer() {
@@ -37,6 +42,9 @@ CURLcode TCurlTransfer::Perform() {
 std::string TCurlTransfer::ErrorText(CURLcode code) const {
     if (code == CURLE_ABORTED_BY_CALLBACK)
         return "The transfer was cancelled.";
+    if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED)
+        return "The transfer was stopped: the file is larger than " +
+               FormatByteSize(maxFileBytes_) + ", the most a log file may hold.";
     return errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(code);
 }
 
@@ -44,6 +52,19 @@ std::size_t TCurlTransfer::HeaderLine(char* data, std::size_t size, std::size_t 
     auto& transfer = *static_cast<TCurlTransfer*>(self);
     // Returning a short count makes libcurl stop with a write error.
     return transfer.onLine_(std::string_view(data, size * count)) ? size * count : 0;
+}
+
+std::size_t TCurlTransfer::Write(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& transfer = *static_cast<TCurlTransfer*>(self);
+    const std::size_t bytes = size * count;
+    // Returning a short count makes libcurl stop with a write error.
+    if (static_cast<std::int64_t>(bytes) > transfer.maxFileBytes_ - transfer.written_) {
+        transfer.tooLarge_ = true;
+        return 0;
+    }
+    const std::size_t written = std::fwrite(data, 1, bytes, transfer.file_);
+    transfer.written_ += static_cast<std::int64_t>(written);
+    return written;
 }
 
 int TCurlTransfer::Progress(void* self, curl_off_t announced, curl_off_t received, curl_off_t,

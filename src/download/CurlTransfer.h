@@ -6,15 +6,18 @@
 
 #include <curl/curl.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 
 class TCurlTransfer {
   public:
-    // `onLine` gets each line the server sends besides the data (the FTP replies, the
-    // HTTP header lines), as received, line end included.
-    TCurlTransfer(const TTransferLimits& limits, const TTransferEvents& events,
+    // The fetched file goes to `file`, up to the limits' MaxFileBytes. `onLine` gets each
+    // line the server sends besides the data (the FTP replies, the HTTP header lines), as
+    // received, line end included.
+    TCurlTransfer(const TTransferLimits& limits, const TTransferEvents& events, std::FILE* file,
                   std::function<bool(std::string_view line)> onLine);
     ~TCurlTransfer();
     TCurlTransfer(const TCurlTransfer&) = delete;
@@ -27,6 +30,7 @@ class TCurlTransfer {
 
   private:
     static std::size_t HeaderLine(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t Write(char* data, std::size_t size, std::size_t count, void* self);
     static int Progress(void* self, curl_off_t announced, curl_off_t received, curl_off_t,
                         curl_off_t);
 
@@ -34,6 +38,10 @@ class TCurlTransfer {
     const TTransferEvents& events_;
     std::function<bool(std::string_view)> onLine_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
+    std::FILE* file_;
+    std::int64_t maxFileBytes_;
+    std::int64_t written_ = 0;
+    bool tooLarge_ = false;
     curl_off_t lastReceived_ = 0;
     curl_off_t lastAnnounced_ = 0;
 };

@@ -91,7 +91,7 @@ TTransferOutcome FtpDownload(const TFtpRequest& request, const TTransferEvents& 
 
     std::string lastReply;
     bool connected = false;
-    TCurlTransfer transfer(request.Limits, events, [&](std::string_view line) {
+    TCurlTransfer transfer(request.Limits, events, part->Stream(), [&](std::string_view line) {
         lastReply = WithoutLineEnd(line);
         // 230: the log-in was accepted, with or without a password.
         if (!connected && lastReply.starts_with("230")) {
@@ -117,7 +117,6 @@ TTransferOutcome FtpDownload(const TFtpRequest& request, const TTransferEvents& 
                      static_cast<long>(request.Limits.ConnectTimeoutMs));
     curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      static_cast<long>(request.Limits.StallSeconds));
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, part->Stream());
 
     const CURLcode code = transfer.Perform();
     const bool written = part->Close();

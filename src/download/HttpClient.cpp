@@ -26,7 +26,7 @@ TTransferOutcome HttpGet(const THttpRequest& request, const TTransferEvents& eve
 
     std::string statusLine;
     bool connected = false;
-    TCurlTransfer transfer(request.Limits, events, [&](std::string_view line) {
+    TCurlTransfer transfer(request.Limits, events, body->Stream(), [&](std::string_view line) {
         if (!connected) {
             connected = true;
             if (events.Connected)
@@ -43,7 +43,6 @@ TTransferOutcome HttpGet(const THttpRequest& request, const TTransferEvents& eve
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, body->Stream());
     if (request.UseNetrc)
         curl_easy_setopt(handle, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
 

@@ -12,6 +12,10 @@
 #include <functional>
 #include <string>
 
+// The most a fetched file may hold unless a request says otherwise: generous for a log
+// file, yet a bound for a server whose answer never ends.
+inline constexpr std::int64_t DefaultMaxFileBytes = std::int64_t{16} << 30; // 16 GB
+
 struct TTransferLimits {
     // Resolving the host and opening a connection, the control connection and (in active
     // FTP mode) the server's data connection alike.
@@ -19,6 +23,10 @@ struct TTransferLimits {
     // A transfer that moves less than one byte a second for this long ends with an error,
     // as does an FTP server that leaves a command unanswered this long.
     std::int32_t StallSeconds = 30;
+    // A file announced larger than this is refused, and a transfer whose file grows beyond
+    // it is stopped; either ends with an error. (Beyond the size the server announced,
+    // libcurl itself reads nothing.)
+    std::int64_t MaxFileBytes = DefaultMaxFileBytes;
 };
 
 struct TTransferEvents {

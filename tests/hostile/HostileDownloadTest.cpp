@@ -1,6 +1,7 @@
-// Hostile servers: a web server whose body never ends or that stalls after its headers,
-// and an FTP server that drops the data connection mid-file. Each transfer ends with a
-// message (the download window shows it) and leaves no file: nothing reaches the log list.
+// Hostile servers: a web server whose body never ends (on a disk with room, or on one that
+// fills up) or that stalls after its headers, and an FTP server that drops the data
+// connection mid-file. Each transfer ends with a message (the download window shows it)
+// and leaves no file: nothing reaches the log list.
 
 #include "HostileSupport.h"
 
@@ -33,24 +34,49 @@ TTransferEvents Recording(TEnd& end) {
     return events;
 }
 
-// The body and header files go to a tmpfs of 1 MB, the size of the disk the endless body
-// fills: the write fails there, the transfer ends, and both files are removed.
-TEST(HostileDownloadTest, AWebServerWhoseBodyNeverEnds) {
-    TTempDir temp;
-    TTmpfs disk(temp.Path(), 1 << 20);
-    if (!disk.Refusal().empty())
-        GTEST_SKIP() << disk.Refusal();
+// The body of `path` fetched into `folder`: the transfer ends with an error, reported once,
+// and the body and header files are removed.
+std::string FetchWithError(const std::string& path, const TTempDir& folder,
+                           std::int64_t maxFileBytes) {
     const TTestServer server("hostile_servers.py", {"http"});
     THttpRequest request;
-    request.Address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/endless";
-    request.TempFolder = temp.Path().string();
+    request.Address = "http://127.0.0.1:" + std::to_string(server.Port()) + path;
+    request.TempFolder = folder.Path().string();
+    request.Limits.MaxFileBytes = maxFileBytes;
     TEnd end;
     const TTransferOutcome outcome = HttpGet(request, Recording(end));
     EXPECT_EQ(outcome.End, TTransferEnd::Error);
     EXPECT_EQ(outcome.Text, end.Text);
-    EXPECT_NE(outcome.Text.find("writing"), std::string::npos) << outcome.Text;
     EXPECT_EQ(end.Ends, 1);
-    EXPECT_TRUE(IsEmpty(temp));
+    EXPECT_TRUE(IsEmpty(folder));
+    return outcome.Text;
+}
+
+// Stopped at the most a log file may hold (lowered here from 16 GB), and refused before any
+// data when the server announces more ("/silent" announces 100000 bytes).
+TEST(HostileDownloadTest, AWebServerWhoseBodyIsEndlessOrTooLarge) {
+    const struct {
+        const char* Path;
+        std::int64_t MaxFileBytes;
+        const char* Size;
+    } cases[] = {{"/endless", 256 << 10, "256.00 KB"}, {"/silent", 99999, "97.65 KB"}};
+    for (const auto& c : cases) {
+        TTempDir temp;
+        EXPECT_EQ(FetchWithError(c.Path, temp, c.MaxFileBytes),
+                  std::string("The transfer was stopped: the file is larger than ") + c.Size +
+                      ", the most a log file may hold.")
+            << c.Path;
+    }
+}
+
+// A disk of 1 MB fills up long before the limit is reached: the failed write ends it.
+TEST(HostileDownloadTest, AFullDiskDuringADownload) {
+    TTempDir temp;
+    TTmpfs disk(temp.Path(), 1 << 20);
+    if (!disk.Refusal().empty())
+        GTEST_SKIP() << disk.Refusal();
+    const std::string text = FetchWithError("/endless", temp, DefaultMaxFileBytes);
+    EXPECT_NE(text.find("writing"), std::string::npos) << text;
 }
 
 TEST(HostileDownloadTest, AWebServerThatStallsAfterItsHeaders) {
