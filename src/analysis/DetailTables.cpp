@@ -213,21 +213,6 @@ std::string_view RequestPath(std::string_view request) {
     return path.substr(0, path.find('?'));
 }
 
-void TDetailCollector::Add(TTrafficTable& table, std::string_view key, const TTraffic& delta) {
-    const std::uint64_t hash = TTrafficTable::HashOf(key);
-    table.Prefetch(hash);
-    pending_.push_back({&table, hash, keys_.size(), key.size(), delta});
-    keys_.append(key);
-}
-
-void TDetailCollector::Flush() {
-    for (const TPending& update : pending_)
-        update.Table->Entry(std::string_view(keys_).substr(update.KeyOffset, update.KeyLength),
-                            update.Hash) += update.Delta;
-    pending_.clear();
-    keys_.clear();
-}
-
 void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineStruct& line,
                                  const TLineDetails& details) {
     const std::int64_t seconds = CountHit(info, line);
@@ -240,29 +225,27 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineStruct& li
     ++tables_.Hours[static_cast<std::size_t>((seconds - day * SecondsPerDay) / 3600)];
     const TRefererAgent quoted = ReadRefererAgent(details.Rest);
     if (!quoted.Referrer.empty())
-        Add(tables_.Referrers, quoted.Referrer, {1, 0, 0});
+        ++tables_.Referrers[quoted.Referrer].Hits;
     if (!quoted.Agent.empty())
-        Add(tables_.Agents, quoted.Agent, {1, 0, 0});
+        ++tables_.Agents[quoted.Agent].Hits;
 
     TCountedTransfer transfer;
     try {
         transfer = CountTransfer(info, line);
     } catch (...) {
-        Add(tables_.Hosts, details.Host, {1, 0, 0});
+        ++tables_.Hosts[details.Host].Hits;
         throw;
     }
     const std::int64_t page = transfer.Kind == TFileKind::Page;
-    Add(tables_.Hosts, details.Host, {1, page, transfer.Bytes});
+    tables_.Hosts[details.Host] += TTraffic{1, page, transfer.Bytes};
     dayEntry_->PageViews += page;
     dayEntry_->Bytes += transfer.Bytes;
-    Add(tables_.Statuses, line.Status, {1, 0, transfer.Bytes});
+    tables_.Statuses[line.Status] += TTraffic{1, 0, transfer.Bytes};
     const std::string_view path = RequestPath(line.Request);
-    Add(tables_.Paths[static_cast<std::size_t>(transfer.Kind)], path, {1, page, transfer.Bytes});
+    tables_.Paths[static_cast<std::size_t>(transfer.Kind)][path] +=
+        TTraffic{1, page, transfer.Bytes};
     if (line.Status == "404")
-        Add(tables_.NotFound, path, {1, 0, 0});
-    // About ten lines' worth: enough look-ups in flight, few enough to stay in the cache.
-    if (pending_.size() >= 64)
-        Flush();
+        ++tables_.NotFound[path].Hits;
 }
 
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineStruct& line,

@@ -62,14 +62,10 @@ TFamilyTables AgentFamilies(const TTrafficTable& agents);
 // gives "/a/b.gif"); the request as it is when it does not have that shape.
 std::string_view RequestPath(std::string_view request);
 
-// Counts lines and gathers them into the tables. The table updates of a few lines are
-// held back and applied together after their slots were asked into the cache, so that
-// the look-ups of several lines wait on memory at once; the tables are whole again after
-// Flush (or the collector's end).
+// Counts lines and gathers them into the tables.
 class TDetailCollector {
   public:
     explicit TDetailCollector(TDetailTables& tables) : tables_(tables) {}
-    ~TDetailCollector() { Flush(); }
     TDetailCollector(const TDetailCollector&) = delete;
     TDetailCollector& operator=(const TDetailCollector&) = delete;
 
@@ -77,21 +73,9 @@ class TDetailCollector {
     // field leaves the line's hit in the tables (day, hour, host, referrer, agent) and
     // nothing of its bytes, kind or status.
     void CountLine(TAnalysisStruct& info, const TLogLineStruct& line, const TLineDetails& details);
-    void Flush();
 
   private:
-    struct TPending {
-        TTrafficTable* Table;
-        std::uint64_t Hash;
-        std::size_t KeyOffset;
-        std::size_t KeyLength;
-        TTraffic Delta;
-    };
-    void Add(TTrafficTable& table, std::string_view key, const TTraffic& delta);
-
     TDetailTables& tables_;
-    std::vector<TPending> pending_;
-    std::string keys_;
     std::int64_t day_ = 0;
     TTraffic* dayEntry_ = nullptr; // the entry of day_ in tables_.Days
 };

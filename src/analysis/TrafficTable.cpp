@@ -1,26 +1,80 @@
 #include "analysis/TrafficTable.h"
 
 #include <cstring>
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
+namespace {
+
+// The 128-bit product of a and b, its two halves folded into one.
+inline std::uint64_t Fold(std::uint64_t a, std::uint64_t b) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    std::uint64_t high;
+    const std::uint64_t low = _umul128(a, b, &high);
+    return low ^ high;
+#else
+    __extension__ using TUint128 = unsigned __int128;
+    const TUint128 product = static_cast<TUint128>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+#endif
+}
+
+inline std::uint64_t Load64(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+inline std::uint64_t Load32(const char* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+// Whether the `n` bytes at `a` and `b` are the same; a key is short, so word by word
+// without a call.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            if (Load64(a + i) != Load64(b + i))
+                return false;
+        return Load64(a + n - 8) == Load64(b + n - 8);
+    }
+    if (n >= 4)
+        return Load32(a) == Load32(b) && Load32(a + n - 4) == Load32(b + n - 4);
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+} // namespace
 
 std::uint64_t TTrafficTable::HashOf(std::string_view key) {
-    // Eight bytes at a time, each step mixed by a multiply; then the avalanche of a final
-    // mix, since the slot is taken from the low bits.
-    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ key.size();
-    std::size_t i = 0;
-    for (; i + 8 <= key.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, key.data() + i, 8);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-        hash ^= hash >> 32;
+    // Sixteen bytes a step, folded by one wide multiply; the last one to sixteen bytes are
+    // read as two words that may overlap. Every byte counts, and the low bits, which pick
+    // the slot, depend on all of them.
+    constexpr std::uint64_t k0 = 0xA0761D6478BD642FULL;
+    constexpr std::uint64_t k1 = 0xE7037ED1A0B428DBULL;
+    const char* p = key.data();
+    std::size_t n = key.size();
+    std::uint64_t state = k0 ^ key.size();
+    for (; n > 16; p += 16, n -= 16)
+        state = Fold(Load64(p) ^ k1, Load64(p + 8) ^ state);
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (n >= 8) {
+        a = Load64(p);
+        b = Load64(p + n - 8);
+    } else if (n >= 4) {
+        a = Load32(p);
+        b = Load32(p + n - 4);
+    } else if (n > 0) {
+        a = static_cast<unsigned char>(p[0]) << 16 | static_cast<unsigned char>(p[n / 2]) << 8 |
+            static_cast<unsigned char>(p[n - 1]);
     }
-    if (i < key.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, key.data() + i, key.size() - i);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-    }
-    hash ^= hash >> 33;
-    hash *= 0xC4CEB9FE1A85EC53ULL;
-    hash ^= hash >> 33;
+    const std::uint64_t hash = Fold(a ^ k1 ^ n, Fold(b ^ k0, state ^ k1));
     return hash == 0 ? 1 : hash;
 }
 
@@ -29,7 +83,7 @@ std::size_t TTrafficTable::SlotOf(std::string_view key, std::uint64_t hash) cons
     for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
         const TSlot& slot = slots_[index];
         if (slot.Hash == 0 || (slot.Hash == hash && slot.KeyLength == key.size() &&
-                               std::memcmp(KeyOf(slot).data(), key.data(), key.size()) == 0))
+                               SameBytes(KeyOf(slot).data(), key.data(), key.size())))
             return index;
     }
 }

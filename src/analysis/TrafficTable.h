@@ -33,12 +33,6 @@ class TTrafficTable {
     // The same, with the key's hash already at hand.
     TTraffic& Entry(std::string_view key, std::uint64_t hash);
     static std::uint64_t HashOf(std::string_view key);
-    // Asks for the slot where a look-up of `hash` starts to be brought into the cache, so
-    // that several look-ups can wait on memory at once.
-    void Prefetch(std::uint64_t hash) const {
-        if (!slots_.empty())
-            __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-    }
     const TTraffic* Find(std::string_view key) const;
     std::size_t size() const { return used_.size(); }
     bool empty() const { return used_.empty(); }
