@@ -36,6 +36,7 @@ TCurlTransfer::~TCurlTransfer() {
 
 CURLcode TCurlTransfer::Perform() {
     errorBuffer_[0] = '\0';
+    staleErrorText_ = false;
     return curl_easy_perform(handle_);
 }
 
@@ -45,17 +46,19 @@ std::string TCurlTransfer::ErrorText(CURLcode code) const {
     if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED)
         return "The transfer was stopped: the file is larger than " +
                FormatByteSize(maxFileBytes_) + ", the most a log file may hold.";
-    return errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(code);
+    return errorBuffer_[0] != '\0' && !staleErrorText_ ? errorBuffer_ : curl_easy_strerror(code);
 }
 
 std::size_t TCurlTransfer::HeaderLine(char* data, std::size_t size, std::size_t count, void* self) {
     auto& transfer = *static_cast<TCurlTransfer*>(self);
+    transfer.NoteProgress();
     // Returning a short count makes libcurl stop with a write error.
     return transfer.onLine_(std::string_view(data, size * count)) ? size * count : 0;
 }
 
 std::size_t TCurlTransfer::Write(char* data, std::size_t size, std::size_t count, void* self) {
     auto& transfer = *static_cast<TCurlTransfer*>(self);
+    transfer.NoteProgress();
     const std::size_t bytes = size * count;
     // Returning a short count makes libcurl stop with a write error.
     if (static_cast<std::int64_t>(bytes) > transfer.maxFileBytes_ - transfer.written_) {
@@ -65,6 +68,11 @@ std::size_t TCurlTransfer::Write(char* data, std::size_t size, std::size_t count
     const std::size_t written = std::fwrite(data, 1, bytes, transfer.file_);
     transfer.written_ += static_cast<std::int64_t>(written);
     return written;
+}
+
+void TCurlTransfer::NoteProgress() {
+    if (errorBuffer_[0] != '\0')
+        staleErrorText_ = true;
 }
 
 int TCurlTransfer::Progress(void* self, curl_off_t announced, curl_off_t received, curl_off_t,

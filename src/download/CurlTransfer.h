@@ -25,7 +25,8 @@ class TCurlTransfer {
 
     CURL* Handle() const { return handle_; }
     CURLcode Perform();
-    // The client's own text for what Perform returned.
+    // The client's own text for what Perform returned: libcurl's text of this failure when
+    // it wrote one, else the text of the code.
     std::string ErrorText(CURLcode code) const;
 
   private:
@@ -33,11 +34,17 @@ class TCurlTransfer {
     static std::size_t Write(char* data, std::size_t size, std::size_t count, void* self);
     static int Progress(void* self, curl_off_t announced, curl_off_t received, curl_off_t,
                         curl_off_t);
+    // Notes a text in the error buffer as stale once the server's lines or data go on.
+    void NoteProgress();
 
     CURL* handle_;
     const TTransferEvents& events_;
     std::function<bool(std::string_view)> onLine_;
+    // libcurl keeps the first text of a transfer here, also one of a step that did not end
+    // it (accepting the data connection of active FTP writes one): a text after which the
+    // transfer went on does not belong to its end.
     char errorBuffer_[CURL_ERROR_SIZE] = {};
+    bool staleErrorText_ = false;
     std::FILE* file_;
     std::int64_t maxFileBytes_;
     std::int64_t written_ = 0;

@@ -96,7 +96,8 @@ TEST(HostileDownloadTest, AWebServerThatStallsAfterItsHeaders) {
 
 // The size the server gave for the file beforehand tells the client the file came short;
 // whether the server's own reply about the dropped connection (a failure) or the client's
-// finding (an error) ends the transfer depends on which comes first.
+// finding (an error) ends the transfer depends on which comes first. Either names the
+// cause, not a text that libcurl wrote for an earlier step of the transfer.
 TEST(HostileDownloadTest, AnFtpServerThatDropsTheDataConnectionMidFile) {
     TTempDir root;
     root.Write("access.log", std::string(1 << 20, 'x'));
@@ -113,7 +114,10 @@ TEST(HostileDownloadTest, AnFtpServerThatDropsTheDataConnectionMidFile) {
     TEnd end;
     const TTransferOutcome outcome = FtpDownload(request, Recording(end));
     EXPECT_NE(outcome.End, TTransferEnd::Success);
-    EXPECT_FALSE(outcome.Text.empty());
+    if (outcome.End == TTransferEnd::Failure)
+        EXPECT_TRUE(outcome.Text.starts_with("426 ")) << outcome.Text;
+    else
+        EXPECT_EQ(outcome.Text, "Transferred a partial file");
     EXPECT_EQ(end.Ends, 1);
     EXPECT_TRUE(IsEmpty(downloads));
 }
