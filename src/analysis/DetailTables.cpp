@@ -244,7 +244,7 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineStruct& li
     const std::string_view path = RequestPath(line.Request);
     tables_.Paths[static_cast<std::size_t>(transfer.Kind)][path] +=
         TTraffic{1, page, transfer.Bytes};
-    if (line.Status == "404")
+    if (std::string_view(line.Status) == "404")
         ++tables_.NotFound[path].Hits;
 }
 

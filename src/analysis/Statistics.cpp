@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -110,12 +111,27 @@ std::int64_t LogTimeToSeconds(std::string_view logTime) {
     if (logTime.size() >= 21 && digit(1) && digit(2) && digit(8) && digit(9) && digit(10) &&
         digit(11) && digit(13) && digit(14) && logTime[15] == ':' && digit(16) && digit(17) &&
         logTime[18] == ':' && digit(19) && digit(20)) {
-        const std::string_view month = MonthNumber(logTime.substr(4, 3));
-        const TDateTimeParts parts{number(8, 4),  (month[0] - '0') * 10 + (month[1] - '0'),
-                                   number(1, 2),  number(13, 2),
-                                   number(16, 2), number(19, 2)};
-        if (const auto seconds = EncodeSeconds(parts))
-            return *seconds;
+        const int hour = number(13, 2);
+        const int minute = number(16, 2);
+        const int second = number(19, 2);
+        const std::int64_t timeOfDay = hour * 3600 + minute * 60 + second;
+        // The lines of a log come in time order, so most share the date of the line before:
+        // its value is kept, per thread, with its text.
+        thread_local char lastDate[11] = {};
+        thread_local std::optional<std::int64_t> lastDateSeconds;
+        const std::string_view date = logTime.substr(1, sizeof lastDate);
+        if (hour < 24 && minute < 60 && second < 60) {
+            if (lastDateSeconds && date == std::string_view(lastDate, sizeof lastDate))
+                return *lastDateSeconds + timeOfDay;
+            const std::string_view month = MonthNumber(logTime.substr(4, 3));
+            const TDateTimeParts midnight{number(8, 4), (month[0] - '0') * 10 + (month[1] - '0'),
+                                          number(1, 2)};
+            if (const auto seconds = EncodeSeconds(midnight)) {
+                std::memcpy(lastDate, date.data(), sizeof lastDate);
+                lastDateSeconds = seconds;
+                return *seconds + timeOfDay;
+            }
+        }
     }
     const std::string text = LogTimeToText(logTime);
     if (const auto seconds = ParseDateTimeText(text))
@@ -138,9 +154,9 @@ std::string_view RequestExtension(std::string_view request) {
     return dot == std::string_view::npos ? head : head.substr(dot + 1);
 }
 
-TFileKind ClassifyExtension(std::string_view extension) {
-    if (extension.empty())
-        return TFileKind::Other;
+namespace {
+
+TFileKind LookUpExtension(std::string_view extension) {
     if (PageExtensions.find(extension) != std::string_view::npos)
         return TFileKind::Page;
     if (DownloadExtensions.find(extension) != std::string_view::npos)
@@ -148,6 +164,30 @@ TFileKind ClassifyExtension(std::string_view extension) {
     if (ImageExtensions.find(extension) != std::string_view::npos)
         return TFileKind::Image;
     return TFileKind::Other;
+}
+
+} // namespace
+
+TFileKind ClassifyExtension(std::string_view extension) {
+    if (extension.empty())
+        return TFileKind::Other;
+    if (extension.size() > 8)
+        return LookUpExtension(extension);
+    // A log holds few extensions, over and over: the kinds of the ones seen last are kept,
+    // per thread, by their bytes and length.
+    struct TKnown {
+        std::uint64_t Bytes = 0;
+        std::size_t Size = 0; // 0: no entry
+        TFileKind Kind = TFileKind::Other;
+    };
+    thread_local TKnown known[16];
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < extension.size(); ++i)
+        bytes |= std::uint64_t{static_cast<unsigned char>(extension[i])} << (8 * i);
+    TKnown& entry = known[((bytes ^ extension.size()) * 0x9E3779B97F4A7C15ULL) >> 60];
+    if (entry.Size != extension.size() || entry.Bytes != bytes)
+        entry = {bytes, extension.size(), LookUpExtension(extension)};
+    return entry.Kind;
 }
 
 std::int32_t BytesFieldValue(std::string_view text) {
@@ -195,7 +235,7 @@ std::int64_t CountHit(TAnalysisStruct& info, const TLogLineStruct& line) {
 
 TCountedTransfer CountTransfer(TAnalysisStruct& info, const TLogLineStruct& line) {
     TCountedTransfer transfer;
-    if (line.Bytes == "-") {
+    if (std::string_view(line.Bytes) == "-") {
         ++info.CachedHits;
     } else {
         transfer.Bytes = BytesFieldValue(line.Bytes);
@@ -217,9 +257,10 @@ TCountedTransfer CountTransfer(TAnalysisStruct& info, const TLogLineStruct& line
         break;
     }
 
-    if (line.Status == "206")
+    const std::string_view status = line.Status;
+    if (status == "206")
         ++info.IncompleteDownloads;
-    else if (line.Status == "404")
+    else if (status == "404")
         ++info.FailedRequests;
     return transfer;
 }

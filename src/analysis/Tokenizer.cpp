@@ -1,11 +1,8 @@
 #include "analysis/Tokenizer.h"
 
+#include "core/ByteScan.h"
+
 #include <bit>
-#include <cstdint>
-#include <cstring>
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -49,39 +46,11 @@ std::string_view DetectLogFormat(std::string_view line) {
 
 namespace {
 
-constexpr std::size_t BlockBytes = 16;
-
-// One bit for each character that steers the splitting (blank, quote, brackets) among the
-// 16 bytes at `p`; every other character just joins its field.
-inline std::uint32_t SteeringBits(const char* p) {
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-    const __m128i steering =
-        _mm_or_si128(_mm_or_si128(is(' '), is('"')), _mm_or_si128(is('['), is(']')));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(steering));
-#else
-    std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < BlockBytes; ++i)
-        if (p[i] == ' ' || p[i] == '"' || p[i] == '[' || p[i] == ']')
-            bits |= 1u << i;
-    return bits;
-#endif
-}
-
-// SteeringBits of the line from `from`, 16 bytes or what is left of them.
-inline std::uint32_t SteeringBits(std::string_view line, std::size_t from) {
-    if (line.size() - from >= BlockBytes)
-        return SteeringBits(line.data() + from);
-    char tail[BlockBytes] = {};
-    std::memcpy(tail, line.data() + from, line.size() - from);
-    return SteeringBits(tail) & ((1u << (line.size() - from)) - 1);
-}
-
 // The splitting walk; fields 0 to 6 are all the program uses, so it ends after field 6.
-// Characters of fields past 30 would be dropped; the walk never gets that far. It goes
-// from steering character to steering character, 16 bytes at a time, and copies the runs
-// of ordinary characters between them whole.
+// Characters of fields past 30 would be dropped; the walk never gets that far. A field
+// keeps every character but blanks and quotes, brackets included; a blank outside brackets
+// and quotes ends it. The walk goes from steering character to steering character, 16
+// bytes at a time, and copies the runs between the dropped ones whole.
 void SplitFields(std::string_view line, std::string* const (&kept)[7], std::string_view* rest) {
     for (std::string* field : kept)
         if (field != nullptr)
@@ -91,25 +60,24 @@ void SplitFields(std::string_view line, std::string* const (&kept)[7], std::stri
     int field = 0;
     std::string* target = kept[0];
     std::size_t runStart = 0;
-    for (std::size_t block = 0; block < line.size(); block += BlockBytes) {
-        for (std::uint32_t bits = SteeringBits(line, block); bits != 0; bits &= bits - 1) {
+    for (std::size_t block = 0; block < line.size(); block += ByteBlock) {
+        for (std::uint32_t bits = ByteBits<' ', '"', '[', ']'>(line, block); bits != 0;
+             bits &= bits - 1) {
             const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(bits));
             const char c = line[at];
+            state = NextGrouping(state, c);
+            if (c != ' ' && c != '"')
+                continue; // a bracket joins the run
             if (target != nullptr && at > runStart)
                 target->append(line.data() + runStart, at - runStart);
             runStart = at + 1;
-            state = NextGrouping(state, c);
-            if (c == ' ') {
-                if (state == Grouping::Outside) {
-                    if (++field > lastKept) {
-                        if (rest != nullptr)
-                            *rest = line.substr(at + 1);
-                        return;
-                    }
-                    target = kept[field];
+            if (c == ' ' && state == Grouping::Outside) {
+                if (++field > lastKept) {
+                    if (rest != nullptr)
+                        *rest = line.substr(at + 1);
+                    return;
                 }
-            } else if (c != '"' && target != nullptr) {
-                target->push_back(c);
+                target = kept[field];
             }
         }
     }

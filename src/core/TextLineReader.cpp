@@ -1,8 +1,10 @@
 #include "core/TextLineReader.h"
 
+#include "core/ByteScan.h"
 #include "core/Errors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,6 +26,18 @@ std::string LineTooLongText(const std::string& path) {
            std::to_string(MaxLineBytes >> 20) + " MB; it is not a log file that can be read.";
 }
 
+namespace {
+
+// The first LF or CR of `text` from `from`; the text's size when there is none.
+std::size_t FindLineBreak(std::string_view text, std::size_t from) {
+    for (std::size_t block = from; block < text.size(); block += ByteBlock)
+        if (const std::uint32_t bits = ByteBits<'\n', '\r'>(text, block))
+            return block + static_cast<std::size_t>(std::countr_zero(bits));
+    return text.size();
+}
+
+} // namespace
+
 TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std::string_view& line,
                        std::string& scratch) {
     while (pos < text.size() && static_cast<unsigned char>(text[pos]) <= 32) {
@@ -33,19 +47,24 @@ TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std:
     }
     if (pos == text.size())
         return TLineScan::Exhausted;
-    const char* lf =
-        static_cast<const char*>(std::memchr(text.data() + pos, '\n', text.size() - pos));
-    const std::size_t stop =
-        lf != nullptr ? static_cast<std::size_t>(lf - text.data()) : text.size();
+    // One pass finds the line break of the usual line; a line with a CR takes a second.
+    std::size_t stop = FindLineBreak(text, pos);
+    const bool withCr = stop < text.size() && text[stop] == '\r';
+    if (withCr) {
+        const void* lf = std::memchr(text.data() + stop, '\n', text.size() - stop);
+        stop = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data())
+                             : text.size();
+    }
+    const bool ended = stop < text.size();
     if (stop - pos > MaxLineBytes)
         return TLineScan::TooLong;
-    if (lf == nullptr && !final)
+    if (!ended && !final)
         return TLineScan::Exhausted;
     std::string_view raw = text.substr(pos, stop - pos);
-    pos = lf != nullptr ? stop + 1 : stop;
-    if (!raw.empty() && raw.back() == '\r')
+    pos = ended ? stop + 1 : stop;
+    if (withCr && raw.back() == '\r')
         raw.remove_suffix(1);
-    if (raw.find('\r') == std::string_view::npos) {
+    if (!withCr || raw.find('\r') == std::string_view::npos) {
         line = raw;
         return TLineScan::Line;
     }
