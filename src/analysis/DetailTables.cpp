@@ -213,6 +213,27 @@ std::string_view RequestPath(std::string_view request) {
     return path.substr(0, path.find('?'));
 }
 
+void TDetailCollector::Apply(TDeferred& deferred) {
+    if (deferred.Table != nullptr)
+        deferred.Table->Entry(deferred.Key, deferred.Hash) += deferred.Delta;
+    deferred.Table = nullptr;
+}
+
+void TDetailCollector::Defer(TDeferred& deferred, TTrafficTable& table, std::string_view key,
+                             const TTraffic& delta) {
+    Apply(deferred);
+    deferred.Table = &table;
+    deferred.Key.assign(key);
+    deferred.Hash = TTrafficTable::HashOf(key);
+    deferred.Delta = delta;
+    table.Prefetch(deferred.Hash);
+}
+
+void TDetailCollector::Flush() {
+    for (TDeferred* deferred : {&host_, &path_, &notFound_, &referrer_})
+        Apply(*deferred);
+}
+
 void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineStruct& line,
                                  const TLineDetails& details) {
     const std::int64_t seconds = CountHit(info, line);
@@ -225,7 +246,7 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineStruct& li
     ++tables_.Hours[static_cast<std::size_t>((seconds - day * SecondsPerDay) / 3600)];
     const TRefererAgent quoted = ReadRefererAgent(details.Rest);
     if (!quoted.Referrer.empty())
-        ++tables_.Referrers[quoted.Referrer].Hits;
+        Defer(referrer_, tables_.Referrers, quoted.Referrer, {1, 0, 0});
     if (!quoted.Agent.empty())
         ++tables_.Agents[quoted.Agent].Hits;
 
@@ -233,19 +254,19 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineStruct& li
     try {
         transfer = CountTransfer(info, line);
     } catch (...) {
-        ++tables_.Hosts[details.Host].Hits;
+        Defer(host_, tables_.Hosts, details.Host, {1, 0, 0});
         throw;
     }
     const std::int64_t page = transfer.Kind == TFileKind::Page;
-    tables_.Hosts[details.Host] += TTraffic{1, page, transfer.Bytes};
+    Defer(host_, tables_.Hosts, details.Host, {1, page, transfer.Bytes});
     dayEntry_->PageViews += page;
     dayEntry_->Bytes += transfer.Bytes;
     tables_.Statuses[line.Status] += TTraffic{1, 0, transfer.Bytes};
     const std::string_view path = RequestPath(line.Request);
-    tables_.Paths[static_cast<std::size_t>(transfer.Kind)][path] +=
-        TTraffic{1, page, transfer.Bytes};
+    Defer(path_, tables_.Paths[static_cast<std::size_t>(transfer.Kind)], path,
+          {1, page, transfer.Bytes});
     if (std::string_view(line.Status) == "404")
-        ++tables_.NotFound[path].Hits;
+        Defer(notFound_, tables_.NotFound, path, {1, 0, 0});
 }
 
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineStruct& line,

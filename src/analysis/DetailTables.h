@@ -62,10 +62,14 @@ TFamilyTables AgentFamilies(const TTrafficTable& agents);
 // gives "/a/b.gif"); the request as it is when it does not have that shape.
 std::string_view RequestPath(std::string_view request);
 
-// Counts lines and gathers them into the tables.
+// Counts lines and gathers them into the tables. The updates of the tables that grow with
+// the log (hosts, paths, referrers), where a look-up would mostly wait on memory, are held
+// back by one line, after their slots were asked into the cache; the tables are whole
+// after Flush (or the end of the collector).
 class TDetailCollector {
   public:
     explicit TDetailCollector(TDetailTables& tables) : tables_(tables) {}
+    ~TDetailCollector() { Flush(); }
     TDetailCollector(const TDetailCollector&) = delete;
     TDetailCollector& operator=(const TDetailCollector&) = delete;
 
@@ -73,11 +77,27 @@ class TDetailCollector {
     // field leaves the line's hit in the tables (day, hour, host, referrer, agent) and
     // nothing of its bytes, kind or status.
     void CountLine(TAnalysisStruct& info, const TLogLineStruct& line, const TLineDetails& details);
+    void Flush();
 
   private:
+    struct TDeferred {
+        TTrafficTable* Table = nullptr; // none held back
+        std::string Key;
+        std::uint64_t Hash = 0;
+        TTraffic Delta;
+    };
+    // Applies the update held back in `deferred` and holds back the new one.
+    static void Defer(TDeferred& deferred, TTrafficTable& table, std::string_view key,
+                      const TTraffic& delta);
+    static void Apply(TDeferred& deferred);
+
     TDetailTables& tables_;
     std::int64_t day_ = 0;
     TTraffic* dayEntry_ = nullptr; // the entry of day_ in tables_.Days
+    TDeferred host_;
+    TDeferred path_;
+    TDeferred notFound_;
+    TDeferred referrer_;
 };
 
 // One line through a collector of its own.

@@ -286,8 +286,10 @@ class TChunkSource {
 };
 
 // Each worker reads the next chunk itself, in turn with the others, so that the chunk is
-// still in its core's cache when it counts it; the calling thread merges the results in
-// file order. At most a few chunks are read and not yet merged.
+// still in its core's cache when it counts it; the worker that finishes the first chunk
+// not yet merged merges it, and every finished one after it, in file order. At most a few
+// chunks are read and not yet merged. No thread waits on another but for a turn at reading
+// or for room in that window: waking a thread costs more than merging a chunk.
 void ReadInChunks(TAnalysisStruct& info, const std::string& path, const TReadOptions& options,
                   unsigned threads, TFileAnalysis& result) {
     TChunkSource source(path, options.ChunkBytes);
@@ -301,109 +303,92 @@ void ReadInChunks(TAnalysisStruct& info, const std::string& path, const TReadOpt
     };
     std::mutex sourceMutex; // held while a chunk is read, so that chunks come in file order
     std::mutex mutex;       // guards the rest
-    std::condition_variable changed;
+    std::condition_variable roomMade;
     std::deque<std::unique_ptr<TWork>> window; // read or being read, not yet merged, in order
     std::vector<std::unique_ptr<TWork>> spare;
+    // Chunks counted into the workers' tables that the outcome does not take.
+    std::vector<std::unique_ptr<TWork>> notTaken;
+    std::uint64_t merged = 0;
     bool sourceDone = false;
-    bool stop = false;
-    const std::size_t maxWindow = threads + 2;
+    bool stop = false; // the file stopped, or a worker failed
+    std::exception_ptr failure;
+    const std::size_t maxWindow = 2 * threads + 2;
     std::vector<TDetailTables> workerTables(options.Tables != nullptr ? threads : 0);
+
+    // Merges the finished chunks at the front of the window; called with the lock held.
+    const auto mergeFinished = [&] {
+        bool mergedAny = false;
+        while (!stop && !window.empty() && window.front()->Done) {
+            std::unique_ptr<TWork> work = std::move(window.front());
+            window.pop_front();
+            bool mainTaken = false;
+            stop = !MergeChunk(info, options.Tables, result, work->Result, mainTaken);
+            merged += work->Result.Bytes;
+            (mainTaken ? spare : notTaken).push_back(std::move(work));
+            mergedAny = true;
+        }
+        if (mergedAny && options.Progress)
+            options.Progress(std::min(merged, total), total);
+        return mergedAny;
+    };
+
+    const auto work = [&](TDetailTables* tables) {
+        for (;;) {
+            std::unique_lock sourceLock(sourceMutex);
+            std::unique_lock lock(mutex);
+            roomMade.wait(lock, [&] { return stop || sourceDone || window.size() < maxWindow; });
+            if (stop || sourceDone)
+                return;
+            if (spare.empty())
+                spare.push_back(std::make_unique<TWork>());
+            window.push_back(std::move(spare.back()));
+            spare.pop_back();
+            TWork& work = *window.back();
+            work.Done = false;
+            lock.unlock();
+            const bool more = source.Next(work.Chunk);
+            if (!more) {
+                lock.lock();
+                sourceDone = true;
+                spare.push_back(std::move(window.back()));
+                window.pop_back();
+                roomMade.notify_all();
+                return;
+            }
+            sourceLock.unlock();
+            work.Result.Reset();
+            CountChunk(work.Chunk, path, tables, work.Result);
+            lock.lock();
+            work.Done = true;
+            if (mergeFinished() || stop)
+                roomMade.notify_all();
+        }
+    };
 
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {
         TDetailTables* tables = options.Tables != nullptr ? &workerTables[t] : nullptr;
         workers.emplace_back([&, tables] {
-            for (;;) {
-                std::unique_lock sourceLock(sourceMutex);
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || sourceDone || window.size() < maxWindow; });
-                if (stop || sourceDone)
-                    return;
-                if (spare.empty())
-                    spare.push_back(std::make_unique<TWork>());
-                window.push_back(std::move(spare.back()));
-                spare.pop_back();
-                TWork& work = *window.back();
-                work.Done = false;
-                lock.unlock();
-                const bool more = source.Next(work.Chunk);
-                lock.lock();
-                if (!more) {
-                    sourceDone = true;
-                    spare.push_back(std::move(window.back()));
-                    window.pop_back();
-                    changed.notify_all();
-                    return;
-                }
-                lock.unlock();
-                sourceLock.unlock();
-                work.Result.Reset();
-                CountChunk(work.Chunk, path, tables, work.Result);
-                lock.lock();
-                work.Done = true;
-                changed.notify_all();
+            try {
+                work(tables);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!failure)
+                    failure = std::current_exception();
+                stop = true;
+                roomMade.notify_all();
             }
         });
     }
-
-    // Chunks counted into the workers' tables that the outcome does not take.
-    std::vector<std::unique_ptr<TWork>> notTaken;
-    std::exception_ptr failure;
-    try {
-        std::uint64_t merged = 0;
-        std::vector<std::unique_ptr<TWork>> ready;
-        std::unique_lock lock(mutex);
-        for (;;) {
-            while (!window.empty() && window.front()->Done) {
-                ready.push_back(std::move(window.front()));
-                window.pop_front();
-            }
-            if (!ready.empty()) {
-                // Merged without the lock, so that the workers go on meanwhile.
-                lock.unlock();
-                bool goOn = true;
-                for (auto& work : ready) {
-                    bool mainTaken = false;
-                    if (goOn) {
-                        goOn = MergeChunk(info, options.Tables, result, work->Result, mainTaken);
-                        merged += work->Result.Bytes;
-                    }
-                    if (!mainTaken)
-                        notTaken.push_back(std::move(work));
-                }
-                if (options.Progress)
-                    options.Progress(std::min(merged, total), total);
-                lock.lock();
-                for (auto& work : ready)
-                    if (work)
-                        spare.push_back(std::move(work));
-                ready.clear();
-                changed.notify_all();
-                if (!goOn)
-                    break;
-                continue;
-            }
-            if (sourceDone && window.empty())
-                break;
-            changed.wait(lock);
-        }
-        stop = true;
-    } catch (...) {
-        failure = std::current_exception();
-        std::lock_guard lock(mutex);
-        stop = true;
-    }
-    changed.notify_all();
     for (auto& worker : workers)
         worker.join();
     if (failure)
         std::rethrow_exception(failure);
     if (options.Tables == nullptr)
         return;
-    // Chunks still in the window were counted (or never taken by a worker) after the stop.
+    // Chunks still in the window were counted after the file stopped.
     for (auto& work : window)
-        if (work->Done)
-            notTaken.push_back(std::move(work));
+        notTaken.push_back(std::move(work));
     for (const TDetailTables& tables : workerTables)
         options.Tables->Merge(tables);
     TDetailTables undo;

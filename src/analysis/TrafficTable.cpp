@@ -112,6 +112,13 @@ TTraffic& TTrafficTable::Entry(std::string_view key, std::uint64_t hash) {
     return slot.Value;
 }
 
+// Out of line: inlined into a caller, the compiler (GCC 12) may drop the prefetch.
+void TTrafficTable::Prefetch(std::uint64_t hash) const {
+    const std::size_t count = slots_.size();
+    if (count != 0)
+        __builtin_prefetch(slots_.data() + (hash & (count - 1)));
+}
+
 const TTraffic* TTrafficTable::Find(std::string_view key) const {
     if (slots_.empty())
         return nullptr;

@@ -33,6 +33,8 @@ class TTrafficTable {
     // The same, with the key's hash already at hand.
     TTraffic& Entry(std::string_view key, std::uint64_t hash);
     static std::uint64_t HashOf(std::string_view key);
+    // Asks for the slot where a look-up of `hash` starts to be brought into the cache.
+    void Prefetch(std::uint64_t hash) const;
     const TTraffic* Find(std::string_view key) const;
     std::size_t size() const { return used_.size(); }
     bool empty() const { return used_.empty(); }
