@@ -25,7 +25,7 @@ struct TReadOptions {
     std::function<void(std::uint64_t done, std::uint64_t total)> Progress;
     // 0: every core; 1: line by line on the calling thread.
     unsigned Threads = 0;
-    std::size_t ChunkBytes = std::size_t{1} << 20;
+    std::size_t ChunkBytes = std::size_t{512} << 10;
 };
 
 // Adds the lines of one file to `info`, then recomputes the summary. A file that cannot be

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 constexpr const char* CommonLine =
@@ -97,5 +99,69 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"a b c [t] r s n 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 "
                   "25 26 27 28 29 30 31 32 33",
                   "[t]", "r", "s", "n"}));
+
+// The splitting rule character by character, as plainly as it is stated: the reference
+// for the tokenizer, which takes shortcuts.
+struct TReferenceSplit {
+    std::string Fields[7];
+    std::string Rest;
+};
+
+TReferenceSplit ReferenceSplit(std::string_view line) {
+    TReferenceSplit split;
+    enum class State { Outside, Brackets, Quotes } state = State::Outside;
+    int field = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '[')
+            state = State::Brackets;
+        else if (c == ']')
+            state = State::Outside;
+        else if (c == '"' && state != State::Brackets)
+            state = state == State::Outside ? State::Quotes : State::Outside;
+        if (c == ' ') {
+            if (state == State::Outside && ++field > 6) {
+                split.Rest = line.substr(i + 1);
+                return split;
+            }
+        } else if (c != '"') {
+            split.Fields[field] += c;
+        }
+    }
+    return split;
+}
+
+TEST(ParseLogLineTest, AgreesWithTheRuleCharacterByCharacterOnUsualAndDisturbedLines) {
+    // Usual lines, then the same with blanks, quotes and brackets put in, taken out or
+    // doubled at random places, so that lines near the usual shape are met too.
+    const std::string usual[] = {
+        R"(10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] "GET /a.gif HTTP/1.0" 200 2326)",
+        R"(h - frank [t z] "GET /x?y=1 HTTP/1.1" 404 - "http://r/" "Mozilla/5.0 (X11) [en]")",
+        R"(::1 - - [01/Jan/2024:00:00:00 +0000] "POST /api HTTP/2" 206 12 "-" "curl/8" )"};
+    std::mt19937 random(15122026);
+    static constexpr char disturbing[] = {' ', '"', '[', ']', 'x'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string line = usual[random() % std::size(usual)];
+        for (int change = static_cast<int>(random() % 4); change > 0; --change) {
+            const std::size_t at = random() % line.size();
+            if (random() % 2 == 0)
+                line.insert(at, 1, disturbing[random() % std::size(disturbing)]);
+            else
+                line.erase(at, 1);
+        }
+        if (line.empty())
+            continue;
+        TLogLineStruct fields;
+        TLineDetails details;
+        ASSERT_TRUE(ParseLogLine(line, NcsaLongTag, fields, details));
+        const TReferenceSplit expected = ReferenceSplit(line);
+        ASSERT_EQ(details.Host, expected.Fields[0]) << line;
+        ASSERT_EQ(fields.LogTime, expected.Fields[3]) << line;
+        ASSERT_EQ(fields.Request, expected.Fields[4]) << line;
+        ASSERT_EQ(fields.Status, expected.Fields[5]) << line;
+        ASSERT_EQ(fields.Bytes, expected.Fields[6]) << line;
+        ASSERT_EQ(details.Rest, expected.Rest) << line;
+    }
+}
 
 } // namespace
