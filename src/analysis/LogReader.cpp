@@ -131,9 +131,10 @@ void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* mai
     std::string scratch;
     std::string_view line;
     std::size_t pos = 0;
+    const bool withCr = HoldsCr(text);
     result.Bytes = text.size();
     for (;;) {
-        const TLineScan scan = ScanTextLine(text, pos, chunk.Final, line, scratch);
+        const TLineScan scan = ScanTextLine(text, pos, chunk.Final, line, scratch, withCr);
         if (scan == TLineScan::EndMark) {
             result.EndMark = true;
             return;

@@ -36,10 +36,21 @@ std::size_t FindLineBreak(std::string_view text, std::size_t from) {
     return text.size();
 }
 
+// The first LF of `text` from `from`; the text's size when there is none.
+std::size_t FindLf(std::string_view text, std::size_t from) {
+    const void* lf = std::memchr(text.data() + from, '\n', text.size() - from);
+    return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data())
+                         : text.size();
+}
+
 } // namespace
 
+bool HoldsCr(std::string_view text) {
+    return text.find('\r') != std::string_view::npos;
+}
+
 TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std::string_view& line,
-                       std::string& scratch) {
+                       std::string& scratch, bool withCr) {
     while (pos < text.size() && static_cast<unsigned char>(text[pos]) <= 32) {
         if (text[pos] == 26)
             return TLineScan::EndMark;
@@ -47,14 +58,12 @@ TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std:
     }
     if (pos == text.size())
         return TLineScan::Exhausted;
-    // One pass finds the line break of the usual line; a line with a CR takes a second.
-    std::size_t stop = FindLineBreak(text, pos);
-    const bool withCr = stop < text.size() && text[stop] == '\r';
-    if (withCr) {
-        const void* lf = std::memchr(text.data() + stop, '\n', text.size() - stop);
-        stop = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data())
-                             : text.size();
-    }
+    // Without a CR in the text, the line ends at the next LF; otherwise one pass finds the
+    // end of a line without CR, and a line with one takes a second.
+    std::size_t stop = withCr ? FindLineBreak(text, pos) : FindLf(text, pos);
+    const bool lineHasCr = stop < text.size() && text[stop] == '\r';
+    if (lineHasCr)
+        stop = FindLf(text, stop);
     const bool ended = stop < text.size();
     if (stop - pos > MaxLineBytes)
         return TLineScan::TooLong;
@@ -62,9 +71,9 @@ TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std:
         return TLineScan::Exhausted;
     std::string_view raw = text.substr(pos, stop - pos);
     pos = ended ? stop + 1 : stop;
-    if (withCr && raw.back() == '\r')
+    if (lineHasCr && raw.back() == '\r')
         raw.remove_suffix(1);
-    if (!withCr || raw.find('\r') == std::string_view::npos) {
+    if (!lineHasCr || raw.find('\r') == std::string_view::npos) {
         line = raw;
         return TLineScan::Line;
     }
@@ -130,13 +139,14 @@ bool TTextLineReader::Fill() {
         return false;
     }
     end_ += n;
+    withCr_ = HoldsCr(std::string_view(buffer_.data(), end_));
     return true;
 }
 
 bool TTextLineReader::NextLine(std::string_view& line) {
     while (!ended_) {
         const std::string_view text(buffer_.data(), end_);
-        switch (ScanTextLine(text, begin_, eof_, line, scratch_)) {
+        switch (ScanTextLine(text, begin_, eof_, line, scratch_, withCr_)) {
         case TLineScan::Line:
             return true;
         case TLineScan::EndMark:

@@ -23,8 +23,12 @@ enum class TLineScan {
 
 // Scans the next line of `text` from `pos`. With `final`, the text ends with `text`, so an
 // unfinished last line is a line. `line` may point into `text` or into `scratch`.
+// `withCr`: false when `text` holds no CR at all, which spares the look for one.
 TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std::string_view& line,
-                       std::string& scratch);
+                       std::string& scratch, bool withCr);
+
+// Whether `text` holds a CR.
+bool HoldsCr(std::string_view text);
 
 class TTextLineReader {
   public:
@@ -50,6 +54,7 @@ class TTextLineReader {
     bool eof_ = false;
     bool ended_ = false;
     std::string scratch_;
+    bool withCr_ = true; // the buffer may hold a CR
 };
 
 // The messages for a file that cannot be opened or read, and for a line that is too long.
