@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Quorvane, generates realistic logs with the project's own generator and times, on
-# the same files with a warm cache: wc -l, quorvane-cli counting alone and with the report,
-# and goaccess writing its HTML report; then runs the micro-benchmarks. Prints MB/s,
-# lines/s, peak memory and the ratios.
+# the same files with a warm cache: wc -l, quorvane-cli counting alone and with the report
+# (each the best of five runs), and goaccess writing its HTML report (one run: it takes
+# minutes); then runs the micro-benchmarks. Prints MB/s, lines/s, peak memory and the
+# ratios.
 #   BENCH_SIZES="100 1024"   sizes of the generated logs in MB
 #   BENCH_DATA=DIR           where the logs and reports go (default build/bench-data)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -13,16 +14,26 @@ DATA="${BENCH_DATA:-$BUILD_DIR/bench-data}"
 SIZES="${BENCH_SIZES:-100 1024}"
 mkdir -p "$DATA/report"
 
-# measure NAME COMMAND...: runs the command once, keeps its wall time and peak memory.
+# measure NAME RUNS COMMAND...: runs the command RUNS times and keeps its best wall time
+# and its peak memory; on a shared or virtual machine the best of a few runs is the one
+# least disturbed by others.
 measure() {
-    local name="$1"
-    shift
-    if ! /usr/bin/time -f '%e %M' -o "$DATA/time.txt" "$@" >/dev/null 2>"$DATA/stderr.txt"; then
-        echo "$name failed:" >&2
-        cat "$DATA/stderr.txt" >&2
-        exit 1
-    fi
-    read -r SECONDS_TAKEN PEAK_KB <"$DATA/time.txt"
+    local name="$1" runs="$2"
+    shift 2
+    SECONDS_TAKEN=
+    PEAK_KB=0
+    for ((run = 0; run < runs; run++)); do
+        if ! /usr/bin/time -f '%e %M' -o "$DATA/time.txt" "$@" >/dev/null 2>"$DATA/stderr.txt"; then
+            echo "$name failed:" >&2
+            cat "$DATA/stderr.txt" >&2
+            exit 1
+        fi
+        read -r seconds kb <"$DATA/time.txt"
+        if [ -z "$SECONDS_TAKEN" ] || awk -v a="$seconds" -v b="$SECONDS_TAKEN" 'BEGIN { exit !(a < b) }'; then
+            SECONDS_TAKEN=$seconds
+        fi
+        [ "$kb" -gt "$PEAK_KB" ] && PEAK_KB=$kb
+    done
 }
 
 printf '%-34s %9s %9s %12s %9s %9s %9s\n' tool seconds MB/s lines/s 'peak MB' 'x wc -l' \
@@ -44,18 +55,18 @@ for format in common combined; do
         lines=$(wc -l <"$log")
         echo
         echo "== $format log, $size MB, $lines lines"
-        measure "wc -l" wc -l "$log"
+        measure "wc -l" 5 wc -l "$log"
         wc_seconds=$SECONDS_TAKEN
         row "wc -l" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" "$wc_seconds" ""
-        measure goaccess goaccess "$log" "--log-format=${format^^}" --no-global-config \
+        measure goaccess 1 goaccess "$log" "--log-format=${format^^}" --no-global-config \
             -o "$DATA/goaccess.html"
         goaccess_seconds=$SECONDS_TAKEN
         row "goaccess (HTML report)" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
             "$wc_seconds" "$goaccess_seconds"
-        measure count "$BUILD_DIR/quorvane-cli" --no-report "$log"
+        measure count 5 "$BUILD_DIR/quorvane-cli" --no-report "$log"
         row "quorvane-cli --no-report" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
             "$wc_seconds" "$goaccess_seconds"
-        measure report "$BUILD_DIR/quorvane-cli" --report "$DATA/report" "$log"
+        measure report 5 "$BUILD_DIR/quorvane-cli" --report "$DATA/report" "$log"
         row "quorvane-cli (tables and report)" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
             "$wc_seconds" "$goaccess_seconds"
     done
