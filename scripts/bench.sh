@@ -32,7 +32,7 @@ measure() {
         if [ -z "$SECONDS_TAKEN" ] || awk -v a="$seconds" -v b="$SECONDS_TAKEN" 'BEGIN { exit !(a < b) }'; then
             SECONDS_TAKEN=$seconds
         fi
-        [ "$kb" -gt "$PEAK_KB" ] && PEAK_KB=$kb
+        if [ "$kb" -gt "$PEAK_KB" ]; then PEAK_KB=$kb; fi
     done
 }
 
