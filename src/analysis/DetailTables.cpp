@@ -234,8 +234,8 @@ void TDetailCollector::Flush() {
         Apply(*deferred);
 }
 
-void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineStruct& line,
-                                 const TLineDetails& details) {
+void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line,
+                                 std::string_view host, std::string_view rest) {
     const std::int64_t seconds = CountHit(info, line);
     const std::int64_t day = FloorDiv(seconds, SecondsPerDay);
     if (dayEntry_ == nullptr || day != day_) {
@@ -244,7 +244,7 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineStruct& li
     }
     ++dayEntry_->Hits;
     ++tables_.Hours[static_cast<std::size_t>((seconds - day * SecondsPerDay) / 3600)];
-    const TRefererAgent quoted = ReadRefererAgent(details.Rest);
+    const TRefererAgent quoted = ReadRefererAgent(rest);
     if (!quoted.Referrer.empty())
         Defer(referrer_, tables_.Referrers, quoted.Referrer, {1, 0, 0});
     if (!quoted.Agent.empty())
@@ -254,24 +254,24 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineStruct& li
     try {
         transfer = CountTransfer(info, line);
     } catch (...) {
-        Defer(host_, tables_.Hosts, details.Host, {1, 0, 0});
+        Defer(host_, tables_.Hosts, host, {1, 0, 0});
         throw;
     }
     const std::int64_t page = transfer.Kind == TFileKind::Page;
-    Defer(host_, tables_.Hosts, details.Host, {1, page, transfer.Bytes});
+    Defer(host_, tables_.Hosts, host, {1, page, transfer.Bytes});
     dayEntry_->PageViews += page;
     dayEntry_->Bytes += transfer.Bytes;
     tables_.Statuses[line.Status] += TTraffic{1, 0, transfer.Bytes};
     const std::string_view path = RequestPath(line.Request);
     Defer(path_, tables_.Paths[static_cast<std::size_t>(transfer.Kind)], path,
           {1, page, transfer.Bytes});
-    if (std::string_view(line.Status) == "404")
+    if (line.Status == "404")
         Defer(notFound_, tables_.NotFound, path, {1, 0, 0});
 }
 
-void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineStruct& line,
+void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineView& line,
                          const TLineDetails& details) {
-    TDetailCollector(tables).CountLine(info, line, details);
+    TDetailCollector(tables).CountLine(info, line, details.Host, details.Rest);
 }
 
 std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,

@@ -76,7 +76,8 @@ class TDetailCollector {
     // CountLogLine that also gathers the line, stopping at the same point: a bad bytes
     // field leaves the line's hit in the tables (day, hour, host, referrer, agent) and
     // nothing of its bytes, kind or status.
-    void CountLine(TAnalysisStruct& info, const TLogLineStruct& line, const TLineDetails& details);
+    void CountLine(TAnalysisStruct& info, const TLogLineView& line, std::string_view host,
+                   std::string_view rest);
     void Flush();
 
   private:
@@ -101,7 +102,7 @@ class TDetailCollector {
 };
 
 // One line through a collector of its own.
-void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineStruct& line,
+void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineView& line,
                          const TLineDetails& details);
 
 // The top `limit` entries of a table, most hits first, then by key.

@@ -31,19 +31,18 @@ class TLineCounter {
     }
 
     void Count(std::string_view line, std::string_view tag) {
-        if (!collector_) {
-            if (ParseLogLine(line, tag, fields_))
-                CountLogLine(info_, fields_);
-        } else if (ParseLogLine(line, tag, fields_, details_)) {
-            collector_->CountLine(info_, fields_, details_);
-        }
+        if (!SplitLogLine(line, tag, split_))
+            return;
+        if (collector_)
+            collector_->CountLine(info_, split_.Fields, split_.Host, split_.Rest);
+        else
+            CountLogLine(info_, split_.Fields);
     }
 
   private:
     TAnalysisStruct& info_;
     std::optional<TDetailCollector> collector_;
-    TLogLineStruct fields_;
-    TLineDetails details_;
+    TSplitLine split_;
 };
 
 std::uint64_t FileSize(const std::string& path) {

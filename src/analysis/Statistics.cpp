@@ -3,10 +3,12 @@
 #include "core/DateTime.h"
 #include "core/Errors.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -117,17 +119,20 @@ std::int64_t LogTimeToSeconds(std::string_view logTime) {
         const std::int64_t timeOfDay = hour * 3600 + minute * 60 + second;
         // The lines of a log come in time order, so most share the date of the line before:
         // its value is kept, per thread, with its text.
-        thread_local char lastDate[11] = {};
+        // The 11 bytes DD/Mon/YYYY are compared as two overlapping words, without a call.
+        thread_local std::uint64_t lastDate[2] = {};
         thread_local std::optional<std::int64_t> lastDateSeconds;
-        const std::string_view date = logTime.substr(1, sizeof lastDate);
+        std::uint64_t date[2];
+        std::memcpy(&date[0], logTime.data() + 1, sizeof date[0]);
+        std::memcpy(&date[1], logTime.data() + 4, sizeof date[1]);
         if (hour < 24 && minute < 60 && second < 60) {
-            if (lastDateSeconds && date == std::string_view(lastDate, sizeof lastDate))
+            if (lastDateSeconds && date[0] == lastDate[0] && date[1] == lastDate[1])
                 return *lastDateSeconds + timeOfDay;
             const std::string_view month = MonthNumber(logTime.substr(4, 3));
             const TDateTimeParts midnight{number(8, 4), (month[0] - '0') * 10 + (month[1] - '0'),
                                           number(1, 2)};
             if (const auto seconds = EncodeSeconds(midnight)) {
-                std::memcpy(lastDate, date.data(), sizeof lastDate);
+                std::memcpy(lastDate, date, sizeof lastDate);
                 lastDateSeconds = seconds;
                 return *seconds + timeOfDay;
             }
@@ -156,7 +161,21 @@ std::string_view RequestExtension(std::string_view request) {
 
 namespace {
 
+// The characters that occur in the extension lists.
+constexpr std::array<bool, 256> ListedCharacters = [] {
+    std::array<bool, 256> listed{};
+    for (const std::string_view list : {PageExtensions, DownloadExtensions, ImageExtensions})
+        for (const char c : list)
+            listed[static_cast<unsigned char>(c)] = true;
+    return listed;
+}();
+
 TFileKind LookUpExtension(std::string_view extension) {
+    // No list holds a text with a character that none of them has, such as the upper-case
+    // method before a path without a dot: that ends the search early.
+    for (const char c : extension)
+        if (!ListedCharacters[static_cast<unsigned char>(c)])
+            return TFileKind::Other;
     if (PageExtensions.find(extension) != std::string_view::npos)
         return TFileKind::Page;
     if (DownloadExtensions.find(extension) != std::string_view::npos)
@@ -174,20 +193,24 @@ TFileKind ClassifyExtension(std::string_view extension) {
     if (extension.size() > 8)
         return LookUpExtension(extension);
     // A log holds few extensions, over and over: the kinds of the ones seen last are kept,
-    // per thread, by their bytes and length.
+    // per thread, by their bytes and length, two to a set, the one met last first.
     struct TKnown {
         std::uint64_t Bytes = 0;
         std::size_t Size = 0; // 0: no entry
         TFileKind Kind = TFileKind::Other;
     };
-    thread_local TKnown known[16];
+    constexpr unsigned setBits = 5;
+    thread_local std::array<std::array<TKnown, 2>, std::size_t{1} << setBits> known;
     std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < extension.size(); ++i)
         bytes |= std::uint64_t{static_cast<unsigned char>(extension[i])} << (8 * i);
-    TKnown& entry = known[((bytes ^ extension.size()) * 0x9E3779B97F4A7C15ULL) >> 60];
-    if (entry.Size != extension.size() || entry.Bytes != bytes)
-        entry = {bytes, extension.size(), LookUpExtension(extension)};
-    return entry.Kind;
+    auto& set = known[((bytes ^ extension.size()) * 0x9E3779B97F4A7C15ULL) >> (64 - setBits)];
+    if (set[0].Size == extension.size() && set[0].Bytes == bytes)
+        return set[0].Kind;
+    if (set[1].Size != extension.size() || set[1].Bytes != bytes)
+        set[1] = {bytes, extension.size(), LookUpExtension(extension)};
+    std::swap(set[0], set[1]);
+    return set[0].Kind;
 }
 
 std::int32_t BytesFieldValue(std::string_view text) {
@@ -222,7 +245,7 @@ std::int64_t RoundHalfEven(double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
-std::int64_t CountHit(TAnalysisStruct& info, const TLogLineStruct& line) {
+std::int64_t CountHit(TAnalysisStruct& info, const TLogLineView& line) {
     const std::int64_t seconds = LogTimeToSeconds(line.LogTime);
     const TDateTime time = SecondsToDateTime(seconds);
     if (info.FirstTime == 0.0)
@@ -233,9 +256,9 @@ std::int64_t CountHit(TAnalysisStruct& info, const TLogLineStruct& line) {
     return seconds;
 }
 
-TCountedTransfer CountTransfer(TAnalysisStruct& info, const TLogLineStruct& line) {
+TCountedTransfer CountTransfer(TAnalysisStruct& info, const TLogLineView& line) {
     TCountedTransfer transfer;
-    if (std::string_view(line.Bytes) == "-") {
+    if (line.Bytes == "-") {
         ++info.CachedHits;
     } else {
         transfer.Bytes = BytesFieldValue(line.Bytes);
@@ -257,15 +280,14 @@ TCountedTransfer CountTransfer(TAnalysisStruct& info, const TLogLineStruct& line
         break;
     }
 
-    const std::string_view status = line.Status;
-    if (status == "206")
+    if (line.Status == "206")
         ++info.IncompleteDownloads;
-    else if (status == "404")
+    else if (line.Status == "404")
         ++info.FailedRequests;
     return transfer;
 }
 
-void CountLogLine(TAnalysisStruct& info, const TLogLineStruct& line) {
+void CountLogLine(TAnalysisStruct& info, const TLogLineView& line) {
     CountHit(info, line);
     CountTransfer(info, line);
 }

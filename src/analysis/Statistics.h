@@ -16,7 +16,7 @@ enum class TFileKind { Other, Page, Download, Image };
 
 // Adds one accepted line to the results. Throws EConvertError when the time or the
 // bytes field cannot be read; a bad bytes field leaves the line's time span and hit counted.
-void CountLogLine(TAnalysisStruct& info, const TLogLineStruct& line);
+void CountLogLine(TAnalysisStruct& info, const TLogLineView& line);
 void CountLogLine();
 
 // The two halves of CountLogLine, for callers that gather more from the same line.
@@ -26,8 +26,8 @@ struct TCountedTransfer {
     std::int64_t Bytes = 0;
     TFileKind Kind = TFileKind::Other;
 };
-std::int64_t CountHit(TAnalysisStruct& info, const TLogLineStruct& line);
-TCountedTransfer CountTransfer(TAnalysisStruct& info, const TLogLineStruct& line);
+std::int64_t CountHit(TAnalysisStruct& info, const TLogLineView& line);
+TCountedTransfer CountTransfer(TAnalysisStruct& info, const TLogLineView& line);
 
 // Recomputes days, hours, averages and the report date from the totals.
 void ComputeSummary(TAnalysisStruct& info);

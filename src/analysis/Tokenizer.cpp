@@ -3,6 +3,7 @@
 #include "core/ByteScan.h"
 
 #include <bit>
+#include <cstring>
 
 namespace {
 
@@ -46,20 +47,42 @@ std::string_view DetectLogFormat(std::string_view line) {
 
 namespace {
 
+// Copies the `count` bytes of `text` from `from` to `to`, which has room for 16 bytes more:
+// a short piece as one 16-byte move where the text reaches that far.
+inline void CopyPiece(char* to, std::string_view text, std::size_t from, std::size_t count) {
+    if (count <= ByteBlock && from + ByteBlock <= text.size())
+        std::memcpy(to, text.data() + from, ByteBlock);
+    else
+        std::memcpy(to, text.data() + from, count);
+}
+
 // The splitting walk; fields 0 to 6 are all the program uses, so it ends after field 6.
 // Characters of fields past 30 would be dropped; the walk never gets that far. A field
 // keeps every character but blanks and quotes, brackets included; a blank outside brackets
 // and quotes ends it. The walk goes from steering character to steering character, 16
-// bytes at a time, and copies the runs between the dropped ones whole.
-void SplitFields(std::string_view line, std::string* const (&kept)[7], std::string_view* rest) {
-    for (std::string* field : kept)
-        if (field != nullptr)
-            field->clear();
-    constexpr int lastKept = 6;
+// bytes at a time. A field without a dropped character is a view into the line; the
+// pieces of one with dropped characters are put together in `joined`.
+void SplitFields(std::string_view line, std::string& joined, std::string_view (&fields)[7],
+                 std::string_view& rest) {
+    constexpr int lastField = 6;
+    if (joined.size() < line.size() + ByteBlock)
+        joined.resize(line.size() + ByteBlock);
+    char* out = joined.data();
     Grouping state = Grouping::Outside;
     int field = 0;
-    std::string* target = kept[0];
-    std::size_t runStart = 0;
+    std::size_t fieldStart = 0;  // in the line
+    std::size_t pieceStart = 0;  // in the line
+    char* joinedStart = nullptr; // the field's text in `joined`; none while it is one piece
+    const auto endField = [&](std::size_t at) {
+        if (joinedStart == nullptr) {
+            fields[field] = line.substr(fieldStart, at - fieldStart);
+        } else {
+            CopyPiece(out, line, pieceStart, at - pieceStart);
+            out += at - pieceStart;
+            fields[field] = {joinedStart, static_cast<std::size_t>(out - joinedStart)};
+            joinedStart = nullptr;
+        }
+    };
     for (std::size_t block = 0; block < line.size(); block += ByteBlock) {
         for (std::uint32_t bits = ByteBits<' ', '"', '[', ']'>(line, block); bits != 0;
              bits &= bits - 1) {
@@ -67,44 +90,73 @@ void SplitFields(std::string_view line, std::string* const (&kept)[7], std::stri
             const char c = line[at];
             state = NextGrouping(state, c);
             if (c != ' ' && c != '"')
-                continue; // a bracket joins the run
-            if (target != nullptr && at > runStart)
-                target->append(line.data() + runStart, at - runStart);
-            runStart = at + 1;
+                continue; // a bracket stays in the field
             if (c == ' ' && state == Grouping::Outside) {
-                if (++field > lastKept) {
-                    if (rest != nullptr)
-                        *rest = line.substr(at + 1);
+                endField(at);
+                if (++field > lastField) {
+                    rest = line.substr(at + 1);
                     return;
                 }
-                target = kept[field];
+                fieldStart = pieceStart = at + 1;
+                continue;
             }
+            // A dropped character inside the field: the piece before it goes to `joined`.
+            if (joinedStart == nullptr)
+                joinedStart = out;
+            CopyPiece(out, line, pieceStart, at - pieceStart);
+            out += at - pieceStart;
+            pieceStart = at + 1;
         }
     }
-    if (target != nullptr && line.size() > runStart)
-        target->append(line.data() + runStart, line.size() - runStart);
-    if (rest != nullptr)
-        *rest = {};
+    endField(line.size());
+    for (++field; field <= lastField; ++field)
+        fields[field] = {};
+    rest = {};
+}
+
+} // namespace
+
+bool SplitLogLine(std::string_view line, std::string_view tag, TSplitLine& out) {
+    if (tag.empty())
+        return false;
+    std::string_view fields[7];
+    SplitFields(line, out.Joined, fields, out.Rest);
+    out.Host = fields[0];
+    out.Fields.LogTime = fields[3];
+    out.Fields.Request = fields[4];
+    out.Fields.Status = fields[5];
+    out.Fields.Bytes = fields[6];
+    return true;
+}
+
+namespace {
+
+// The split of the copying ParseLogLine, kept per thread so that its buffer is reused.
+thread_local TSplitLine CopiedSplit;
+
+void CopyFields(const TLogLineView& fields, TLogLineStruct& out) {
+    out.LogTime.assign(fields.LogTime);
+    out.Request.assign(fields.Request);
+    out.Status.assign(fields.Status);
+    out.Bytes.assign(fields.Bytes);
 }
 
 } // namespace
 
 bool ParseLogLine(std::string_view line, std::string_view tag, TLogLineStruct& out) {
-    if (tag.empty())
+    if (!SplitLogLine(line, tag, CopiedSplit))
         return false;
-    std::string* const kept[7] = {nullptr,      nullptr,     nullptr,   &out.LogTime,
-                                  &out.Request, &out.Status, &out.Bytes};
-    SplitFields(line, kept, nullptr);
+    CopyFields(CopiedSplit.Fields, out);
     return true;
 }
 
 bool ParseLogLine(std::string_view line, std::string_view tag, TLogLineStruct& out,
                   TLineDetails& details) {
-    if (tag.empty())
+    if (!SplitLogLine(line, tag, CopiedSplit))
         return false;
-    std::string* const kept[7] = {&details.Host, nullptr,     nullptr,   &out.LogTime,
-                                  &out.Request,  &out.Status, &out.Bytes};
-    SplitFields(line, kept, &details.Rest);
+    CopyFields(CopiedSplit.Fields, out);
+    details.Host.assign(CopiedSplit.Host);
+    details.Rest = CopiedSplit.Rest;
     return true;
 }
 

@@ -17,6 +17,18 @@ std::string_view DetectLogFormat(std::string_view line);
 // (LogTime, Status, Bytes, Request) and returns true. With an empty tag: false.
 bool ParseLogLine(std::string_view line, std::string_view tag, TLogLineStruct& out);
 
+// A line split for counting, without copies: each field a view into the line or, where
+// blanks or quotes were dropped from it, into Joined. The views stay valid while the line
+// does and until the next split into the same object.
+struct TSplitLine {
+    TLogLineView Fields;
+    std::string_view Host; // field 0
+    std::string_view Rest; // the line after field 6: referrer and agent of a combined line
+    std::string Joined;    // the fields that were put together from pieces
+};
+// With a non-empty tag: splits the line into `out` and returns true. With an empty tag: false.
+bool SplitLogLine(std::string_view line, std::string_view tag, TSplitLine& out);
+
 // What a line holds beyond the four fields the counting reads.
 struct TLineDetails {
     std::string Host;      // field 0

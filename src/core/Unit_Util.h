@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 // Days since 30 December 1899 00:00, the fraction being the time of day; 0.0 means not set.
 using TDateTime = double;
@@ -15,6 +16,18 @@ struct TLogLineStruct {
     std::string Status;  // field 5
     std::string Bytes;   // field 6, a number or "-"
     std::string Request; // field 4, quotes and blanks removed
+};
+
+// The same fields as views, for counting a line without copying them.
+struct TLogLineView {
+    std::string_view LogTime;
+    std::string_view Status;
+    std::string_view Bytes;
+    std::string_view Request;
+
+    TLogLineView() = default;
+    TLogLineView(const TLogLineStruct& line) // NOLINT(google-explicit-constructor)
+        : LogTime(line.LogTime), Status(line.Status), Bytes(line.Bytes), Request(line.Request) {}
 };
 
 struct TAnalysisStruct {

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 TLogLineStruct Line(std::string logTime, std::string request = "GET/x.htmlHTTP/1.0",
@@ -44,6 +49,38 @@ INSTANTIATE_TEST_SUITE_P(Requests, ExtensionClassTest,
                                          ExtensionCase{"/cgi-bin/count", TFileKind::Other},
                                          ExtensionCase{"/search?q=a.b/", TFileKind::Page},
                                          ExtensionCase{"/search?q=a.b", TFileKind::Other}));
+
+// The kinds kept for extensions met before must be the lists' answer whatever the order:
+// every piece of the lists and random texts near them, met over and over in random order.
+TEST(ExtensionClassTest, KeptKindsAgreeWithTheListsInAnyOrder) {
+    const auto listed = [](std::string_view extension) {
+        if (PageExtensions.find(extension) != std::string_view::npos)
+            return TFileKind::Page;
+        if (DownloadExtensions.find(extension) != std::string_view::npos)
+            return TFileKind::Download;
+        if (ImageExtensions.find(extension) != std::string_view::npos)
+            return TFileKind::Image;
+        return TFileKind::Other;
+    };
+    std::vector<std::string> extensions;
+    for (const std::string_view list : {PageExtensions, DownloadExtensions, ImageExtensions})
+        for (std::size_t from = 0; from < list.size(); ++from)
+            for (std::size_t size = 1; size <= 10 && from + size <= list.size(); ++size)
+                extensions.emplace_back(list.substr(from, size));
+    std::mt19937 random(16122026);
+    static constexpr std::string_view letters = "abghjmpstxz GET/.";
+    for (int i = 0; i < 300; ++i) {
+        std::string text(1 + random() % 12, ' ');
+        for (char& c : text)
+            c = letters[random() % letters.size()];
+        extensions.push_back(text);
+    }
+    for (int round = 0; round < 5; ++round) {
+        std::shuffle(extensions.begin(), extensions.end(), random);
+        for (const std::string& extension : extensions)
+            ASSERT_EQ(ClassifyExtension(extension), listed(extension)) << extension;
+    }
+}
 
 TEST(RequestExtensionTest, CutsProtocolQueryAndPath) {
     EXPECT_EQ(RequestExtension("GET/a.b.cHTTP/1.0"), "c");
