@@ -1,6 +1,11 @@
 #include "analysis/TrafficTable.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
 #endif
@@ -50,6 +55,46 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) {
 }
 
 } // namespace
+
+namespace {
+
+// From this size on, a slot array is asked to be backed by large pages.
+constexpr std::size_t LargePageBytes = std::size_t{2} << 20;
+
+} // namespace
+
+void* AllocateSlots(std::size_t bytes, std::size_t alignment) {
+#if defined(__linux__)
+    if (bytes >= LargePageBytes) {
+        // Mapped with a large page's worth to spare, then cut to a large page's alignment,
+        // so that the whole array can be backed by large pages.
+        const std::size_t mapped = bytes + LargePageBytes;
+        void* const block =
+            ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t aligned = (start + LargePageBytes - 1) & ~(LargePageBytes - 1);
+        if (aligned != start)
+            ::munmap(block, aligned - start);
+        if (const std::size_t tail = start + mapped - (aligned + bytes); tail != 0)
+            ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+        ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+        return reinterpret_cast<void*>(aligned);
+    }
+#endif
+    return ::operator new (bytes, std::align_val_t{alignment});
+}
+
+void FreeSlots(void* block, std::size_t bytes, std::size_t alignment) {
+#if defined(__linux__)
+    if (bytes >= LargePageBytes) {
+        ::munmap(block, bytes);
+        return;
+    }
+#endif
+    ::operator delete (block, std::align_val_t{alignment});
+}
 
 std::uint64_t TTrafficTable::HashOf(std::string_view key) {
     // Sixteen bytes a step, folded by one wide multiply; the last one to sixteen bytes are
@@ -149,7 +194,7 @@ void TTrafficTable::Subtract(const TTrafficTable& other) {
 }
 
 void TTrafficTable::Grow() {
-    std::vector<TSlot> old(slots_.size() * 2);
+    std::vector<TSlot, TSlotAllocator<TSlot>> old(slots_.size() * 2);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t& index : used_) {

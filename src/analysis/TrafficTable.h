@@ -3,6 +3,7 @@
 // array, keys kept together in one block, so that the per-line look-up costs one hash and
 // mostly one cache line. Counts are kept for every key, so top entries are exact.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,20 @@ struct TTraffic {
         Bytes -= other.Bytes;
         return *this;
     }
+};
+
+// Memory for the slots of a table. A large block is asked to be backed by large pages where
+// the system has them: look-ups spread over megabytes then miss far fewer address
+// translations, and the block is mapped in a few steps instead of thousands.
+void* AllocateSlots(std::size_t bytes, std::size_t alignment);
+void FreeSlots(void* block, std::size_t bytes, std::size_t alignment);
+template <typename T> struct TSlotAllocator {
+    using value_type = T;
+    TSlotAllocator() = default;
+    template <typename U> TSlotAllocator(const TSlotAllocator<U>&) {} // NOLINT
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateSlots(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, std::size_t n) { FreeSlots(p, n * sizeof(T), alignof(T)); }
+    friend bool operator==(const TSlotAllocator&, const TSlotAllocator&) { return true; }
 };
 
 class TTrafficTable {
@@ -68,7 +83,7 @@ class TTrafficTable {
     std::size_t SlotOf(std::string_view key, std::uint64_t hash) const;
     void Grow();
 
-    std::vector<TSlot> slots_;
+    std::vector<TSlot, TSlotAllocator<TSlot>> slots_;
     // The filled slots, so that going through or emptying a sparse table costs its entries,
     // not its capacity.
     std::vector<std::size_t> used_;
