@@ -45,44 +45,47 @@ void BM_DetectLogFormat(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectLogFormat)->Unit(benchmark::kMillisecond);
 
-void BM_ParseLogLine(benchmark::State& state) {
-    TLogLineStruct fields;
+// The per-line benchmarks take the path of the file reading: fields as views, one collector.
+void BM_SplitLogLine(benchmark::State& state) {
+    TSplitLine split;
     for (auto _ : state)
         for (const auto& line : SampleLines())
-            benchmark::DoNotOptimize(ParseLogLine(line, NcsaLongTag, fields));
+            benchmark::DoNotOptimize(SplitLogLine(line, NcsaLongTag, split));
     SetLineCounters(state);
 }
-BENCHMARK(BM_ParseLogLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitLogLine)->Unit(benchmark::kMillisecond);
 
-void BM_ParseAndCount(benchmark::State& state) {
-    TLogLineStruct fields;
+void BM_SplitAndCount(benchmark::State& state) {
+    TSplitLine split;
     for (auto _ : state) {
         TAnalysisStruct info;
         for (const auto& line : SampleLines()) {
-            ParseLogLine(line, NcsaLongTag, fields);
-            CountLogLine(info, fields);
+            SplitLogLine(line, NcsaLongTag, split);
+            CountLogLine(info, split.Fields);
         }
         benchmark::DoNotOptimize(info.TotalHits);
     }
     SetLineCounters(state);
 }
-BENCHMARK(BM_ParseAndCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitAndCount)->Unit(benchmark::kMillisecond);
 
-void BM_ParseCountAndCollect(benchmark::State& state) {
-    TLogLineStruct fields;
-    TLineDetails details;
+void BM_SplitCountAndCollect(benchmark::State& state) {
+    TSplitLine split;
     for (auto _ : state) {
         TAnalysisStruct info;
         TDetailTables tables;
-        for (const auto& line : SampleLines()) {
-            ParseLogLine(line, NcsaLongTag, fields, details);
-            CountAndCollectLine(info, tables, fields, details);
+        {
+            TDetailCollector collector(tables);
+            for (const auto& line : SampleLines()) {
+                SplitLogLine(line, NcsaLongTag, split);
+                collector.CountLine(info, split.Fields, split.Host, split.Rest);
+            }
         }
         benchmark::DoNotOptimize(tables.Hosts.size());
     }
     SetLineCounters(state);
 }
-BENCHMARK(BM_ParseCountAndCollect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitCountAndCollect)->Unit(benchmark::kMillisecond);
 
 // A whole file: arguments are the threads (0: every core) and whether tables are gathered.
 void BM_AnalyseLogFile(benchmark::State& state) {

@@ -1,4 +1,5 @@
 #include "analysis/Tokenizer.h"
+#include "support/ReferenceSplit.h"
 
 #include <gtest/gtest.h>
 
@@ -99,37 +100,6 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"a b c [t] r s n 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 "
                   "25 26 27 28 29 30 31 32 33",
                   "[t]", "r", "s", "n"}));
-
-// The splitting rule character by character, as plainly as it is stated: the reference
-// for the tokenizer, which takes shortcuts.
-struct TReferenceSplit {
-    std::string Fields[7];
-    std::string Rest;
-};
-
-TReferenceSplit ReferenceSplit(std::string_view line) {
-    TReferenceSplit split;
-    enum class State { Outside, Brackets, Quotes } state = State::Outside;
-    int field = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '[')
-            state = State::Brackets;
-        else if (c == ']')
-            state = State::Outside;
-        else if (c == '"' && state != State::Brackets)
-            state = state == State::Outside ? State::Quotes : State::Outside;
-        if (c == ' ') {
-            if (state == State::Outside && ++field > 6) {
-                split.Rest = line.substr(i + 1);
-                return split;
-            }
-        } else if (c != '"') {
-            split.Fields[field] += c;
-        }
-    }
-    return split;
-}
 
 TEST(ParseLogLineTest, AgreesWithTheRuleCharacterByCharacterOnUsualAndDisturbedLines) {
     // Usual lines, then the same with blanks, quotes and brackets put in, taken out or

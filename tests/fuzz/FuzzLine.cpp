@@ -1,6 +1,7 @@
-// One line through detection, splitting and counting. The counting with the detail
-// tables must count exactly what the counting without them counts, and stop at the same
-// point; a line the counting refuses throws EConvertError and nothing else.
+// One line through detection, splitting and counting. The split must give the fields the
+// rule gives character by character. The counting with the detail tables must count
+// exactly what the counting without them counts, and stop at the same point; a line the
+// counting refuses throws EConvertError and nothing else.
 
 #include "FuzzSupport.h"
 
@@ -9,6 +10,7 @@
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
 #include "core/Errors.h"
+#include "support/ReferenceSplit.h"
 
 #include <optional>
 
@@ -44,6 +46,11 @@ void FuzzLine(std::string_view input) {
                   (details.Rest.data() >= input.data() &&
                    details.Rest.data() + details.Rest.size() == input.data() + input.size()),
               "the rest is the end of the line");
+    const TReferenceSplit expected = ReferenceSplit(input);
+    FuzzCheck(details.Host == expected.Fields[0] && detailed.LogTime == expected.Fields[3] &&
+                  detailed.Request == expected.Fields[4] && detailed.Status == expected.Fields[5] &&
+                  detailed.Bytes == expected.Fields[6] && details.Rest == expected.Rest,
+              "the fields are the ones the splitting rule gives");
 
     TAnalysisStruct counted;
     const auto plainError = CountedError([&] { CountLogLine(counted, plain); });

@@ -1,0 +1,25 @@
+#include "support/ReferenceSplit.h"
+
+TReferenceSplit ReferenceSplit(std::string_view line) {
+    TReferenceSplit split;
+    enum class State { Outside, Brackets, Quotes } state = State::Outside;
+    int field = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '[')
+            state = State::Brackets;
+        else if (c == ']')
+            state = State::Outside;
+        else if (c == '"' && state != State::Brackets)
+            state = state == State::Outside ? State::Quotes : State::Outside;
+        if (c == ' ') {
+            if (state == State::Outside && ++field > 6) {
+                split.Rest = line.substr(i + 1);
+                return split;
+            }
+        } else if (c != '"') {
+            split.Fields[field] += c;
+        }
+    }
+    return split;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The splitting rule of log lines character by character, as plainly as it is stated: the
+// reference against which the tokenizer, which takes shortcuts, is checked.
+
+#include <string>
+#include <string_view>
+
+struct TReferenceSplit {
+    std::string Fields[7];
+    std::string Rest; // the line after field 6
+};
+
+TReferenceSplit ReferenceSplit(std::string_view line);
