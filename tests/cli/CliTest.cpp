@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdio>
+#include <pty.h>
+#include <regex>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +41,33 @@ RunResult RunCli(const std::vector<std::string>& args, bool withStderr = false) 
     return {WEXITSTATUS(status), out};
 }
 
+// What quorvane-cli writes when its output and its standard error are a terminal.
+std::string RunCliOnATerminal(std::vector<std::string> args) {
+    args.insert(args.begin(), QUORVANE_CLI);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    std::string shown;
+    if (child < 0)
+        return shown;
+    std::array<char, 4096> buffer;
+    ssize_t n;
+    // Once the program has ended, reading the terminal fails (EIO).
+    while ((n = read(terminal, buffer.data(), buffer.size())) > 0)
+        shown.append(buffer.data(), static_cast<std::size_t>(n));
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return shown;
+}
+
 constexpr const char* Sample =
     "127.0.0.1 - frank [10/Oct/2000:13:55:36 -0700] \"GET /apache_pb.gif HTTP/1.0\" 200 2326\n"
     "127.0.0.1 - - [10/Oct/2000:14:10:00 -0700] \"GET /index.html HTTP/1.0\" 404 -\n"
@@ -57,6 +87,25 @@ TEST(CliTest, JsonCarriesEveryFigureAndEachFile) {
           "\"AvgBytesPerDay\": 1663", "\"AvgBytesPerHit\": 1109", "\"countedLines\": 3",
           "\"error\": null"})
         EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
+}
+
+// A file of several chunks, read on every core: the bar climbs to 100% on a terminal, and
+// nothing of it goes into a pipe.
+TEST(CliTest, AProgressBarOnATerminalOnly) {
+    TTempDir dir;
+    std::string text;
+    while (text.size() < (std::size_t{3} << 20))
+        text += Sample;
+    const std::string log = dir.Write("big.log", text);
+    const std::string shown = RunCliOnATerminal({"--no-report", log});
+    EXPECT_TRUE(std::regex_search(shown, std::regex("\\r\\[#* +\\] +[0-9]{1,2}% big\\.log")))
+        << shown;
+    EXPECT_NE(shown.find("\r[##############################] 100% big.log"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("Hits"), std::string::npos) << shown;
+    const RunResult piped = RunCli({log}, true);
+    EXPECT_EQ(piped.Status, 0);
+    EXPECT_EQ(piped.Out.find('%'), std::string::npos) << piped.Out;
 }
 
 TEST(CliTest, AFailingFileIsReportedAndTheRunGoesOn) {
