@@ -110,15 +110,14 @@ std::int64_t LogTimeToSeconds(std::string_view logTime) {
             value = value * 10 + (logTime[k] - '0');
         return value;
     };
-    if (logTime.size() >= 21 && digit(1) && digit(2) && digit(8) && digit(9) && digit(10) &&
-        digit(11) && digit(13) && digit(14) && logTime[15] == ':' && digit(16) && digit(17) &&
-        logTime[18] == ':' && digit(19) && digit(20)) {
+    if (logTime.size() >= 21 && digit(13) && digit(14) && logTime[15] == ':' && digit(16) &&
+        digit(17) && logTime[18] == ':' && digit(19) && digit(20)) {
         const int hour = number(13, 2);
         const int minute = number(16, 2);
         const int second = number(19, 2);
         const std::int64_t timeOfDay = hour * 3600 + minute * 60 + second;
         // The lines of a log come in time order, so most share the date of the line before:
-        // its value is kept, per thread, with its text.
+        // its value is kept, per thread, with its text, whose digits were checked then.
         // The 11 bytes DD/Mon/YYYY are compared as two overlapping words, without a call.
         thread_local std::uint64_t lastDate[2] = {};
         thread_local std::optional<std::int64_t> lastDateSeconds;
@@ -128,13 +127,15 @@ std::int64_t LogTimeToSeconds(std::string_view logTime) {
         if (hour < 24 && minute < 60 && second < 60) {
             if (lastDateSeconds && date[0] == lastDate[0] && date[1] == lastDate[1])
                 return *lastDateSeconds + timeOfDay;
-            const std::string_view month = MonthNumber(logTime.substr(4, 3));
-            const TDateTimeParts midnight{number(8, 4), (month[0] - '0') * 10 + (month[1] - '0'),
-                                          number(1, 2)};
-            if (const auto seconds = EncodeSeconds(midnight)) {
-                std::memcpy(lastDate, date, sizeof lastDate);
-                lastDateSeconds = seconds;
-                return *seconds + timeOfDay;
+            if (digit(1) && digit(2) && digit(8) && digit(9) && digit(10) && digit(11)) {
+                const std::string_view month = MonthNumber(logTime.substr(4, 3));
+                const TDateTimeParts midnight{
+                    number(8, 4), (month[0] - '0') * 10 + (month[1] - '0'), number(1, 2)};
+                if (const auto seconds = EncodeSeconds(midnight)) {
+                    std::memcpy(lastDate, date, sizeof lastDate);
+                    lastDateSeconds = seconds;
+                    return *seconds + timeOfDay;
+                }
             }
         }
     }

@@ -61,8 +61,9 @@ inline void CopyPiece(char* to, std::string_view text, std::size_t from, std::si
 // keeps every character but blanks and quotes, brackets included; a blank outside brackets
 // and quotes ends it. The walk goes from steering character to steering character, 16
 // bytes at a time. A field without a dropped character is a view into the line; the
-// pieces of one with dropped characters are put together in `joined`.
-void SplitFields(std::string_view line, std::string& joined, std::string_view (&fields)[7],
+// pieces of one with dropped characters are put together in `joined`. Each field goes to
+// its target; fields 1 and 2, which nothing reads, go to one scratch view.
+void SplitFields(std::string_view line, std::string& joined, std::string_view* const (&fields)[7],
                  std::string_view& rest) {
     constexpr int lastField = 6;
     if (joined.size() < line.size() + ByteBlock)
@@ -75,11 +76,11 @@ void SplitFields(std::string_view line, std::string& joined, std::string_view (&
     char* joinedStart = nullptr; // the field's text in `joined`; none while it is one piece
     const auto endField = [&](std::size_t at) {
         if (joinedStart == nullptr) {
-            fields[field] = line.substr(fieldStart, at - fieldStart);
+            *fields[field] = line.substr(fieldStart, at - fieldStart);
         } else {
             CopyPiece(out, line, pieceStart, at - pieceStart);
             out += at - pieceStart;
-            fields[field] = {joinedStart, static_cast<std::size_t>(out - joinedStart)};
+            *fields[field] = {joinedStart, static_cast<std::size_t>(out - joinedStart)};
             joinedStart = nullptr;
         }
     };
@@ -110,7 +111,7 @@ void SplitFields(std::string_view line, std::string& joined, std::string_view (&
     }
     endField(line.size());
     for (++field; field <= lastField; ++field)
-        fields[field] = {};
+        *fields[field] = {};
     rest = {};
 }
 
@@ -119,13 +120,11 @@ void SplitFields(std::string_view line, std::string& joined, std::string_view (&
 bool SplitLogLine(std::string_view line, std::string_view tag, TSplitLine& out) {
     if (tag.empty())
         return false;
-    std::string_view fields[7];
+    std::string_view unread;
+    std::string_view* const fields[7] = {
+        &out.Host,          &unread,          &unread, &out.Fields.LogTime, &out.Fields.Request,
+        &out.Fields.Status, &out.Fields.Bytes};
     SplitFields(line, out.Joined, fields, out.Rest);
-    out.Host = fields[0];
-    out.Fields.LogTime = fields[3];
-    out.Fields.Request = fields[4];
-    out.Fields.Status = fields[5];
-    out.Fields.Bytes = fields[6];
     return true;
 }
 

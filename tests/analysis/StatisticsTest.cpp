@@ -120,6 +120,30 @@ TEST(LogTimeTest, OutOfRangeOrShortTimesFailWithTheirText) {
     EXPECT_THROW(LogTimeToDateTime("[31/Feb/2000:10:00:00-0700]"), EConvertError);
 }
 
+// The date of the line before is kept: a time read right after its own date must give what
+// it gives after another date, value or message, whatever was changed in it.
+TEST(LogTimeTest, TheKeptDateChangesNoOutcome) {
+    const auto outcome = [](const std::string& logTime) {
+        try {
+            return std::to_string(LogTimeToSeconds(logTime));
+        } catch (const EConvertError& error) {
+            return std::string(error.what());
+        }
+    };
+    const std::string usual = "[10/Oct/2000:13:55:36 -0700]";
+    std::mt19937 random(2026);
+    static constexpr std::string_view replacements = "0123456789:/ xO";
+    for (int round = 0; round < 5000; ++round) {
+        std::string changed = usual;
+        for (int change = 1 + static_cast<int>(random() % 2); change > 0; --change)
+            changed[random() % changed.size()] = replacements[random() % replacements.size()];
+        outcome("[01/Jan/1999:00:00:00 +0000]");
+        const std::string afterAnother = outcome(changed);
+        outcome(usual);
+        ASSERT_EQ(outcome(changed), afterAnother) << changed;
+    }
+}
+
 TEST(BytesFieldTest, AcceptsOnlySignedDecimalIn32Bits) {
     EXPECT_EQ(BytesFieldValue("0"), 0);
     EXPECT_EQ(BytesFieldValue("+17"), 17);
