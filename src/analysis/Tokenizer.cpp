@@ -74,12 +74,16 @@ void SplitFields(std::string_view line, std::string& joined, std::string_view* c
     std::size_t fieldStart = 0;  // in the line
     std::size_t pieceStart = 0;  // in the line
     char* joinedStart = nullptr; // the field's text in `joined`; none while it is one piece
+    // The piece of the field that ends at `at` goes to `joined`.
+    const auto joinPiece = [&](std::size_t at) {
+        CopyPiece(out, line, pieceStart, at - pieceStart);
+        out += at - pieceStart;
+    };
     const auto endField = [&](std::size_t at) {
         if (joinedStart == nullptr) {
             *fields[field] = line.substr(fieldStart, at - fieldStart);
         } else {
-            CopyPiece(out, line, pieceStart, at - pieceStart);
-            out += at - pieceStart;
+            joinPiece(at);
             *fields[field] = {joinedStart, static_cast<std::size_t>(out - joinedStart)};
             joinedStart = nullptr;
         }
@@ -104,8 +108,7 @@ void SplitFields(std::string_view line, std::string& joined, std::string_view* c
             // A dropped character inside the field: the piece before it goes to `joined`.
             if (joinedStart == nullptr)
                 joinedStart = out;
-            CopyPiece(out, line, pieceStart, at - pieceStart);
-            out += at - pieceStart;
+            joinPiece(at);
             pieceStart = at + 1;
         }
     }

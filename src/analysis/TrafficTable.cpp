@@ -1,6 +1,5 @@
 #include "analysis/TrafficTable.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #if defined(__linux__)
@@ -53,10 +52,6 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) {
             return false;
     return true;
 }
-
-} // namespace
-
-namespace {
 
 // From this size on, a slot array is asked to be backed by large pages.
 constexpr std::size_t LargePageBytes = std::size_t{2} << 20;
@@ -194,7 +189,7 @@ void TTrafficTable::Subtract(const TTrafficTable& other) {
 }
 
 void TTrafficTable::Grow() {
-    std::vector<TSlot, TSlotAllocator<TSlot>> old(slots_.size() * 2);
+    decltype(slots_) old(slots_.size() * 2);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t& index : used_) {
