@@ -1,12 +1,12 @@
 #include "about/unit_about.h"
 
-#include "app/DialogControls.h"
-#include "app/LanguageFiles.h"
-#include "app/LanguageText.h"
-#include "app/ProgramHelp.h"
 #include "core/Helpers.h"
+#include "core/LanguageFiles.h"
 #include "core/ShellHelpers.h"
 #include "core/Unit_Util.h"
+#include "widgets/DialogControls.h"
+#include "widgets/LanguageText.h"
+#include "widgets/ProgramHelp.h"
 
 #include <QFrame>
 #include <QGroupBox>

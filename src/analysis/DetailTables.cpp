@@ -2,12 +2,11 @@
 
 #include "core/DateTime.h"
 #include "core/Json.h"
+#include "core/SameText.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-
-TDetailTables AnalysisDetails;
 
 namespace {
 
@@ -39,33 +38,22 @@ bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-bool ContainsNoCase(std::string_view text, std::string_view lowerPart) {
-    const auto it =
-        std::search(text.begin(), text.end(), lowerPart.begin(), lowerPart.end(),
-                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
-    return it != text.end();
+void WriteTraffic(TJsonWriter& json, const TTraffic& traffic) {
+    json.Key("hits").Integer(traffic.Hits);
+    json.Key("pageViews").Integer(traffic.PageViews);
+    json.Key("bytes").Integer(traffic.Bytes);
 }
 
-void AppendTraffic(std::string& out, const TTraffic& traffic) {
-    out += "\"hits\": " + std::to_string(traffic.Hits);
-    out += ", \"pageViews\": " + std::to_string(traffic.PageViews);
-    out += ", \"bytes\": " + std::to_string(traffic.Bytes);
-}
-
-void AppendTable(std::string& out, std::string_view name, const TTrafficTable& table) {
-    out += '"';
-    out += name;
-    out += "\": {\"distinct\": " + std::to_string(table.size()) + ", \"top\": [";
-    bool first = true;
+void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& table) {
+    json.Key(name).BeginObject();
+    json.Key("distinct").Integer(static_cast<std::int64_t>(table.size()));
+    json.Key("top").BeginArray();
     for (const auto& [key, traffic] : TopEntries(table, TopEntryCount)) {
-        out += first ? "{\"key\": " : ", {\"key\": ";
-        first = false;
-        AppendJsonString(out, key);
-        out += ", ";
-        AppendTraffic(out, traffic);
-        out += '}';
+        json.BeginObject().Key("key").String(key);
+        WriteTraffic(json, traffic);
+        json.EndObject();
     }
-    out += "]}";
+    json.EndArray().EndObject();
 }
 
 } // namespace
@@ -138,7 +126,7 @@ TAgentFamily ClassifyAgent(std::string_view agent) {
         {"bot", "Other robot"},         {"crawl", "Other robot"},
         {"spider", "Other robot"}};
     for (const auto& [marker, name] : robots)
-        if (ContainsNoCase(agent, marker)) {
+        if (ContainsText(agent, marker)) {
             family.Robot = name;
             return family;
         }
@@ -293,43 +281,36 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
     return entries;
 }
 
-void AppendDetailsJson(std::string& out, const TDetailTables& tables) {
-    out += "{\"days\": [";
-    bool first = true;
+void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
+    json.BeginObject().Key("days").BeginArray();
     for (const auto& [day, traffic] : tables.Days) {
-        out += first ? "{\"day\": " : ", {\"day\": ";
-        first = false;
         const TDateTimeParts date = DecodeDateTime(static_cast<TDateTime>(day));
         char iso[16];
         std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.Year, date.Month, date.Day);
-        out += std::to_string(day) + ", \"date\": \"" + iso + "\", ";
-        AppendTraffic(out, traffic);
-        out += '}';
+        json.BeginObject().Key("day").Integer(day).Key("date").String(iso);
+        WriteTraffic(json, traffic);
+        json.EndObject();
     }
-    out += "], \"hours\": [";
-    for (std::size_t hour = 0; hour < tables.Hours.size(); ++hour)
-        out += (hour ? ", " : "") + std::to_string(tables.Hours[hour]);
-    out += "], ";
-    AppendTable(out, "statuses", tables.Statuses);
-    out += ", ";
+    json.EndArray().Key("hours").BeginArray();
+    for (const std::int64_t hits : tables.Hours)
+        json.Integer(hits);
+    json.EndArray();
+    WriteTable(json, "statuses", tables.Statuses);
     static constexpr std::string_view pathNames[] = {"otherPaths", "pages", "downloads", "images"};
-    for (std::size_t kind = 0; kind < tables.Paths.size(); ++kind) {
-        AppendTable(out, pathNames[kind], tables.Paths[kind]);
-        out += ", ";
-    }
-    AppendTable(out, "notFound", tables.NotFound);
-    out += ", ";
-    AppendTable(out, "hosts", tables.Hosts);
-    out += ", ";
-    AppendTable(out, "referrers", tables.Referrers);
-    out += ", ";
-    AppendTable(out, "agents", tables.Agents);
-    out += ", ";
+    for (std::size_t kind = 0; kind < tables.Paths.size(); ++kind)
+        WriteTable(json, pathNames[kind], tables.Paths[kind]);
+    WriteTable(json, "notFound", tables.NotFound);
+    WriteTable(json, "hosts", tables.Hosts);
+    WriteTable(json, "referrers", tables.Referrers);
+    WriteTable(json, "agents", tables.Agents);
     const TFamilyTables families = AgentFamilies(tables.Agents);
-    AppendTable(out, "browsers", families.Browsers);
-    out += ", ";
-    AppendTable(out, "systems", families.Systems);
-    out += ", ";
-    AppendTable(out, "robots", families.Robots);
-    out += '}';
+    WriteTable(json, "browsers", families.Browsers);
+    WriteTable(json, "systems", families.Systems);
+    WriteTable(json, "robots", families.Robots);
+    json.EndObject();
+}
+
+void AppendDetailsJson(std::string& out, const TDetailTables& tables) {
+    TJsonWriter json(out);
+    WriteDetailsJson(json, tables);
 }

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+class TJsonWriter;
+
 struct TDetailTables {
     std::map<std::int64_t, TTraffic> Days; // day number (days since 30 December 1899)
     std::array<std::int64_t, 24> Hours{};
@@ -32,8 +34,8 @@ struct TDetailTables {
     void Subtract(const TDetailTables& other);
 };
 
-// The detail tables of the run in hand, beside AnalysisInfo; the Start command clears them.
-extern TDetailTables AnalysisDetails;
+// The detail tables of the desktop program's run, beside AnalysisInfo.
+extern TDetailTables& AnalysisDetails;
 
 // The quoted referrer and agent as a person reads them ("-" and empty give nothing).
 struct TRefererAgent {
@@ -112,4 +114,6 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
 inline constexpr std::size_t TopEntryCount = 100;
 
 // The tables as one JSON object, each keyed table cut to its top entries.
+void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables);
+// The object on its own, appended to `out`.
 void AppendDetailsJson(std::string& out, const TDetailTables& tables);

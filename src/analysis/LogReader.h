@@ -19,10 +19,12 @@ struct TFileAnalysis {
     std::optional<std::string> Error;
 };
 
+// Told the bytes of the file taken into the results so far, and the file's size.
+using TReadProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
 struct TReadOptions {
     TDetailTables* Tables = nullptr; // also gather the detail tables, when given
-    // Told the bytes of the file taken into the results so far, and the file's size.
-    std::function<void(std::uint64_t done, std::uint64_t total)> Progress;
+    TReadProgress Progress;
     // 0: every core; 1: line by line on the calling thread.
     unsigned Threads = 0;
     std::size_t ChunkBytes = std::size_t{512} << 10;

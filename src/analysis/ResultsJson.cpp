@@ -3,58 +3,44 @@
 #include "core/DateTime.h"
 #include "core/Json.h"
 
-#include <cstdio>
 #include <string_view>
 
 namespace {
 
-void AppendNumber(std::string& out, std::string_view name, long long value) {
-    out += '"';
-    out += name;
-    out += "\": ";
-    out += std::to_string(value);
-    out += ", ";
-}
-
-void AppendDateTime(std::string& out, std::string_view name, TDateTime value) {
-    char number[64];
-    std::snprintf(number, sizeof number, "%.17g", value);
-    out += '"';
-    out += name;
-    out += "\": ";
-    out += number;
-    out += ", \"";
-    out += name;
-    out += "Text\": ";
-    AppendJsonString(out, value == 0.0 ? std::string() : FormatDateTime(value));
-    out += ", ";
+void WriteDateTime(TJsonWriter& json, std::string_view name, TDateTime value) {
+    json.Key(name).Real(value);
+    json.Key(std::string(name) + "Text")
+        .String(value == 0.0 ? std::string() : FormatDateTime(value));
 }
 
 } // namespace
 
+void WriteResultsJson(TJsonWriter& json, const TAnalysisStruct& info) {
+    json.BeginObject();
+    WriteDateTime(json, "FirstTime", info.FirstTime);
+    WriteDateTime(json, "LastTime", info.LastTime);
+    json.Key("TotalDays").Integer(info.TotalDays);
+    json.Key("TotalHours").Integer(info.TotalHours);
+    json.Key("ReportDate").String(info.ReportDate);
+    json.Key("TotalHits").Integer(info.TotalHits);
+    json.Key("CachedHits").Integer(info.CachedHits);
+    json.Key("AvgHitsPerDay").Integer(info.AvgHitsPerDay);
+    json.Key("AvgHitsPerHour").Integer(info.AvgHitsPerHour);
+    json.Key("TotalPageViews").Integer(info.TotalPageViews);
+    json.Key("AvgPageViewsPerDay").Integer(info.AvgPageViewsPerDay);
+    json.Key("TotalDownloads").Integer(info.TotalDownloads);
+    json.Key("AvgDownloadsPerDay").Integer(info.AvgDownloadsPerDay);
+    json.Key("TotalImages").Integer(info.TotalImages);
+    json.Key("AvgImagesPerDay").Integer(info.AvgImagesPerDay);
+    json.Key("FailedRequests").Integer(info.FailedRequests);
+    json.Key("IncompleteDownloads").Integer(info.IncompleteDownloads);
+    json.Key("TotalBytes").Integer(info.TotalBytes);
+    json.Key("AvgBytesPerDay").Integer(info.AvgBytesPerDay);
+    json.Key("AvgBytesPerHit").Integer(info.AvgBytesPerHit);
+    json.EndObject();
+}
+
 void AppendResultsJson(std::string& out, const TAnalysisStruct& info) {
-    out += '{';
-    AppendDateTime(out, "FirstTime", info.FirstTime);
-    AppendDateTime(out, "LastTime", info.LastTime);
-    AppendNumber(out, "TotalDays", info.TotalDays);
-    AppendNumber(out, "TotalHours", info.TotalHours);
-    out += "\"ReportDate\": ";
-    AppendJsonString(out, info.ReportDate);
-    out += ", ";
-    AppendNumber(out, "TotalHits", info.TotalHits);
-    AppendNumber(out, "CachedHits", info.CachedHits);
-    AppendNumber(out, "AvgHitsPerDay", info.AvgHitsPerDay);
-    AppendNumber(out, "AvgHitsPerHour", info.AvgHitsPerHour);
-    AppendNumber(out, "TotalPageViews", info.TotalPageViews);
-    AppendNumber(out, "AvgPageViewsPerDay", info.AvgPageViewsPerDay);
-    AppendNumber(out, "TotalDownloads", info.TotalDownloads);
-    AppendNumber(out, "AvgDownloadsPerDay", info.AvgDownloadsPerDay);
-    AppendNumber(out, "TotalImages", info.TotalImages);
-    AppendNumber(out, "AvgImagesPerDay", info.AvgImagesPerDay);
-    AppendNumber(out, "FailedRequests", info.FailedRequests);
-    AppendNumber(out, "IncompleteDownloads", info.IncompleteDownloads);
-    AppendNumber(out, "TotalBytes", info.TotalBytes);
-    AppendNumber(out, "AvgBytesPerDay", info.AvgBytesPerDay);
-    out += "\"AvgBytesPerHit\": " + std::to_string(info.AvgBytesPerHit);
-    out += '}';
+    TJsonWriter json(out);
+    WriteResultsJson(json, info);
 }

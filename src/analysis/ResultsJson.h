@@ -6,4 +6,8 @@
 
 #include <string>
 
+class TJsonWriter;
+
+void WriteResultsJson(TJsonWriter& json, const TAnalysisStruct& info);
+// The object on its own, appended to `out`.
 void AppendResultsJson(std::string& out, const TAnalysisStruct& info);

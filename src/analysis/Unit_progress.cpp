@@ -1,23 +1,18 @@
 #include "analysis/Unit_progress.h"
 
-#include "analysis/DetailTables.h"
-#include "analysis/LogReader.h"
-#include "app/Application.h"
-#include "app/DialogControls.h"
-#include "app/FlatLook.h"
-#include "core/Unit_Util.h"
+#include "run/AnalysisRun.h"
+#include "widgets/Application.h"
+#include "widgets/FlatLook.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <exception>
 #include <filesystem>
 
-TFormProgress::TFormProgress(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags) {
+TFormProgress::TFormProgress(QWidget* parent) : TWorkerForm(parent) {
     setObjectName(QStringLiteral("FormProgress"));
     setWindowTitle(QStringLiteral("Analysis Log File"));
     setFixedSize(397, 90);
@@ -48,13 +43,6 @@ TFormProgress::TFormProgress(QWidget* parent) : QDialog(parent, CloseBoxDialogFl
     FormCreate();
 }
 
-TFormProgress::~TFormProgress() {
-    // The window never closes while the file is read, but it may be destroyed that way when
-    // the program ends; the reader must not outlive what it reports to.
-    if (reader_.joinable())
-        reader_.join();
-}
-
 void TFormProgress::FormCreate() {
     SwitchFlatLook(this);
     const std::string fileName =
@@ -67,35 +55,18 @@ void TFormProgress::FormCreate() {
     LogFormat.clear();
 }
 
-// The first showing is the window's first activation: the reading starts at once, so no
-// click can reach the window before it.
-void TFormProgress::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormActivate();
-}
-
 void TFormProgress::FormActivate() {
     if (!FirstActivation)
         return;
     FirstActivation = false;
-    reading_ = true;
-    TReadOptions options;
-    options.Tables = &AnalysisDetails;
-    // Called on the reading threads; the window takes the figure on its own thread.
-    options.Progress = [this](std::uint64_t done, std::uint64_t total) {
-        QMetaObject::invokeMethod(
-            this, [this, done, total] { ReadingProgress(done, total); }, Qt::QueuedConnection);
-    };
-    reader_ = std::thread([this, path = AnalysisInfo.LogFileName, options] {
-        TFileAnalysis result;
-        try {
-            result = AnalyseLogFile(AnalysisInfo, path, options);
-        } catch (const std::exception& error) {
-            result.Error = error.what();
-        }
-        QMetaObject::invokeMethod(
-            this, [this, result] { ReadingFinished(result); }, Qt::QueuedConnection);
+    StartWork([this, path = AnalysisInfo.LogFileName]() -> std::optional<std::string> {
+        // Told on the reading threads; the window takes the figure on its own thread.
+        const TFileOutcome& outcome =
+            ProgramRun().ReadFile(path, [this](std::uint64_t done, std::uint64_t total) {
+                Post([this, done, total] { ReadingProgress(done, total); });
+            });
+        LogFormat = outcome.Analysis.LogFormat;
+        return outcome.Analysis.Error;
     });
 }
 
@@ -104,27 +75,19 @@ void TFormProgress::ReadingProgress(std::uint64_t done, std::uint64_t total) {
         ProgressBar->setValue(static_cast<int>(done * 100 / total));
 }
 
-void TFormProgress::ReadingFinished(const TFileAnalysis& result) {
-    reader_.join();
-    reading_ = false;
-    LogFormat = result.LogFormat;
-    if (result.Error)
-        ShowWarningBox(QString::fromLocal8Bit(*result.Error));
-    else
-        Done = true;
+void TFormProgress::WorkEnded(bool succeeded) {
+    Done = succeeded;
     if (cancelAsked_)
         mxFlatButton1Click();
-    else if (closeAsked_)
-        QDialog::reject();
 }
 
 void TFormProgress::mxFlatButton1Click() {
-    if (reading_) {
+    if (Working()) {
         cancelAsked_ = true;
         mxFlatButton1->setEnabled(false); // taken; the run ends once this file is read
         return;
     }
-    AnalysisInfo.Cancelled = true;
+    ProgramRun().Cancel();
     accept();
 }
 
@@ -133,11 +96,4 @@ void TFormProgress::TimerProgressTimer() {
         return;
     TimerProgress->stop();
     accept();
-}
-
-void TFormProgress::reject() {
-    if (reading_)
-        closeAsked_ = true;
-    else
-        QDialog::reject();
 }

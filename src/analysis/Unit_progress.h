@@ -1,7 +1,7 @@
 #pragma once
 // The progress window of the analysis run: reads the file AnalysisInfo.LogFileName into the
-// results of the run once, after it is first shown, and closes itself shortly after the file
-// is done. The reading runs on a worker thread so that the window repaints and its bar shows
+// program's run once, after it is first shown, and closes itself shortly after the file is
+// done. The reading runs on a worker thread so that the window repaints and its bar shows
 // the share of the file read; the outcome is that of reading it in the window.
 //
 // "&Cancel" sets AnalysisInfo.Cancelled: the run ends after this file. Pressed while the
@@ -9,23 +9,21 @@
 // cannot be read to its end is reported in a warning box and the window stays open: Cancel
 // then ends the run, the close box goes on with the next file.
 
-#include <QDialog>
+#include "widgets/WorkerForm.h"
 
+#include <cstdint>
 #include <string>
-#include <thread>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-struct TFileAnalysis;
 
-class TFormProgress : public QDialog {
+class TFormProgress : public TWorkerForm {
     Q_OBJECT
 
   public:
     explicit TFormProgress(QWidget* parent = nullptr);
-    ~TFormProgress() override;
 
     QLabel* mxFlatLabel1;
     QProgressBar* ProgressBar;
@@ -39,21 +37,15 @@ class TFormProgress : public QDialog {
   public slots:
     void mxFlatButton1Click();
     void TimerProgressTimer();
-    // The close box and Escape: end the window without cancelling the run.
-    void reject() override;
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void FormActivate() override;
+    void WorkEnded(bool succeeded) override;
 
   private:
     void FormCreate();
-    void FormActivate();
     void ReadingProgress(std::uint64_t done, std::uint64_t total);
-    void ReadingFinished(const TFileAnalysis& result);
 
-    std::thread reader_;
-    bool reading_ = false;
     // Asked for while the file was being read; carried out once it is.
     bool cancelAsked_ = false;
-    bool closeAsked_ = false;
 };

@@ -1,8 +1,8 @@
 // The program entry: the application titled "Quorvane", its main window and the message
 // loop, which runs until the main window has closed.
 
-#include "app/Application.h"
 #include "app/main.h"
+#include "widgets/Application.h"
 
 int main(int argc, char** argv) {
     TQuorvaneApplication application(argc, argv);

@@ -1,17 +1,17 @@
 #include "app/StartCommand.h"
 
-#include "analysis/DetailTables.h"
 #include "analysis/Unit_progress.h"
-#include "app/ShowModalForm.h"
 #include "app/Unit_Analysis.h"
 #include "app/Unit_Option.h"
 #include "core/ShellHelpers.h"
 #include "core/Unit_Util.h"
 #include "report/Unit_BuildReport.h"
+#include "run/AnalysisRun.h"
+#include "widgets/ShowModalForm.h"
 
 namespace {
 
-// Reads one file into the results of the run in its progress window.
+// Reads one file into the program's run in its progress window.
 void AnalyseLogFile(const std::string& path) {
     AnalysisInfo.LogFileName = path;
     ShowModalForm<TFormProgress>();
@@ -22,8 +22,9 @@ void AnalyseLogFile(const std::string& path) {
 void RunAnalysisCommand(const std::vector<std::string>& logFiles) {
     if (logFiles.empty())
         return;
-    ResetAnalysis();
-    AnalysisDetails.Clear();
+    TAnalysisRun& run = ProgramRun();
+    run.Reset();
+    run.Templates = TemplateFolder(AppDir);
     for (;;) {
         ShowModalForm<TAnalysisForm>();
         if (!AnalysisInfo.ShowOptions)
@@ -37,7 +38,7 @@ void RunAnalysisCommand(const std::vector<std::string>& logFiles) {
         return;
     for (const std::string& path : logFiles) {
         AnalyseLogFile(path);
-        if (AnalysisInfo.Cancelled)
+        if (run.Cancelled())
             return;
     }
     ShowModalForm<TFormBuild>();

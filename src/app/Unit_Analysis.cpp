@@ -1,13 +1,13 @@
 #include "app/Unit_Analysis.h"
 
 #include "analysis/Statistics.h"
-#include "app/Application.h"
-#include "app/DialogControls.h"
-#include "app/FlatLook.h"
-#include "app/ProgramHelp.h"
 #include "core/DateTime.h"
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
+#include "widgets/Application.h"
+#include "widgets/DialogControls.h"
+#include "widgets/FlatLook.h"
+#include "widgets/ProgramHelp.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -226,8 +226,7 @@ TAnalysisForm::TAnalysisForm(QWidget* parent) : QDialog(parent, CloseBoxDialogFl
 void TAnalysisForm::FormCreate() {
     SwitchFlatLook(this);
     const TSettingsFile settings(SettingsFilePath());
-    mxFlatEditDomainName->setText(
-        FromLocal(settings.ReadString("OPTION", "domain", DefaultDomain)));
+    mxFlatEditDomainName->setText(FromLocal(settings.ReadString(DomainSetting)));
     mxFlatComboBox->setCurrentIndex(0);
     mxFlatComboBoxChange();
     mxFlatComboBoxReportFormat->setCurrentIndex(0);
@@ -245,15 +244,14 @@ void TAnalysisForm::mxFlatComboBoxChange() {
 void TAnalysisForm::ButtonAnalysisClick() {
     const TSettingsFile settings(SettingsFilePath());
     const std::string domain = mxFlatEditDomainName->text().toLocal8Bit().toStdString();
-    settings.WriteString("OPTION", "domain", domain);
+    settings.WriteString(DomainSetting, domain);
     // The minutes are converted before anything is stored: a text that is no whole number
     // leaves AnalysisInfo as it was and the dialog open. A whole number is read as a log
     // line's bytes field is: decimal digits with an optional sign.
-    const std::int32_t sessions =
-        BytesFieldValue(settings.ReadString("Option", "Sessions", DefaultSessions));
+    const std::int32_t sessions = BytesFieldValue(settings.ReadString(SessionsSetting));
     AnalysisInfo.SessionMinutes = sessions;
-    AnalysisInfo.TimeZone = settings.ReadString("Option", "TimeZone", DefaultTimeZoneText);
-    AnalysisInfo.ReportDir = settings.ReadString("Option", "Save", DefaultSaveFolder());
+    AnalysisInfo.TimeZone = settings.ReadString(TimeZoneSetting);
+    AnalysisInfo.ReportDir = settings.ReadFolder(ReportFolderSetting);
     AnalysisInfo.DomainName = domain;
     if (mxFlatComboBox->currentIndex() == 0) {
         AnalysisInfo.WholeLog = true;

@@ -1,13 +1,13 @@
 #include "app/Unit_Option.h"
 
 #include "analysis/Statistics.h"
-#include "app/Application.h"
-#include "app/DialogControls.h"
-#include "app/FlatLook.h"
-#include "app/ProgramHelp.h"
 #include "core/Settings.h"
 #include "core/ShellHelpers.h"
 #include "core/Unit_Util.h"
+#include "widgets/Application.h"
+#include "widgets/DialogControls.h"
+#include "widgets/FlatLook.h"
+#include "widgets/ProgramHelp.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -122,11 +122,11 @@ void TFormOption::FormCreate() {
     SwitchFlatLook(this);
     OptionPageControl->setCurrentIndex(OptionPage);
     const TSettingsFile settings(SettingsFilePath());
-    EditVSessions->setText(FromLocal(settings.ReadString("Option", "Sessions", DefaultSessions)));
-    mxFlatSpinEdit1->setValue(settings.ReadInteger("Option", "TimeZone", DefaultTimeZone));
-    std::string folder = settings.ReadString("Option", "Save", DefaultSaveFolder());
+    EditVSessions->setText(FromLocal(settings.ReadString(SessionsSetting)));
+    mxFlatSpinEdit1->setValue(settings.ReadInteger(TimeZoneSetting));
+    std::string folder = settings.ReadFolder(ReportFolderSetting);
     if (!IsExistingFolder(folder))
-        folder = DefaultSaveFolder();
+        folder = DefaultFolder(ReportFolderSetting);
     mxFlatEditSave->setText(FromLocal(folder));
 }
 
@@ -146,9 +146,9 @@ void TFormOption::ButtonOKClick() {
     // The spin box's text, written with the ASCII minus whatever the locale shows.
     const std::string timeZone = std::to_string(mxFlatSpinEdit1->value());
     const TSettingsFile settings(SettingsFilePath());
-    settings.WriteString("Option", "Sessions", sessions);
-    settings.WriteString("Option", "TimeZone", timeZone);
-    settings.WriteString("Option", "Save", folder);
+    settings.WriteString(SessionsSetting, sessions);
+    settings.WriteString(TimeZoneSetting, timeZone);
+    settings.WriteString(ReportFolderSetting, folder);
     // Read as the Analysis dialog reads it; a text that is no whole number stops here, after
     // the writes, and leaves AnalysisInfo as it was.
     AnalysisInfo.SessionMinutes = BytesFieldValue(sessions);

@@ -10,16 +10,16 @@
 struct TWindowGeometry {
     std::int32_t Top = 0;
     std::int32_t Left = 0;
-    std::int32_t Width = DefaultWindowWidth;
-    std::int32_t Height = DefaultWindowHeight;
+    std::int32_t Width = WindowWidthSetting.Default;
+    std::int32_t Height = WindowHeightSetting.Default;
 };
 
 struct TWindowSettings {
     TWindowGeometry Geometry;
-    bool Max = DefaultWindowMax;
-    bool Tips = DefaultTips;
-    bool ToolsBar = DefaultToolsBar;
-    bool StatusBar = DefaultStatusBar;
+    bool Max = WindowMaxSetting.Default;
+    bool Tips = TipsSetting.Default;
+    bool ToolsBar = ToolsBarSetting.Default;
+    bool StatusBar = StatusBarSetting.Default;
 };
 
 // The stored window settings; a missing key gives its default, the position centring the

@@ -1,29 +1,29 @@
 #include "app/main.h"
 
 #include "about/unit_about.h"
-#include "app/Application.h"
-#include "app/LanguageFiles.h"
-#include "app/LanguageText.h"
-#include "app/ShowModalForm.h"
+#include "app/DownloadCommand.h"
 #include "app/StartCommand.h"
 #include "app/TipDialog.h"
 #include "app/TipsFile.h"
 #include "app/Unit_Option.h"
 #include "app/WindowSettings.h"
 #include "core/Errors.h"
+#include "core/LanguageFiles.h"
 #include "core/Settings.h"
 #include "core/ShellHelpers.h"
-#include "download/DownloadCommand.h"
 #include "intake/LogProbe.h"
 #include "intake/LogProject.h"
 #include "intake/ProjectFile.h"
+#include "widgets/Application.h"
+#include "widgets/LanguageText.h"
+#include "widgets/ProgramHelp.h"
+#include "widgets/ShowModalForm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -93,8 +93,10 @@ std::string ProgramFolder() {
     return LocalPath(QCoreApplication::applicationDirPath());
 }
 
-TFormMain::TFormMain(const std::string& appDir) {
+TFormMain::TFormMain(const std::string& appDir) : logList_(ProgramRun().Files()) {
     InitIconResources();
+    // The program's one main window starts with an empty list.
+    logList_.Clear();
     AppDir = appDir;
     setObjectName(QStringLiteral("FormMain"));
     QIcon programIcon(QStringLiteral(":/icons/program.png"));
@@ -124,12 +126,15 @@ TFormMain::TFormMain(const std::string& appDir) {
         CoolTrayIcon->show();
 
     FormMain = this;
+    SetModalFormOwner(this);
     FormCreate();
 }
 
 TFormMain::~TFormMain() {
-    if (FormMain == this)
+    if (FormMain == this) {
         FormMain = nullptr;
+        SetModalFormOwner(nullptr);
+    }
 }
 
 void TFormMain::CreateMenus() {
@@ -452,8 +457,7 @@ void TFormMain::ExitProgramClick() {
 }
 
 void TFormMain::ContextClick() {
-    const QString programName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    OpenHelpFile(AppDir + PathSeparator + ToLocal(programName));
+    OpenProgramHelpFile();
 }
 
 void TFormMain::FAQPagesClick() {

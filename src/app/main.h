@@ -7,6 +7,7 @@
 #include "app/StatusLight.h"
 #include "core/Unit_Util.h"
 #include "intake/LogList.h"
+#include "run/AnalysisRun.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -53,7 +54,8 @@ class TFormMain : public QMainWindow {
     explicit TFormMain(const std::string& appDir = ProgramFolder());
     ~TFormMain() override;
 
-    // The log list: the rows the next analysis reads, in list order.
+    // The log list: the files of the program's run, which the next analysis reads in list
+    // order.
     const TLogList& LogFiles() const { return logList_; }
 
     // Admits one file into the list, or shows why not ("Unsupported file format : " and the
@@ -178,7 +180,7 @@ class TFormMain : public QMainWindow {
 
     TSettingsFile Settings() const;
 
-    TLogList logList_;
+    TLogList& logList_;
     std::string projectFile_; // the current project's file; empty when none
 };
 

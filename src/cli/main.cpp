@@ -1,12 +1,7 @@
 // quorvane-cli: the analysis and report of the desktop program, without a window, for
 // scripts, scheduled jobs and benchmarks.
 
-#include "analysis/DetailTables.h"
-#include "analysis/LogReader.h"
-#include "analysis/ResultsJson.h"
-#include "core/DateTime.h"
 #include "core/Errors.h"
-#include "core/Json.h"
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
 #include "core/Version.h"
@@ -14,9 +9,8 @@
 #include "download/DownloadRules.h"
 #include "download/FetchLog.h"
 #endif
-#include "intake/LogList.h"
 #include "intake/ProjectFile.h"
-#include "report/ReportBuilder.h"
+#include "run/AnalysisRun.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -91,35 +85,6 @@ std::string ProgramFolder() {
     return error ? std::filesystem::current_path().string() : exe.parent_path().string();
 }
 
-struct TFileOutcome {
-    std::string Path;
-    TFileAnalysis Analysis;
-};
-
-std::string RunJson(const TAnalysisStruct& info, const std::vector<TFileOutcome>& outcomes) {
-    std::string out = "{\"results\": ";
-    AppendResultsJson(out, info);
-    out += ", \"details\": ";
-    AppendDetailsJson(out, AnalysisDetails);
-    out += ", \"files\": [";
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        const TFileOutcome& outcome = outcomes[i];
-        if (i > 0)
-            out += ", ";
-        out += "{\"path\": ";
-        AppendJsonString(out, outcome.Path);
-        out += ", \"countedLines\": " + std::to_string(outcome.Analysis.CountedLines);
-        out += ", \"error\": ";
-        if (outcome.Analysis.Error)
-            AppendJsonString(out, *outcome.Analysis.Error);
-        else
-            out += "null";
-        out += '}';
-    }
-    out += "]}\n";
-    return out;
-}
-
 // A progress bar on one line of the terminal, redrawn when the figure changes.
 class TProgressBar {
   public:
@@ -143,39 +108,24 @@ class TProgressBar {
     int shown_ = -1;
 };
 
-std::string DateTimeText(TDateTime value) {
-    return value == 0.0 ? "-" : FormatDateTime(value);
+void PrintSummary(const TAnalysisRun& run) {
+    for (const auto& [label, value] : run.SummaryRows())
+        std::printf("%-28s %s\n", label.c_str(), value.c_str());
 }
 
-void PrintSummary(const TAnalysisStruct& info) {
-    const std::pair<const char*, std::string> rows[] = {
-        {"First time", DateTimeText(info.FirstTime)},
-        {"Last time", DateTimeText(info.LastTime)},
-        {"Days", std::to_string(info.TotalDays)},
-        {"Hits", std::to_string(info.TotalHits)},
-        {"Cached hits", std::to_string(info.CachedHits)},
-        {"Hits per day", std::to_string(info.AvgHitsPerDay)},
-        {"Hits per hour", std::to_string(info.AvgHitsPerHour)},
-        {"Page views", std::to_string(info.TotalPageViews)},
-        {"Page views per day", std::to_string(info.AvgPageViewsPerDay)},
-        {"Downloads", std::to_string(info.TotalDownloads)},
-        {"Downloads per day", std::to_string(info.AvgDownloadsPerDay)},
-        {"Images", std::to_string(info.TotalImages)},
-        {"Images per day", std::to_string(info.AvgImagesPerDay)},
-        {"Failed requests (404)", std::to_string(info.FailedRequests)},
-        {"Incomplete downloads (206)", std::to_string(info.IncompleteDownloads)},
-        {"Bytes transferred", std::to_string(info.TotalBytes)},
-        {"Bytes per day", std::to_string(info.AvgBytesPerDay)},
-        {"Bytes per hit", std::to_string(info.AvgBytesPerHit)},
-    };
-    for (const auto& [label, value] : rows)
-        std::printf("%-28s %s\n", label, value.c_str());
+// The run's choices: the options given, else the settings of the desktop program.
+void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
+    const TSettingsFile settings(SettingsFilePath());
+    run.Info.ReportDir = options.ReportDir.value_or(settings.ReadFolder(ReportFolderSetting));
+    run.Info.DomainName = options.Domain.value_or(settings.ReadString(DomainSetting));
+    run.Templates = TemplateFolder();
+    // The detail tables feed only the report and the JSON; counting alone goes without.
+    run.GatherDetails = options.Json || !options.NoReport;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    TOptions options;
+// The options of the command line; an exit status when the program ends with them (help,
+// version, usage error).
+std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
     bool filesOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -216,92 +166,105 @@ int main(int argc, char** argv) {
         std::cerr << "quorvane-cli: no log file given\n" << UsageText;
         return ExitUsage;
     }
+    return std::nullopt;
+}
 
-    AppDir = ProgramFolder();
-    TAnalysisStruct& info = AnalysisInfo;
-    const TSettingsFile settings(SettingsFilePath());
-    info.ReportDir =
-        options.ReportDir.value_or(settings.ReadString("Option", "Save", DefaultSaveFolder()));
-    info.DomainName =
-        options.Domain.value_or(settings.ReadString("OPTION", "domain", DefaultDomain));
-    // As in the desktop program, the report goes only into a folder that exists.
-    if (!options.NoReport && !std::filesystem::is_directory(info.ReportDir)) {
-        std::cerr << "quorvane-cli: the report folder \"" << info.ReportDir
-                  << "\" does not exist\n";
-        return ExitFileError;
-    }
-    ResetAnalysis(info);
-    AnalysisDetails.Clear();
-    std::vector<TFileOutcome> outcomes;
-    int status = ExitOk;
-    TLogList list;
+// Admits the files of every input into the run, in order; false when one was refused or
+// could not be had.
+bool AdmitInputs(TAnalysisRun& run, const std::vector<TInput>& inputs) {
+    bool allTaken = true;
     const auto admit = [&](const std::string& path) {
-        const TAdmission admission = list.Add(path);
+        const TAdmission admission = run.Admit(path);
         if (admission != TAdmission::Added) {
             std::cerr << "quorvane-cli: " << AdmissionMessage(admission, path) << '\n';
-            status = ExitFileError;
+            allTaken = false;
         }
     };
-    for (const TInput& input : options.Inputs) {
-        if (input.Kind == TInput::TKind::File) {
+    for (const TInput& input : inputs) {
+        switch (input.Kind) {
+        case TInput::TKind::File:
             admit(input.Path);
-            continue;
-        }
-        if (input.Kind == TInput::TKind::Fetch) {
+            break;
+        case TInput::TKind::Fetch: {
 #ifdef QUORVANE_NET
             // The address is shown with its password hidden, wherever it is shown.
             const TFetchOutcome fetched = FetchLog(input.Path, DownloadFolder());
             if (fetched.File.empty()) {
                 std::cerr << "quorvane-cli: cannot fetch " << MaskPassword(input.Path) << ": "
                           << fetched.Message << '\n';
-                status = ExitFileError;
+                allTaken = false;
             } else {
                 admit(fetched.File);
             }
 #else
             std::cerr << "quorvane-cli: this build cannot download (built without libcurl)\n";
-            status = ExitFileError;
+            allTaken = false;
 #endif
-            continue;
+            break;
         }
-        try {
-            for (const std::string& path : ReadProjectFile(input.Path))
-                admit(path);
-        } catch (const EInOutError& error) {
-            std::cerr << "quorvane-cli: " << error.what() << '\n';
-            status = ExitFileError;
+        case TInput::TKind::Project:
+            try {
+                for (const std::string& path : ReadProjectFile(input.Path))
+                    admit(path);
+            } catch (const EInOutError& error) {
+                std::cerr << "quorvane-cli: " << error.what() << '\n';
+                allTaken = false;
+            }
+            break;
         }
     }
-    if (list.Rows().empty()) {
-        std::cerr << "quorvane-cli: no log file to analyse\n";
-        return ExitFileError;
-    }
-    TReadOptions reading;
-    // The detail tables feed only the report and the JSON; counting alone goes without.
-    reading.Tables = options.Json || !options.NoReport ? &AnalysisDetails : nullptr;
+    return allTaken;
+}
+
+// Reads the admitted files in order; false when one stopped on an error.
+bool ReadFiles(TAnalysisRun& run) {
+    bool allRead = true;
     const bool showProgress = isatty(STDERR_FILENO) != 0;
-    for (const std::string& path : list.Paths()) {
-        info.LogFileName = path;
-        if (showProgress)
-            reading.Progress = TProgressBar(path);
-        TFileOutcome outcome{path, AnalyseLogFile(info, path, reading)};
+    for (const std::string& path : run.Files().Paths()) {
+        const TFileOutcome& outcome =
+            run.ReadFile(path, showProgress ? TReadProgress(TProgressBar(path)) : TReadProgress());
         if (showProgress)
             std::fputs("\r\033[K", stderr);
         if (outcome.Analysis.Error) {
             std::cerr << path << ": " << *outcome.Analysis.Error << '\n';
-            status = ExitFileError;
+            allRead = false;
         }
-        outcomes.push_back(std::move(outcome));
     }
+    return allRead;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TOptions options;
+    if (const std::optional<int> status = ParseArguments(argc, argv, options))
+        return *status;
+
+    AppDir = ProgramFolder();
+    TAnalysisRun run;
+    ApplyChoices(run, options);
+    // As in the desktop program, the report goes only into a folder that exists.
+    if (!options.NoReport && !std::filesystem::is_directory(run.Info.ReportDir)) {
+        std::cerr << "quorvane-cli: the report folder \"" << run.Info.ReportDir
+                  << "\" does not exist\n";
+        return ExitFileError;
+    }
+    int status = AdmitInputs(run, options.Inputs) ? ExitOk : ExitFileError;
+    if (run.Files().Rows().empty()) {
+        std::cerr << "quorvane-cli: no log file to analyse\n";
+        return ExitFileError;
+    }
+    if (!ReadFiles(run))
+        status = ExitFileError;
 
     if (options.Json)
-        std::cout << RunJson(info, outcomes);
+        std::cout << run.Json();
     else
-        PrintSummary(info);
+        PrintSummary(run);
     std::fflush(stdout);
     if (!options.NoReport) {
         try {
-            TReportBuild().Run();
+            run.BuildReport();
         } catch (const EInOutError& error) {
             std::cerr << "quorvane-cli: " << error.what() << '\n';
             status = ExitFileError;

@@ -1,6 +1,7 @@
 #include "core/Json.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -102,4 +103,76 @@ std::string JsonString(std::string_view text) {
     std::string out;
     AppendJsonString(out, text);
     return out;
+}
+
+void TJsonWriter::BeforeValue() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (!empty_.empty()) {
+        if (!empty_.back())
+            out_ += ", ";
+        empty_.back() = false;
+    }
+}
+
+TJsonWriter& TJsonWriter::BeginObject() {
+    BeforeValue();
+    out_ += '{';
+    empty_.push_back(true);
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::EndObject() {
+    out_ += '}';
+    empty_.pop_back();
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::BeginArray() {
+    BeforeValue();
+    out_ += '[';
+    empty_.push_back(true);
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::EndArray() {
+    out_ += ']';
+    empty_.pop_back();
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Key(std::string_view name) {
+    BeforeValue();
+    AppendJsonString(out_, name);
+    out_ += ": ";
+    afterKey_ = true;
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::String(std::string_view text) {
+    BeforeValue();
+    AppendJsonString(out_, text);
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Integer(std::int64_t value) {
+    BeforeValue();
+    out_ += std::to_string(value);
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Real(double value) {
+    BeforeValue();
+    char number[32];
+    std::snprintf(number, sizeof number, "%.17g", value);
+    out_ += number;
+    return *this;
+}
+
+TJsonWriter& TJsonWriter::Null() {
+    BeforeValue();
+    out_ += "null";
+    return *this;
 }

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/Errors.h"
+#include "core/SameText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,17 +27,6 @@ std::string_view Trim(std::string_view text) {
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 // One line of the file with its own line end, so that lines the store does not touch are
@@ -109,7 +99,7 @@ bool ReadContent(const std::string& path, std::string& content) {
 std::size_t FindSection(const std::vector<TIniLine>& lines, std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const TLineMeaning meaning = Classify(lines[i].text);
-        if (meaning.kind == TLineKind::Section && SameName(meaning.name, section))
+        if (meaning.kind == TLineKind::Section && SameText(meaning.name, section))
             return i;
     }
     return lines.size();
@@ -246,7 +236,7 @@ std::string TSettingsFile::ReadString(std::string_view section, std::string_view
     const std::size_t end = SectionEnd(lines, header);
     for (std::size_t i = header + 1; i < end; ++i) {
         const TLineMeaning meaning = Classify(lines[i].text);
-        if (meaning.kind == TLineKind::Entry && SameName(meaning.name, key))
+        if (meaning.kind == TLineKind::Entry && SameText(meaning.name, key))
             return Unquote(meaning.value);
     }
     return std::string(defaultValue);
@@ -282,7 +272,7 @@ void TSettingsFile::WriteString(std::string_view section, std::string_view key,
         std::size_t lastFilled = header;
         for (std::size_t i = header + 1; i < end && found == end; ++i) {
             const TLineMeaning meaning = Classify(lines[i].text);
-            if (meaning.kind == TLineKind::Entry && SameName(meaning.name, key))
+            if (meaning.kind == TLineKind::Entry && SameText(meaning.name, key))
                 found = i;
             if (!Trim(lines[i].text).empty())
                 lastFilled = i;
@@ -319,22 +309,55 @@ void TSettingsFile::WriteStringQuiet(std::string_view section, std::string_view 
     }
 }
 
+std::string TSettingsFile::ReadString(const TTextSetting& setting) const {
+    return ReadString(setting.Section, setting.Name, setting.Default);
+}
+
+std::int32_t TSettingsFile::ReadInteger(const TIntegerSetting& setting) const {
+    return ReadInteger(setting.Section, setting.Name, setting.Default);
+}
+
+std::int32_t TSettingsFile::ReadInteger(const TSettingKey& key, std::int32_t defaultValue) const {
+    return ReadInteger(key.Section, key.Name, defaultValue);
+}
+
+std::int32_t TSettingsFile::ReadInteger(const TTextSetting& setting) const {
+    return ReadInteger(setting, ParseSettingsInteger(setting.Default).value_or(0));
+}
+
+bool TSettingsFile::ReadBool(const TBoolSetting& setting) const {
+    return ReadBool(setting.Section, setting.Name, setting.Default);
+}
+
+std::string TSettingsFile::ReadFolder(const TFolderSetting& setting,
+                                      const std::string& appDir) const {
+    return ReadString(setting.Section, setting.Name, DefaultFolder(setting, appDir));
+}
+
+void TSettingsFile::WriteString(const TSettingKey& key, std::string_view value) const {
+    WriteString(key.Section, key.Name, value);
+}
+
+void TSettingsFile::WriteBool(const TSettingKey& key, bool value) const {
+    WriteBool(key.Section, key.Name, value);
+}
+
+void TSettingsFile::WriteStringQuiet(const TSettingKey& key, std::string_view value) const {
+    WriteStringQuiet(key.Section, key.Name, value);
+}
+
 std::string SettingsFilePath(const std::string& appDir) {
     return appDir + PathSeparator + "qlx.ini";
 }
 
 std::int32_t DefaultWindowTop(std::int32_t screenHeight) {
-    return (screenHeight - DefaultWindowHeight) / 2;
+    return (screenHeight - WindowHeightSetting.Default) / 2;
 }
 
 std::int32_t DefaultWindowLeft(std::int32_t screenWidth) {
-    return (screenWidth - DefaultWindowWidth) / 2;
+    return (screenWidth - WindowWidthSetting.Default) / 2;
 }
 
-std::string DefaultSaveFolder(const std::string& appDir) {
-    return appDir + PathSeparator + "report";
-}
-
-std::string DefaultLocalPath(const std::string& appDir) {
-    return appDir + PathSeparator + "DownloadFiles";
+std::string DefaultFolder(const TFolderSetting& setting, const std::string& appDir) {
+    return appDir + PathSeparator + std::string(setting.DefaultName);
 }

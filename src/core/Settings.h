@@ -19,6 +19,27 @@
 
 inline constexpr std::size_t MaxSettingsValueLength = 2047;
 
+// The keys of qlx.ini, each with its section and name in the letter case of the program's
+// writes (a first write creates them so; reads ignore letter case) and the value read when
+// the file does not hold it. Every read and write of the program goes through these.
+struct TSettingKey {
+    std::string_view Section;
+    std::string_view Name;
+};
+struct TTextSetting : TSettingKey {
+    std::string_view Default;
+};
+struct TIntegerSetting : TSettingKey {
+    std::int32_t Default;
+};
+struct TBoolSetting : TSettingKey {
+    bool Default;
+};
+// A folder whose default is the folder of that name beside the program.
+struct TFolderSetting : TSettingKey {
+    std::string_view DefaultName;
+};
+
 class TSettingsFile {
   public:
     explicit TSettingsFile(std::string path) : path_(std::move(path)) {}
@@ -32,6 +53,15 @@ class TSettingsFile {
     std::int32_t ReadInteger(std::string_view section, std::string_view key,
                              std::int32_t defaultValue) const;
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+    // The same for one of the program's keys, with its default.
+    std::string ReadString(const TTextSetting& setting) const;
+    std::int32_t ReadInteger(const TIntegerSetting& setting) const;
+    std::int32_t ReadInteger(const TSettingKey& key, std::int32_t defaultValue) const;
+    // A text setting that holds a number, read as an integer; a value that is no number
+    // gives the default's number.
+    std::int32_t ReadInteger(const TTextSetting& setting) const;
+    bool ReadBool(const TBoolSetting& setting) const;
+    std::string ReadFolder(const TFolderSetting& setting, const std::string& appDir = AppDir) const;
 
     // A refused write throws EInOutError "Unable to write to <path>". The new content goes
     // to a temporary file in the same folder that then replaces the old file, so a failed
@@ -41,6 +71,9 @@ class TSettingsFile {
     // The same write, a refusal ignored (the window geometry at closing).
     void WriteStringQuiet(std::string_view section, std::string_view key,
                           std::string_view value) const;
+    void WriteString(const TSettingKey& key, std::string_view value) const;
+    void WriteBool(const TSettingKey& key, bool value) const;
+    void WriteStringQuiet(const TSettingKey& key, std::string_view value) const;
 
   private:
     std::string path_;
@@ -53,24 +86,28 @@ std::string SettingsFilePath(const std::string& appDir = AppDir);
 // when the text is no such number.
 std::optional<std::int32_t> ParseSettingsInteger(std::string_view text);
 
-// The defaults of the keys, read when the file does not hold them.
-inline constexpr const char* DefaultLanguage = "English";
-inline constexpr std::int32_t DefaultWindowWidth = 638;
-inline constexpr std::int32_t DefaultWindowHeight = 468;
+// The keys of the program.
+inline constexpr TTextSetting LanguageSetting{{"WINDOW", "language"}, "English"};
+// The window's position defaults to centring the default size on the screen.
+inline constexpr TSettingKey WindowTopSetting{"Window", "top"};
+inline constexpr TSettingKey WindowLeftSetting{"Window", "left"};
+inline constexpr TIntegerSetting WindowWidthSetting{{"Window", "width"}, 638};
+inline constexpr TIntegerSetting WindowHeightSetting{{"Window", "height"}, 468};
+inline constexpr TBoolSetting WindowMaxSetting{{"Window", "max"}, false};
+inline constexpr TBoolSetting ToolsBarSetting{{"WINDOW", "ToolsBar"}, true};
+inline constexpr TBoolSetting StatusBarSetting{{"WINDOW", "StatusBar"}, true};
+inline constexpr TBoolSetting TipsSetting{{"STARTUP", "Tips"}, true};
+inline constexpr TTextSetting DomainSetting{{"OPTION", "domain"}, "www.example.com"};
+inline constexpr TTextSetting SessionsSetting{{"Option", "Sessions"}, "30"};
+inline constexpr TTextSetting TimeZoneSetting{{"Option", "TimeZone"}, "0"};
+inline constexpr TFolderSetting ReportFolderSetting{{"Option", "Save"}, "report"};
+// Read only: the program never writes the FTP section.
+inline constexpr TTextSetting FtpPortSetting{{"FTP", "port"}, "21"};
+inline constexpr TFolderSetting DownloadFolderSetting{{"FTP", "localpath"}, "DownloadFiles"};
+inline constexpr TTextSetting FtpEmailSetting{{"FTP", "email"}, "anonymous@example.com"};
+
 // Centred on the screen; negative on a screen smaller than the window.
 std::int32_t DefaultWindowTop(std::int32_t screenHeight);
 std::int32_t DefaultWindowLeft(std::int32_t screenWidth);
-inline constexpr bool DefaultWindowMax = false;
-inline constexpr bool DefaultToolsBar = true;
-inline constexpr bool DefaultStatusBar = true;
-inline constexpr bool DefaultTips = true;
-inline constexpr const char* DefaultDomain = "www.example.com";
-inline constexpr const char* DefaultSessions = "30";
-inline constexpr std::int32_t DefaultTimeZone = 0;
-inline constexpr const char* DefaultTimeZoneText = "0";
-inline constexpr const char* DefaultFtpPort = "21";
-inline constexpr const char* DefaultEmail = "anonymous@example.com";
-// AppDir + separator + "report".
-std::string DefaultSaveFolder(const std::string& appDir = AppDir);
-// AppDir + separator + "DownloadFiles".
-std::string DefaultLocalPath(const std::string& appDir = AppDir);
+// AppDir + separator + the setting's folder name.
+std::string DefaultFolder(const TFolderSetting& setting, const std::string& appDir = AppDir);

@@ -1,6 +1,5 @@
 #include "core/Unit_Util.h"
 
-TAnalysisStruct AnalysisInfo;
 TLogLineStruct LogLine;
 TDownloadStruct DownloadInfo;
 TProjectStruct ProjectInfo;

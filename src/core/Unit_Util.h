@@ -87,7 +87,8 @@ struct TProjectStruct {
     std::string ProjectName;
 };
 
-extern TAnalysisStruct AnalysisInfo;
+// The figures and choices of the desktop program's run (ProgramRun).
+extern TAnalysisStruct& AnalysisInfo;
 extern TLogLineStruct LogLine;
 extern TDownloadStruct DownloadInfo;
 extern TProjectStruct ProjectInfo;

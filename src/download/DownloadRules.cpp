@@ -1,6 +1,7 @@
 #include "download/DownloadRules.h"
 
 #include "analysis/Statistics.h"
+#include "core/SameText.h"
 #include "core/Settings.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ bool FileExists(const std::string& path) {
 } // namespace
 
 std::string DownloadFolder(const std::string& appDir) {
-    return DefaultLocalPath(appDir) + PathSeparator;
+    return DefaultFolder(DownloadFolderSetting, appDir) + PathSeparator;
 }
 
 std::string MakeDownloadFileName(const std::string& folder, const std::string& name) {
@@ -43,10 +44,7 @@ std::string MakeDownloadFileName(const std::string& name) {
 std::string CheckDownloadInput(const TDownloadEntries& entries) {
     std::string lines;
     if (entries.Source == 0) {
-        std::string address = entries.HttpAddress;
-        std::transform(address.begin(), address.end(), address.begin(), [](unsigned char c) {
-            return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        });
+        const std::string address = FoldedText(entries.HttpAddress);
         if (address.find("http://") == std::string::npos)
             lines += "* No found \"http://\" in URL.\r\n";
         if (entries.HttpLocalPath.empty())

@@ -1,12 +1,12 @@
 #include "download/Unit_HTTPDownload.h"
 
-#include "app/Application.h"
-#include "app/DialogControls.h"
 #include "core/Helpers.h"
 #include "core/Unit_Util.h"
 #include "download/DownloadRules.h"
 #include "download/HttpClient.h"
 #include "download/TransferFiles.h"
+#include "widgets/Application.h"
+#include "widgets/DialogControls.h"
 
 #include <QLabel>
 

@@ -1,13 +1,13 @@
 #include "download/Unit_download.h"
 
-#include "app/Application.h"
-#include "app/DialogControls.h"
-#include "app/ProgramHelp.h"
 #include "core/Helpers.h"
 #include "core/Settings.h"
 #include "core/ShellHelpers.h"
 #include "core/Unit_Util.h"
 #include "download/DownloadRules.h"
+#include "widgets/Application.h"
+#include "widgets/DialogControls.h"
+#include "widgets/ProgramHelp.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -160,10 +160,8 @@ void TFormDownload::FormCreate() {
     FtpServerGroupBox->hide();
     WebServerGroupBox->show();
     const TSettingsFile settings(SettingsFilePath());
-    FtpPortEdit->setText(
-        QString::fromLocal8Bit(settings.ReadString("FTP", "port", DefaultFtpPort)));
-    FtpLocalPathEdit->setText(
-        QString::fromLocal8Bit(settings.ReadString("FTP", "localpath", DefaultLocalPath())));
+    FtpPortEdit->setText(QString::fromLocal8Bit(settings.ReadString(FtpPortSetting)));
+    FtpLocalPathEdit->setText(QString::fromLocal8Bit(settings.ReadFolder(DownloadFolderSetting)));
     HttpDownloadSaveLabeledEdit->setText(FtpLocalPathEdit->text());
     ResetDownloadSettings();
 }
@@ -189,8 +187,8 @@ void TFormDownload::FtpAnonymousCheckBoxClick() {
     const bool anonymous = FtpAnonymousCheckBox->isChecked();
     if (anonymous) {
         FtpUserNameEdit->setText(QStringLiteral("anonymous"));
-        FtpPasswordEdit->setText(QString::fromLocal8Bit(
-            TSettingsFile(SettingsFilePath()).ReadString("FTP", "email", DefaultEmail)));
+        FtpPasswordEdit->setText(
+            QString::fromLocal8Bit(TSettingsFile(SettingsFilePath()).ReadString(FtpEmailSetting)));
     } else {
         FtpUserNameEdit->clear();
         FtpPasswordEdit->clear();

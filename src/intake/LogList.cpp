@@ -1,8 +1,8 @@
 #include "intake/LogList.h"
 
 #include "core/Helpers.h"
+#include "core/SameText.h"
 #include "intake/LogProbe.h"
-#include "intake/SameText.h"
 
 std::string AdmissionMessage(TAdmission outcome, const std::string& path) {
     switch (outcome) {

@@ -1,7 +1,7 @@
 #include "intake/LogProbe.h"
 
+#include "core/SameText.h"
 #include "core/Unit_Util.h"
-#include "intake/SameText.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "intake/LogProject.h"
 
 #include "core/Helpers.h"
+#include "core/SameText.h"
 #include "core/Unit_Util.h"
-#include "intake/SameText.h"
 
 #include <string_view>
 

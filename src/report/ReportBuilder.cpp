@@ -2,6 +2,7 @@
 
 #include "analysis/ResultsJson.h"
 #include "core/Errors.h"
+#include "core/Json.h"
 #include "core/ReplaceFile.h"
 
 #include <algorithm>
@@ -35,10 +36,6 @@ TReportBuild::TReportBuild(std::string templateFolder, std::string reportFolder,
     TotalSteps = std::accumulate(PageSteps.begin() + 1, PageSteps.end(), 0);
 }
 
-TReportBuild::TReportBuild(TBuildProgress progress)
-    : TReportBuild(TemplateFolder(), AnalysisInfo.ReportDir, AnalysisInfo, HomePageURL,
-                   std::move(progress), &AnalysisDetails) {}
-
 void TReportBuild::Run() {
     CopyTemplateAssets();
     FillPage(1, ReportPageFileName(1), SummarySequence(info_, homePageUrl_));
@@ -63,11 +60,13 @@ void TReportBuild::CopyTemplateAssets() {
 
 void TReportBuild::WriteReportData() {
     std::string script(ReportDataPrefix);
-    script += "{\"results\": ";
-    AppendResultsJson(script, info_);
-    script += ", \"details\": ";
-    AppendDetailsJson(script, details_ != nullptr ? *details_ : TDetailTables{});
-    script += "};\r\n";
+    TJsonWriter json(script);
+    json.BeginObject().Key("results");
+    WriteResultsJson(json, info_);
+    json.Key("details");
+    WriteDetailsJson(json, details_ != nullptr ? *details_ : TDetailTables{});
+    json.EndObject();
+    script += ";\r\n";
     ReplaceFileContent(reportFolder_ + PathSeparator + ReportDataFile, script);
 }
 

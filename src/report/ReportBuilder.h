@@ -66,9 +66,6 @@ class TReportBuild {
     TReportBuild(std::string templateFolder, std::string reportFolder, const TAnalysisStruct& info,
                  std::string homePageUrl, TBuildProgress progress = {},
                  const TDetailTables* details = nullptr);
-    // The program's own: AppDir's template folder, AnalysisInfo with its ReportDir,
-    // HomePageURL and AnalysisDetails.
-    explicit TReportBuild(TBuildProgress progress = {});
 
     // The assets, then page 1, then pages 2 to 9, then the data file. A missing page
     // template skips its page. Throws EInOutError with the system's text when a page or

@@ -1,18 +1,13 @@
 #include "report/Unit_BuildReport.h"
 
-#include "app/Application.h"
-#include "app/DialogControls.h"
-#include "report/ReportBuilder.h"
+#include "run/AnalysisRun.h"
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <exception>
-
-TFormBuild::TFormBuild(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags) {
+TFormBuild::TFormBuild(QWidget* parent) : TWorkerForm(parent) {
     setObjectName(QStringLiteral("FormBuild"));
     setWindowTitle(QStringLiteral("Generating Report File"));
     setFixedSize(368, 117);
@@ -38,17 +33,7 @@ TFormBuild::TFormBuild(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags) {
     FormCreate();
 }
 
-TFormBuild::~TFormBuild() {
-    if (builder_.joinable())
-        builder_.join();
-}
-
 void TFormBuild::FormCreate() {
-    // The step budgets of the pages and their total are set up with the build.
-    build_ = std::make_unique<TReportBuild>([this](std::int32_t percent) {
-        QMetaObject::invokeMethod(
-            this, [this, percent] { ShowProgress(percent); }, Qt::QueuedConnection);
-    });
     BuildPending = true;
     BuildDone = false;
     TimerReport->setInterval(500);
@@ -56,27 +41,15 @@ void TFormBuild::FormCreate() {
     LabelBuild->setText(QStringLiteral("0%"));
 }
 
-// The first showing is the window's first activation.
-void TFormBuild::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormActivate();
-}
-
 void TFormBuild::FormActivate() {
     if (!BuildPending)
         return;
     BuildPending = false;
-    building_ = true;
-    builder_ = std::thread([this] {
-        std::optional<std::string> error;
-        try {
-            build_->Run();
-        } catch (const std::exception& failure) {
-            error = failure.what();
-        }
-        QMetaObject::invokeMethod(
-            this, [this, error] { BuildFinished(error); }, Qt::QueuedConnection);
+    StartWork([this]() -> std::optional<std::string> {
+        // Told on the building thread; the window takes the figure on its own thread.
+        ProgramRun().BuildReport(
+            [this](std::int32_t percent) { Post([this, percent] { ShowProgress(percent); }); });
+        return std::nullopt;
     });
 }
 
@@ -85,15 +58,8 @@ void TFormBuild::ShowProgress(std::int32_t percent) {
     LabelBuild->setText(QString::number(percent) + QLatin1Char('%'));
 }
 
-void TFormBuild::BuildFinished(const std::optional<std::string>& error) {
-    builder_.join();
-    building_ = false;
-    if (error)
-        ShowWarningBox(QString::fromLocal8Bit(*error));
-    else
-        BuildDone = true;
-    if (closeAsked_)
-        QDialog::reject();
+void TFormBuild::WorkEnded(bool succeeded) {
+    BuildDone = succeeded;
 }
 
 void TFormBuild::TimerReportTimer() {
@@ -101,11 +67,4 @@ void TFormBuild::TimerReportTimer() {
         return;
     TimerReport->stop();
     accept();
-}
-
-void TFormBuild::reject() {
-    if (building_)
-        closeAsked_ = true;
-    else
-        QDialog::reject();
 }

@@ -5,11 +5,11 @@
 #include "RecordedDesktop.h"
 
 #include "analysis/Unit_progress.h"
-#include "app/ShowModalForm.h"
 #include "app/StartCommand.h"
 #include "app/Unit_Analysis.h"
 #include "app/Unit_Option.h"
 #include "report/Unit_BuildReport.h"
+#include "widgets/ShowModalForm.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -194,11 +194,11 @@ TEST_F(AnalysisCommandTest, TwoFilesMakeOneReportOfTheirSums) {
     // "&Analysis" took the settings of the run from the settings file.
     EXPECT_TRUE(AnalysisInfo.DoAnalysis);
     EXPECT_TRUE(AnalysisInfo.WholeLog);
-    EXPECT_EQ(AnalysisInfo.DomainName, DefaultDomain);
+    EXPECT_EQ(AnalysisInfo.DomainName, DomainSetting.Default);
     EXPECT_EQ(AnalysisInfo.SessionMinutes, 30);
     EXPECT_EQ(AnalysisInfo.TimeZone, "0");
     EXPECT_EQ(AnalysisInfo.ReportDir, ReportFolder().string());
-    EXPECT_EQ(Settings().ReadString("OPTION", "domain", ""), DefaultDomain);
+    EXPECT_EQ(Settings().ReadString("OPTION", "domain", ""), DomainSetting.Default);
 }
 
 // Cancel is pressed as soon as the second file's window has been shown: its reading has

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 
-#include "app/Application.h"
+#include "widgets/Application.h"
 
 #include <QApplication>
 #include <QTimer>

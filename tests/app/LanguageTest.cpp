@@ -3,8 +3,8 @@
 
 #include "AppTestSupport.h"
 
-#include "app/LanguageFiles.h"
-#include "app/LanguageText.h"
+#include "core/LanguageFiles.h"
+#include "widgets/LanguageText.h"
 
 #include <QCoreApplication>
 #include <QMenu>

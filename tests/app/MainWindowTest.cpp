@@ -2,9 +2,9 @@
 
 #include "AppTestSupport.h"
 
-#include "app/ShowModalForm.h"
 #include "app/TipDialog.h"
 #include "core/ShellHelpers.h"
+#include "widgets/ShowModalForm.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -17,7 +17,7 @@ class TRecordedDesktopTest : public TWindowTest {
     void SetUp() override {
         TWindowTest::SetUp();
         AppDir = Folder();
-        LanguageName = DefaultLanguage;
+        LanguageName = LanguageSetting.Default;
         previousOpener_ = SetUrlOpener([this](const QUrl& url) { Opened << url; });
     }
     void TearDown() override { SetUrlOpener(std::move(previousOpener_)); }

@@ -99,3 +99,16 @@ TEST(TextLineReaderTest, EndMarkAndEmptyFiles) {
 }
 
 } // namespace
+
+// The one JSON writer: separators placed between members and elements at every depth,
+// names and texts escaped, numbers as they read back.
+TEST(CoreTest, JsonWriterPlacesSeparatorsAtEveryDepth) {
+    std::string out = "x = ";
+    TJsonWriter json(out);
+    json.BeginObject().Key("a").Integer(-1).Key("b").BeginArray();
+    json.BeginArray().EndArray().BeginObject().EndObject().Null().String("<\"q\">");
+    json.EndArray().Key("c\n").Real(0.1).Key("d").BeginObject().Key("e").Integer(0);
+    json.EndObject().EndObject();
+    EXPECT_EQ(out, "x = {\"a\": -1, \"b\": [[], {}, null, \"\\u003c\\\"q\\\"\\u003e\"], "
+                   "\"c\\n\": 0.10000000000000001, \"d\": {\"e\": 0}}");
+}

@@ -99,9 +99,9 @@ TEST(SettingsTest, LongValueIsCutAndMissingFileGivesDefaults) {
     EXPECT_EQ(ini.ReadString("Option", "Save", ""), longValue.substr(0, 2047));
 
     const TSettingsFile none((dir.Path() / "none.ini").string());
-    EXPECT_EQ(none.ReadString("WINDOW", "language", DefaultLanguage), "English");
-    EXPECT_EQ(none.ReadInteger("Window", "width", DefaultWindowWidth), 638);
-    EXPECT_TRUE(none.ReadBool("window", "toolsbar", DefaultToolsBar));
+    EXPECT_EQ(none.ReadString(LanguageSetting), "English");
+    EXPECT_EQ(none.ReadInteger(WindowWidthSetting), 638);
+    EXPECT_TRUE(none.ReadBool(ToolsBarSetting));
     EXPECT_FALSE(fs::exists(none.Path()));
 }
 
@@ -248,8 +248,8 @@ TEST(SettingsTest, DefaultsOfTheKeyTable) {
     EXPECT_EQ(DefaultWindowTop(400), -34);
     EXPECT_EQ(DefaultWindowLeft(601), -18);
     EXPECT_EQ(SettingsFilePath("/opt/quorvane"), "/opt/quorvane/qlx.ini");
-    EXPECT_EQ(DefaultSaveFolder("/opt/quorvane"), "/opt/quorvane/report");
-    EXPECT_EQ(DefaultLocalPath("/opt/quorvane"), "/opt/quorvane/DownloadFiles");
+    EXPECT_EQ(DefaultFolder(ReportFolderSetting, "/opt/quorvane"), "/opt/quorvane/report");
+    EXPECT_EQ(DefaultFolder(DownloadFolderSetting, "/opt/quorvane"), "/opt/quorvane/DownloadFiles");
 }
 
 } // namespace

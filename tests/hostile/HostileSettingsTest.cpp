@@ -34,8 +34,8 @@ TEST(HostileSettingsTest, ASettingsFileThatIsAFolder) {
     TTempDir dir;
     fs::create_directory(dir.Path() / "qlx.ini");
     const TSettingsFile settings((dir.Path() / "qlx.ini").string());
-    EXPECT_EQ(settings.ReadString("WINDOW", "language", DefaultLanguage), "English");
-    EXPECT_EQ(settings.ReadInteger("Window", "width", DefaultWindowWidth), 638);
+    EXPECT_EQ(settings.ReadString(LanguageSetting), "English");
+    EXPECT_EQ(settings.ReadInteger(WindowWidthSetting), 638);
     EXPECT_EQ(WriteError(settings), "Unable to write to " + settings.Path());
     EXPECT_NO_THROW(settings.WriteStringQuiet("Window", "top", "1"));
     EXPECT_TRUE(fs::is_directory(settings.Path()));
@@ -54,9 +54,9 @@ TEST(HostileSettingsTest, BinaryBytesAndALineOf10Megabytes) {
                                 "\r\n[Option]\r\nhuge=" + std::string(10 << 20, 'h') +
                                 "\r\nSessions=45\r\n";
     const TSettingsFile settings(dir.Write("qlx.ini", content));
-    EXPECT_EQ(settings.ReadInteger("window", "WIDTH", DefaultWindowWidth), 700);
+    EXPECT_EQ(settings.ReadInteger("window", "WIDTH", WindowWidthSetting.Default), 700);
     EXPECT_EQ(settings.ReadString("OPTION", "huge", ""), std::string(MaxSettingsValueLength, 'h'));
-    EXPECT_EQ(settings.ReadString("OPTION", "Sessions", DefaultSessions), "45");
+    EXPECT_EQ(settings.ReadString("OPTION", "Sessions", SessionsSetting.Default), "45");
     EXPECT_EQ(settings.ReadString("STARTUP", "Tips", "none"), "none");
 
     settings.WriteString("STARTUP", "Tips", "0");

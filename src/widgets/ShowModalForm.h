@@ -6,11 +6,16 @@
 //
 // TForm is a QDialog whose constructor takes the owner: `explicit TForm(QWidget* parent)`.
 
-#include "app/main.h"
-
 #include <memory>
 
+class QWidget;
+
+// The owner of the windows that commands open: the main window registers itself while it
+// exists; nullptr when there is none.
+QWidget* ModalFormOwner();
+void SetModalFormOwner(QWidget* owner);
+
 template <class TForm> void ShowModalForm() {
-    const std::unique_ptr<TForm> form = std::make_unique<TForm>(FormMain);
+    const std::unique_ptr<TForm> form = std::make_unique<TForm>(ModalFormOwner());
     form->exec();
 }

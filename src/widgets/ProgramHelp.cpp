@@ -1,4 +1,4 @@
-#include "app/ProgramHelp.h"
+#include "widgets/ProgramHelp.h"
 
 #include "core/ShellHelpers.h"
 #include "core/Unit_Util.h"

@@ -1,8 +1,8 @@
-#include "app/LanguageFiles.h"
+#include "core/LanguageFiles.h"
 
 #include "core/Helpers.h"
+#include "core/SameText.h"
 #include "core/Settings.h"
-#include "intake/SameText.h"
 
 #include <filesystem>
 #include <utility>

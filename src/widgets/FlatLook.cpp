@@ -1,4 +1,4 @@
-#include "app/FlatLook.h"
+#include "widgets/FlatLook.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

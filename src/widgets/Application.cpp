@@ -1,4 +1,4 @@
-#include "app/Application.h"
+#include "widgets/Application.h"
 
 #include "core/Unit_Util.h"
 

@@ -1,6 +1,6 @@
-#include "app/LanguageText.h"
+#include "widgets/LanguageText.h"
 
-#include "app/LanguageFiles.h"
+#include "core/LanguageFiles.h"
 
 #include <QStringDecoder>
 

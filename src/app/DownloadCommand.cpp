@@ -1,11 +1,11 @@
-#include "download/DownloadCommand.h"
+#include "app/DownloadCommand.h"
 
-#include "app/ShowModalForm.h"
 #include "app/main.h"
 #include "core/Unit_Util.h"
 #include "download/Unit_FtpDownload.h"
 #include "download/Unit_HTTPDownload.h"
 #include "download/Unit_download.h"
+#include "widgets/ShowModalForm.h"
 
 void RunDownloadCommand(TFormMain& form) {
     ShowModalForm<TFormDownload>();

@@ -1,0 +1,95 @@
+#include "run/AnalysisRun.h"
+
+#include "analysis/ResultsJson.h"
+#include "core/DateTime.h"
+#include "core/Json.h"
+
+#include <exception>
+
+namespace {
+
+std::string DateTimeText(TDateTime value) {
+    return value == 0.0 ? "-" : FormatDateTime(value);
+}
+
+} // namespace
+
+void TAnalysisRun::Reset() {
+    ResetAnalysis(Info);
+    Details.Clear();
+    outcomes_.clear();
+}
+
+const TFileOutcome& TAnalysisRun::ReadFile(const std::string& path, TReadProgress progress) {
+    Info.LogFileName = path;
+    TReadOptions options;
+    options.Tables = GatherDetails ? &Details : nullptr;
+    options.Progress = std::move(progress);
+    TFileOutcome outcome{path, {}};
+    try {
+        outcome.Analysis = AnalyseLogFile(Info, path, options);
+    } catch (const std::exception& error) {
+        // Out of memory or threads: the file stops like one that cannot be read.
+        outcome.Analysis.Error = error.what();
+    }
+    outcomes_.push_back(std::move(outcome));
+    return outcomes_.back();
+}
+
+std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() const {
+    return {
+        {"First time", DateTimeText(Info.FirstTime)},
+        {"Last time", DateTimeText(Info.LastTime)},
+        {"Days", std::to_string(Info.TotalDays)},
+        {"Hits", std::to_string(Info.TotalHits)},
+        {"Cached hits", std::to_string(Info.CachedHits)},
+        {"Hits per day", std::to_string(Info.AvgHitsPerDay)},
+        {"Hits per hour", std::to_string(Info.AvgHitsPerHour)},
+        {"Page views", std::to_string(Info.TotalPageViews)},
+        {"Page views per day", std::to_string(Info.AvgPageViewsPerDay)},
+        {"Downloads", std::to_string(Info.TotalDownloads)},
+        {"Downloads per day", std::to_string(Info.AvgDownloadsPerDay)},
+        {"Images", std::to_string(Info.TotalImages)},
+        {"Images per day", std::to_string(Info.AvgImagesPerDay)},
+        {"Failed requests (404)", std::to_string(Info.FailedRequests)},
+        {"Incomplete downloads (206)", std::to_string(Info.IncompleteDownloads)},
+        {"Bytes transferred", std::to_string(Info.TotalBytes)},
+        {"Bytes per day", std::to_string(Info.AvgBytesPerDay)},
+        {"Bytes per hit", std::to_string(Info.AvgBytesPerHit)},
+    };
+}
+
+void TAnalysisRun::BuildReport(TBuildProgress progress) const {
+    TReportBuild(Templates, Info.ReportDir, Info, HomePageURL, std::move(progress), &Details).Run();
+}
+
+std::string TAnalysisRun::Json() const {
+    std::string out;
+    TJsonWriter json(out);
+    json.BeginObject().Key("results");
+    WriteResultsJson(json, Info);
+    json.Key("details");
+    WriteDetailsJson(json, Details);
+    json.Key("files").BeginArray();
+    for (const TFileOutcome& outcome : outcomes_) {
+        json.BeginObject().Key("path").String(outcome.Path);
+        json.Key("countedLines").Integer(static_cast<std::int64_t>(outcome.Analysis.CountedLines));
+        json.Key("error");
+        if (outcome.Analysis.Error)
+            json.String(*outcome.Analysis.Error);
+        else
+            json.Null();
+        json.EndObject();
+    }
+    json.EndArray().EndObject();
+    out += '\n';
+    return out;
+}
+
+TAnalysisRun& ProgramRun() {
+    static TAnalysisRun run;
+    return run;
+}
+
+TAnalysisStruct& AnalysisInfo = ProgramRun().Info;
+TDetailTables& AnalysisDetails = ProgramRun().Details;

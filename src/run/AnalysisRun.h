@@ -1,0 +1,70 @@
+#pragma once
+// One analysis run: the files it takes, in order, by the log list's rules; the figures and
+// detail tables it gathers from them; the choices it was started with; and what it makes of
+// them: the summary, the report and the JSON. The desktop program and quorvane-cli drive
+// the same run, so a figure is never worked out twice.
+
+#include "analysis/DetailTables.h"
+#include "analysis/LogReader.h"
+#include "core/Unit_Util.h"
+#include "intake/LogList.h"
+#include "report/ReportBuilder.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// How one file of the run ended.
+struct TFileOutcome {
+    std::string Path;
+    TFileAnalysis Analysis;
+};
+
+class TAnalysisRun {
+  public:
+    // The figures, and the choices of the run that the dialogs record: DomainName,
+    // ReportDir, SessionMinutes, TimeZone, the report range.
+    TAnalysisStruct Info;
+    TDetailTables Details;
+    // Where the report's templates lie, with a separator at the end (TemplateFolder()).
+    std::string Templates;
+    // Whether reading gathers the detail tables; only the report and the JSON need them.
+    bool GatherDetails = true;
+
+    // Clears the figures, the tables, the outcomes and the cancel flag; the choices and the
+    // admitted files stay.
+    void Reset();
+
+    // Admits a file by the log list's rules (probe, then the duplicate test).
+    TAdmission Admit(const std::string& path) { return files_.Add(path); }
+    TLogList& Files() { return files_; }
+    const TLogList& Files() const { return files_; }
+
+    // Reads one file into the figures and tables and works out the summary again; the
+    // outcome is kept with the others. `progress` is told the bytes read so far, on the
+    // reading threads. The call may run on a thread of its own; nothing else may touch the
+    // run meanwhile.
+    const TFileOutcome& ReadFile(const std::string& path, TReadProgress progress = {});
+    const std::vector<TFileOutcome>& Outcomes() const { return outcomes_; }
+
+    // Ends the run after the file in hand: a file being read is still read to its end.
+    void Cancel() { Info.Cancelled = true; }
+    bool Cancelled() const { return Info.Cancelled; }
+
+    // The summary's figures as a person reads them: a label and its value per row.
+    std::vector<std::pair<std::string, std::string>> SummaryRows() const;
+
+    // Builds the report into Info.ReportDir from Templates; see TReportBuild::Run.
+    void BuildReport(TBuildProgress progress = {}) const;
+
+    // The results, the detail tables and each file's outcome as one JSON object.
+    std::string Json() const;
+
+  private:
+    TLogList files_;
+    std::vector<TFileOutcome> outcomes_;
+};
+
+// The run of the desktop program. AnalysisInfo and AnalysisDetails name its figures and
+// tables.
+TAnalysisRun& ProgramRun();
