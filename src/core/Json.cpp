@@ -117,28 +117,15 @@ void TJsonWriter::BeforeValue() {
     }
 }
 
-TJsonWriter& TJsonWriter::BeginObject() {
+TJsonWriter& TJsonWriter::Open(char bracket) {
     BeforeValue();
-    out_ += '{';
+    out_ += bracket;
     empty_.push_back(true);
     return *this;
 }
 
-TJsonWriter& TJsonWriter::EndObject() {
-    out_ += '}';
-    empty_.pop_back();
-    return *this;
-}
-
-TJsonWriter& TJsonWriter::BeginArray() {
-    BeforeValue();
-    out_ += '[';
-    empty_.push_back(true);
-    return *this;
-}
-
-TJsonWriter& TJsonWriter::EndArray() {
-    out_ += ']';
+TJsonWriter& TJsonWriter::Close(char bracket) {
+    out_ += bracket;
     empty_.pop_back();
     return *this;
 }

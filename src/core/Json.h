@@ -19,10 +19,10 @@ class TJsonWriter {
   public:
     explicit TJsonWriter(std::string& out) : out_(out) {}
 
-    TJsonWriter& BeginObject();
-    TJsonWriter& EndObject();
-    TJsonWriter& BeginArray();
-    TJsonWriter& EndArray();
+    TJsonWriter& BeginObject() { return Open('{'); }
+    TJsonWriter& EndObject() { return Close('}'); }
+    TJsonWriter& BeginArray() { return Open('['); }
+    TJsonWriter& EndArray() { return Close(']'); }
     // The name of the next member of the object in hand.
     TJsonWriter& Key(std::string_view name);
     TJsonWriter& String(std::string_view text);
@@ -33,6 +33,8 @@ class TJsonWriter {
 
   private:
     void BeforeValue();
+    TJsonWriter& Open(char bracket);
+    TJsonWriter& Close(char bracket);
 
     std::string& out_;
     std::vector<bool> empty_; // one per open object or array: nothing in it yet
