@@ -518,14 +518,19 @@ void TFormMain::AboutQuorvaneClick() {
 // The log list.
 
 void TFormMain::AddLogFile(const std::string& path) {
+    const std::string refused = AdmitLogFile(path);
+    if (!refused.empty())
+        ShowWarningBox(FromLocal(refused));
+}
+
+std::string TFormMain::AdmitLogFile(const std::string& path) {
     const TAdmission outcome = logList_.Add(path);
-    if (outcome != TAdmission::Added) {
-        ShowWarningBox(FromLocal(AdmissionMessage(outcome, path)));
-        return;
-    }
+    if (outcome != TAdmission::Added)
+        return AdmissionMessage(outcome, path);
     const TLogRow& row = logList_.Rows().back();
     new QTreeWidgetItem(MainListView,
                         {FromLocal(row.Path), FromLocal(row.TimeRange), FromLocal(row.FileSize)});
+    return {};
 }
 
 void TFormMain::UpdateToolButtons() {
@@ -603,8 +608,13 @@ void TFormMain::ReadLogProject(const std::string& path) {
     }
     logList_.Clear();
     MainListView->clear();
+    // A project of many bad lines gives one box, not one a line.
+    std::vector<std::string> refused;
     for (const std::string& listed : paths)
-        AddLogFile(listed);
+        if (std::string message = AdmitLogFile(listed); !message.empty())
+            refused.push_back(std::move(message));
+    if (!refused.empty())
+        ShowWarningBox(FromLocal(RefusalsMessage(refused)));
     ShowProject(ProjectAfterOpen(path));
     UpdateToolButtons();
 }

@@ -175,6 +175,8 @@ class TFormMain : public QMainWindow {
     void ShowTipDialog();
     void mxTipDialogMainClose(bool showAtStartup);
 
+    // Admits one file and lists it; the message of a refusal, empty when it was added.
+    std::string AdmitLogFile(const std::string& path);
     void ListDropFiles(QDropEvent* event);
     void ShowProject(const TProjectFile& project);
 

@@ -4,6 +4,8 @@
 #include "core/SameText.h"
 #include "intake/LogProbe.h"
 
+#include <algorithm>
+
 std::string AdmissionMessage(TAdmission outcome, const std::string& path) {
     switch (outcome) {
     case TAdmission::Unsupported:
@@ -14,6 +16,17 @@ std::string AdmissionMessage(TAdmission outcome, const std::string& path) {
         break;
     }
     return {};
+}
+
+std::string RefusalsMessage(const std::vector<std::string>& messages) {
+    std::string text;
+    const std::size_t listed = std::min(messages.size(), ListedRefusals);
+    for (std::size_t i = 0; i < listed; ++i)
+        text += (i > 0 ? "\n" : "") + messages[i];
+    if (messages.size() > listed)
+        text +=
+            "\n... and " + std::to_string(messages.size() - listed) + " more files were not added.";
+    return text;
 }
 
 TAdmission TLogList::Add(const std::string& path) {

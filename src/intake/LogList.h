@@ -24,6 +24,12 @@ enum class TAdmission {
 // path, or the path followed by " is already in the list."; empty for Added.
 std::string AdmissionMessage(TAdmission outcome, const std::string& path);
 
+// How many refusals one message lists.
+inline constexpr std::size_t ListedRefusals = 5;
+// One message for the files of one step (a project) that were not added: the first
+// ListedRefusals messages, one a line, then "... and <N> more files were not added."
+std::string RefusalsMessage(const std::vector<std::string>& messages);
+
 class TLogList {
   public:
     // Probes the file, then tests it against the rows, then adds it at the end.

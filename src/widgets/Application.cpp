@@ -23,5 +23,8 @@ bool TQuorvaneApplication::notify(QObject* receiver, QEvent* event) {
 
 void ShowWarningBox(const QString& text) {
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(ProductName), text, QMessageBox::Ok);
+    // The text often carries outside text (a server's reply, a log's field, a path): never
+    // markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -20,5 +20,6 @@ inline std::string ToLocal(const QString& text) {
     return text.toLocal8Bit().toStdString();
 }
 
-// The warning box of the program: no owner, title "Quorvane", warning icon, one OK button.
+// The warning box of the program: no owner, title "Quorvane", warning icon, one OK button;
+// the text is shown as plain text, whatever it holds.
 void ShowWarningBox(const QString& text);

@@ -48,7 +48,7 @@ std::vector<TShownBox> CatchMessageBoxes(const std::function<void()>& command) {
             modal->close();
             return;
         }
-        boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+        boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->textFormat()});
         box->done(QMessageBox::Ok);
     });
     return boxes;

@@ -32,6 +32,7 @@ struct TShownBox {
     QString Title;
     QString Text;
     QMessageBox::Icon Icon;
+    Qt::TextFormat Format;
 };
 
 // Runs `command`, confirms every message box it shows and returns them in order. Any other

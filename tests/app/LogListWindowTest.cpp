@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "core/Helpers.h"
+#include "widgets/Application.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -297,4 +298,38 @@ TEST_F(LogListWindowTest, AProjectFileThatCannotBeReadOrWrittenChangesNothing) {
     ASSERT_EQ(rewritten.size(), 1u);
     EXPECT_EQ(window.windowTitle(), caption);
     EXPECT_EQ(ProjectInfo.ProjectName, FolderFile("projects/p"));
+}
+
+// A project file of many lines naming no log, some of them markup: one box, as plain text,
+// listing the first few and how many more there were.
+TEST_F(LogListWindowTest, AProjectOfManyBadLinesGivesOneBoxOfPlainText) {
+    TipsOff();
+    TFormMain window(Folder());
+    const std::string good = Write("good.log", NcsaLine);
+    std::string project = good + "\r\n";
+    std::vector<std::string> bad;
+    for (int i = 0; i < 1000; ++i) {
+        bad.push_back(FolderFile("<h2>missing" + std::to_string(i) + "</h2><a href='x'>log</a>"));
+        project += bad.back() + "\r\n";
+    }
+    const std::vector<TShownBox> boxes =
+        CatchMessageBoxes([&] { window.ReadLogProject(Write("many.qlx", project)); });
+
+    ASSERT_EQ(boxes.size(), 1u);
+    QString expected;
+    for (std::size_t i = 0; i < ListedRefusals; ++i)
+        expected += Q("Unsupported file format : " + bad[i]) + "\n";
+    expected += "... and 995 more files were not added.";
+    EXPECT_EQ(boxes[0].Text, expected);
+    EXPECT_EQ(boxes[0].Format, Qt::PlainText);
+    EXPECT_EQ(Paths(window), QStringList{Q(good)});
+}
+
+// Every warning box shows its text as it is: a server's reply with a link stays text.
+TEST_F(LogListWindowTest, WarningBoxesShowMarkupAsPlainText) {
+    const QString reply = "550 <a href='https://attacker.example/fix'>Click here</a>";
+    const std::vector<TShownBox> boxes = CatchMessageBoxes([&] { ShowWarningBox(reply); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, reply);
+    EXPECT_EQ(boxes[0].Format, Qt::PlainText);
 }
