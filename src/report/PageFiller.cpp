@@ -45,6 +45,9 @@ void TReportBuild::FillPage(int page, const std::string& fileName,
     std::string_view read;
     while (reader.NextLine(read)) {
         std::string line(read);
+        // The search goes on after an inserted value, so that a value cannot hold a later
+        // placeholder.
+        std::size_t from = 0;
         Retest = true;
         while (Retest) {
             if (StepIndex == steps) {
@@ -52,8 +55,8 @@ void TReportBuild::FillPage(int page, const std::string& fileName,
                 continue;
             }
             const TPlaceholder& next = sequence[static_cast<std::size_t>(StepIndex)];
-            if (line.find(next.Placeholder) != std::string::npos)
-                line = ReplacePlaceholder(next.Placeholder, next.Value, std::move(line));
+            if (line.find(next.Placeholder, from) != std::string::npos)
+                line = ReplacePlaceholder(next.Placeholder, next.Value, std::move(line), from);
             else
                 Retest = false;
         }
@@ -64,10 +67,12 @@ void TReportBuild::FillPage(int page, const std::string& fileName,
 }
 
 std::string TReportBuild::ReplacePlaceholder(std::string_view placeholder, std::string_view value,
-                                             std::string line) {
-    const std::size_t at = line.find(placeholder);
-    if (at != std::string::npos)
+                                             std::string line, std::size_t& from) {
+    const std::size_t at = line.find(placeholder, from);
+    if (at != std::string::npos) {
         line.replace(at, placeholder.size(), value);
+        from = at + value.size();
+    }
     ++StepIndex;
     if (progress_)
         progress_(ProgressFigure());

@@ -7,10 +7,38 @@
 
 namespace {
 
+// The text as HTML shows it: no markup can come of it, in an element or an attribute.
+std::string HtmlText(std::string_view text) {
+    std::string html;
+    html.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            html += "&amp;";
+            break;
+        case '<':
+            html += "&lt;";
+            break;
+        case '>':
+            html += "&gt;";
+            break;
+        case '"':
+            html += "&quot;";
+            break;
+        case '\'':
+            html += "&#39;";
+            break;
+        default:
+            html += c;
+        }
+    }
+    return html;
+}
+
 // The header that every page shares: domain, period, days and report date.
 TPlaceholderSequence PageHeader(const TAnalysisStruct& info) {
     return {
-        {"/DOMAIN_NAME/", info.DomainName},
+        {"/DOMAIN_NAME/", HtmlText(info.DomainName)},
         {"/START_DATE/", FormatDateTime(info.FirstTime)},
         {"/END_DATE/", FormatDateTime(info.LastTime)},
         {"/TOTAL_DAYS/", std::to_string(info.TotalDays)},

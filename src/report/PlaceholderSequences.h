@@ -6,11 +6,14 @@
 #include "core/Unit_Util.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TPlaceholder {
     std::string Placeholder; // "/NAME/", matched exactly, case and slashes included
-    std::string Value;       // inserted as it is, nothing escaped
+    // Inserted as it is: the domain, the only text from outside, is escaped for HTML here;
+    // every other value is a number, a date or the product's own address.
+    std::string Value;
 };
 using TPlaceholderSequence = std::vector<TPlaceholder>;
 

@@ -87,10 +87,11 @@ class TReportBuild {
     // page as it was.
     void FillPage(int page, const std::string& fileName, const TPlaceholderSequence& sequence);
 
-    // The line with the first occurrence of the placeholder replaced by the value; one
-    // step further, and the progress figure handed on.
+    // The line with the first occurrence of the placeholder at or after `from` replaced by
+    // the value, and `from` moved past the value; one step further, and the progress
+    // figure handed on.
     std::string ReplacePlaceholder(std::string_view placeholder, std::string_view value,
-                                   std::string line);
+                                   std::string line, std::size_t& from);
 
     // The state of the page in hand, as a window may show it.
     bool Retest = false;

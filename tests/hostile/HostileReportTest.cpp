@@ -5,6 +5,7 @@
 
 #include "HostileSupport.h"
 
+#include "core/DateTime.h"
 #include "core/Errors.h"
 #include "report/ReportBuilder.h"
 #include "support/TestFiles.h"
@@ -166,6 +167,27 @@ TEST(HostileReportTest, ATemplateWithALineOf10Megabytes) {
     TReportBuild(templates.Path().string() + "/", report.Path().string(), info, HomePageURL).Run();
     EXPECT_EQ(ReadWholeFile(report.Path() / "r02.htm"),
               "<p>" + filler + " www.example.org " + filler + "</p>\r\n<p>/DOMAIN_NAME/</p>\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// A domain that is markup and holds a later placeholder of its line: it shows as text, and
+// the template's own placeholder after it is filled.
+TEST(HostileReportTest, ADomainIsTextAndCapturesNoLaterPlaceholder) {
+    TTempDir templates;
+    templates.Write("r01.htm", "<h1>/DOMAIN_NAME/ from /START_DATE/ to /END_DATE/</h1>\n");
+    TAnalysisStruct info = Figures(3, "<img src=x onerror=\"alert('1')\">/START_DATE/&");
+    info.FirstTime = 36800.0;
+    info.LastTime = 36801.0;
+    TTempDir report;
+    TReportBuild(templates.Path().string() + "/", report.Path().string(), info, HomePageURL).Run();
+
+    EXPECT_EQ(
+        ReadWholeFile(report.Path() / "r01.htm"),
+        "<h1>&lt;img src=x onerror=&quot;alert(&#39;1&#39;)&quot;&gt;/START_DATE/&amp; from " +
+            FormatDateTime(info.FirstTime) + " to " + FormatDateTime(info.LastTime) + "</h1>\r\n");
 }
 
 } // namespace
