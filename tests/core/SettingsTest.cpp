@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
 
 namespace {
@@ -177,33 +174,6 @@ std::string ErrorText(const std::function<void()>& write) {
     return "no error";
 }
 
-// The same, in a child process without root's rights, which root's tests need to see a
-// read-only file or folder refuse.
-std::string ErrorTextWithoutRoot(const std::function<void()>& write) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(1);
-        const std::string text = ErrorText(write);
-        const bool sent =
-            ::write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(pipeEnds[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed";
-}
-
 TEST(SettingsTest, RefusedWriteNamesTheFileAndLosesNothing) {
     TTempDir dir;
     const std::string content = "[WINDOW]\r\nlanguage=English\r\n";
@@ -227,10 +197,14 @@ TEST(SettingsTest, RefusedWriteNamesTheFileAndLosesNothing) {
         fs::permissions(path, c.fileRights);
         fs::permissions(dir.Path() / c.folder, c.folderRights);
         const TSettingsFile ini(path);
-        EXPECT_EQ(ErrorTextWithoutRoot([&] { ini.WriteBool("window", "ToolsBar", false); }),
+        EXPECT_EQ(RunWithoutRoot([&] {
+                      return ErrorText([&] { ini.WriteBool("window", "ToolsBar", false); });
+                  }),
                   "Unable to write to " + path)
             << c.folder;
-        EXPECT_EQ(ErrorTextWithoutRoot([&] { ini.WriteStringQuiet("Window", "max", "1"); }),
+        EXPECT_EQ(RunWithoutRoot([&] {
+                      return ErrorText([&] { ini.WriteStringQuiet("Window", "max", "1"); });
+                  }),
                   "no error")
             << c.folder;
         EXPECT_EQ(ReadWholeFile(path), content) << c.folder;
