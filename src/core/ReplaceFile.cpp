@@ -110,6 +110,23 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
+// Writes `text` over the regular file itself, for a folder that takes no new file. The room
+// for the text is reserved first, so a full disk refuses before the old content is touched;
+// the file is opened for reading too, which the reservation needs on a file system that
+// cannot reserve by itself. Zero, or the reason of the failure.
+int WriteInPlace(const std::string& file, std::string_view text) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const auto size = static_cast<off_t>(text.size());
+    int error = size == 0 ? 0 : ::posix_fallocate(fd, 0, size);
+    if (error == 0 && !(WriteAll(fd, text) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0))
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
 } // namespace
 
 void ReplaceFileContent(const std::string& path, std::string_view text) {
@@ -123,8 +140,15 @@ void ReplaceFileContent(const std::string& path, std::string_view text) {
 
     std::string temporary;
     const int fd = CreateHiddenSibling(file, temporary);
-    if (fd < 0)
-        ThrowWriteError(path, errno);
+    if (fd < 0) {
+        // A folder that takes no new file may still hold a file the user may write.
+        const int error = errno;
+        const bool inPlace =
+            exists && S_ISREG(existing.st_mode) && (error == EACCES || error == EPERM);
+        if (const int failure = inPlace ? WriteInPlace(file, text) : error)
+            ThrowWriteError(path, failure);
+        return;
+    }
     bool written = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) && WriteAll(fd, text) &&
                    ::fsync(fd) == 0;
     int error = errno;

@@ -13,12 +13,17 @@
 // - A read-only file is refused and left as it was. A file counts as read-only when it has
 //   no write bit at all or when the system says the user may not write it; so root, who
 //   may write every file, sees the same files refused as every other user.
+// - A writable file in a folder that takes no new file (a settings file in a program
+//   folder the user may not write) is written in place instead: room for the new content
+//   is reserved first, so a full disk refuses before the old content is touched, but a
+//   reader may see a part of the new content while it is written.
 
 #include <string>
 #include <string_view>
 
 // Replaces the file at `path` with `text`, or creates it. Throws EInOutError
-// "Cannot write file \"<path>\": <reason>" on any failure; the old file stays as it was.
+// "Cannot write file \"<path>\": <reason>" on any failure; the old file stays as it was,
+// save for a fault of the disk itself in the middle of a write in place.
 void ReplaceFileContent(const std::string& path, std::string_view text);
 
 // Replaces `target` the same way with the bytes of the regular file `source`. Throws

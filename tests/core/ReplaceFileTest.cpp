@@ -1,6 +1,6 @@
 // A file replaced whole, on real files: the rights the new file gets, where a link leads the
-// write, which files are refused to root and to other users alike, and the hidden file the
-// new content goes to first.
+// write, which files are refused to root and to other users alike, the write in place in a
+// folder that takes no new file, and the hidden file the new content goes to first.
 
 #include "core/ReplaceFile.h"
 #include "core/Errors.h"
@@ -126,6 +126,45 @@ TEST(ReplaceFileTest, ReadOnlyFileIsRefusedAndLeftAsItWas) {
         EXPECT_EQ(fs::status(file).permissions(), c.rights) << c.name;
         EXPECT_EQ(ReadWholeFile(file), "old") << c.name;
         EXPECT_EQ(EntriesIn(dir.Path()), c.throughLink ? 2 : 1) << c.name;
+    }
+}
+
+// A folder that takes no new file, as a program folder the user may not write: a writable
+// file in it is written in place, longer, shorter or empty, and keeps its rights; a
+// read-only or missing file is refused and nothing is made.
+TEST(ReplaceFileTest, InAReadOnlyFolderAWritableFileIsWrittenInPlace) {
+    struct Case {
+        const char* name;
+        const char* old; // none: the file is missing
+        fs::perms rights;
+        const char* text;
+        int error;
+    };
+    const Case cases[] = {
+        {"longer", "old", fs::perms(0666), "new and longer", 0},
+        {"shorter", "old and longer", fs::perms(0646), "new", 0},
+        {"emptied", "old", fs::perms(0666), "", 0},
+        {"readonly", "old", fs::perms(0444), "new", EACCES},
+        {"missing", nullptr, fs::perms::none, "new", EACCES},
+    };
+    for (const Case& c : cases) {
+        TTempDir dir;
+        const fs::path folder = dir.Path() / "program";
+        fs::create_directory(folder);
+        const std::string path = (folder / "file").string();
+        if (c.old != nullptr) {
+            dir.Write("program/file", c.old);
+            fs::permissions(path, c.rights);
+        }
+        fs::permissions(folder, fs::perms(0555));
+        EXPECT_EQ(RunWithoutRoot([&] { return ErrorOf(path, c.text); }),
+                  c.error == 0 ? "no error" : Refusal(path, c.error))
+            << c.name;
+        if (c.old != nullptr) {
+            EXPECT_EQ(ReadWholeFile(path), c.error == 0 ? c.text : c.old) << c.name;
+            EXPECT_EQ(fs::status(path).permissions(), c.rights) << c.name;
+        }
+        EXPECT_EQ(EntriesIn(folder), c.old != nullptr ? 1 : 0) << c.name;
     }
 }
 

@@ -183,36 +183,62 @@ TEST(SettingsTest, RefusedWriteNamesTheFileAndLosesNothing) {
               "Unable to write to " + underFile);
     EXPECT_NO_THROW(TSettingsFile(underFile).WriteStringQuiet("Window", "top", "1"));
 
-    // A read-only file in a folder open to all, and a writable file in a read-only folder.
+    // A read-only file in a folder open to all and in a read-only folder, refused to the
+    // user who runs the tests and to one without root's rights alike.
     struct Case {
         const char* folder;
         fs::perms folderRights;
         fs::perms fileRights;
     };
     const Case cases[] = {{"readonly-file", fs::perms(0777), fs::perms(0444)},
-                          {"readonly-folder", fs::perms(0555), fs::perms(0666)}};
+                          {"readonly-file-and-folder", fs::perms(0555), fs::perms(0444)}};
     for (const Case& c : cases) {
         fs::create_directory(dir.Path() / c.folder);
         const std::string path = dir.Write(std::string(c.folder) + "/qlx.ini", content);
         fs::permissions(path, c.fileRights);
         fs::permissions(dir.Path() / c.folder, c.folderRights);
         const TSettingsFile ini(path);
-        EXPECT_EQ(RunWithoutRoot([&] {
-                      return ErrorText([&] { ini.WriteBool("window", "ToolsBar", false); });
-                  }),
-                  "Unable to write to " + path)
-            << c.folder;
+        const auto write = [&] {
+            return ErrorText([&] { ini.WriteBool("window", "ToolsBar", false); });
+        };
+        EXPECT_EQ(write(), "Unable to write to " + path) << c.folder;
+        EXPECT_EQ(RunWithoutRoot(write), "Unable to write to " + path) << c.folder;
         EXPECT_EQ(RunWithoutRoot([&] {
                       return ErrorText([&] { ini.WriteStringQuiet("Window", "max", "1"); });
                   }),
                   "no error")
             << c.folder;
         EXPECT_EQ(ReadWholeFile(path), content) << c.folder;
+        EXPECT_EQ(fs::status(path).permissions(), c.fileRights) << c.folder;
         EXPECT_EQ(
             std::distance(fs::directory_iterator(dir.Path() / c.folder), fs::directory_iterator()),
             1)
             << c.folder;
     }
+}
+
+// A writable settings file in a folder the user may not write, as in a program folder: the
+// settings are written into the file itself, longer or shorter than before, and the file
+// keeps its rights.
+TEST(SettingsTest, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
+    TTempDir dir;
+    const fs::path folder = dir.Path() / "program";
+    fs::create_directory(folder);
+    const std::string path = dir.Write("program/qlx.ini", "[WINDOW]\r\nlanguage=English\r\n");
+    fs::permissions(path, fs::perms(0666));
+    fs::permissions(folder, fs::perms(0555));
+    const TSettingsFile ini(path);
+    EXPECT_EQ(RunWithoutRoot([&] {
+                  return ErrorText([&] {
+                      ini.WriteString("Window", "language", "");
+                      ini.WriteString("Option", "Save", "/home/user/report");
+                      ini.WriteString("Option", "Save", "/r");
+                  });
+              }),
+              "no error");
+    EXPECT_EQ(ReadWholeFile(path), "[WINDOW]\r\nlanguage=\r\n[Option]\r\nSave=/r\r\n");
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0666));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST(SettingsTest, DefaultsOfTheKeyTable) {
