@@ -1,17 +1,11 @@
 #include "core/Settings.h"
 
 #include "core/Errors.h"
+#include "core/ReplaceFile.h"
 #include "core/SameText.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <vector>
 
@@ -163,57 +157,6 @@ std::optional<std::int32_t> ParseDecimal(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-std::string ChooseTemporaryName(const fs::path& target) {
-    std::random_device random;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
-    return (target.parent_path() / ("." + target.filename().string() + suffix)).string();
-}
-
-// Writes `content` to a fresh file beside `target`, then renames it over `target`.
-bool ReplaceFile(const fs::path& target, const std::string& content) {
-    struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    // Renaming would replace a read-only file as well; such a file refuses the write.
-    if (existed && ::access(target.c_str(), W_OK) != 0)
-        return false;
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = ChooseTemporaryName(target);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool written = !existed || ::fchmod(fd, old.st_mode & 07777) == 0;
-    for (std::size_t done = 0; written && done < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        done += written ? static_cast<std::size_t>(n) : 0;
-    }
-    written = written && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    written = written && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!written)
-        ::unlink(temporary.c_str());
-    return written;
-}
-
-// The file a write replaces: the target of a link rather than the link itself.
-fs::path WriteTarget(const std::string& path) {
-    std::error_code error;
-    if (fs::is_symlink(path, error)) {
-        fs::path resolved = fs::canonical(path, error);
-        if (!error)
-            return resolved;
-    }
-    return path;
-}
-
 } // namespace
 
 std::optional<std::int32_t> ParseSettingsInteger(std::string_view text) {
@@ -255,9 +198,8 @@ bool TSettingsFile::ReadBool(std::string_view section, std::string_view key,
 
 void TSettingsFile::WriteString(std::string_view section, std::string_view key,
                                 std::string_view value) const {
-    const fs::path target = WriteTarget(path_);
     std::string content;
-    if (!ReadContent(target.string(), content))
+    if (!ReadContent(path_, content))
         throw EInOutError("Unable to write to " + path_);
     std::vector<TIniLine> lines = SplitLines(content);
     const std::size_t header = FindSection(lines, section);
@@ -293,8 +235,11 @@ void TSettingsFile::WriteString(std::string_view section, std::string_view key,
     std::string updated;
     for (const TIniLine& line : lines)
         updated += line.text + line.ending;
-    if (!ReplaceFile(target, updated))
+    try {
+        ReplaceFileContent(path_, updated);
+    } catch (const EInOutError&) {
         throw EInOutError("Unable to write to " + path_);
+    }
 }
 
 void TSettingsFile::WriteBool(std::string_view section, std::string_view key, bool value) const {

@@ -63,9 +63,9 @@ class TSettingsFile {
     bool ReadBool(const TBoolSetting& setting) const;
     std::string ReadFolder(const TFolderSetting& setting, const std::string& appDir = AppDir) const;
 
-    // A refused write throws EInOutError "Unable to write to <path>". The new content goes
-    // to a temporary file in the same folder that then replaces the old file, so a failed
-    // write leaves the old file whole.
+    // A refused write throws EInOutError "Unable to write to <path>". The file is replaced
+    // whole as ReplaceFileContent does it: a failed write leaves the old file whole, a
+    // read-only file is refused, and a link's target is written.
     void WriteString(std::string_view section, std::string_view key, std::string_view value) const;
     void WriteBool(std::string_view section, std::string_view key, bool value) const;
     // The same write, a refusal ignored (the window geometry at closing).

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
 
 namespace {
@@ -177,33 +174,6 @@ std::string ErrorText(const std::function<void()>& write) {
     return "no error";
 }
 
-// The same, in a child process without root's rights, which root's tests need to see a
-// read-only file or folder refuse.
-std::string ErrorTextWithoutRoot(const std::function<void()>& write) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(1);
-        const std::string text = ErrorText(write);
-        const bool sent =
-            ::write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(pipeEnds[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed";
-}
-
 TEST(SettingsTest, RefusedWriteNamesTheFileAndLosesNothing) {
     TTempDir dir;
     const std::string content = "[WINDOW]\r\nlanguage=English\r\n";
@@ -213,32 +183,62 @@ TEST(SettingsTest, RefusedWriteNamesTheFileAndLosesNothing) {
               "Unable to write to " + underFile);
     EXPECT_NO_THROW(TSettingsFile(underFile).WriteStringQuiet("Window", "top", "1"));
 
-    // A read-only file in a folder open to all, and a writable file in a read-only folder.
+    // A read-only file in a folder open to all and in a read-only folder, refused to the
+    // user who runs the tests and to one without root's rights alike.
     struct Case {
         const char* folder;
         fs::perms folderRights;
         fs::perms fileRights;
     };
     const Case cases[] = {{"readonly-file", fs::perms(0777), fs::perms(0444)},
-                          {"readonly-folder", fs::perms(0555), fs::perms(0666)}};
+                          {"readonly-file-and-folder", fs::perms(0555), fs::perms(0444)}};
     for (const Case& c : cases) {
         fs::create_directory(dir.Path() / c.folder);
         const std::string path = dir.Write(std::string(c.folder) + "/qlx.ini", content);
         fs::permissions(path, c.fileRights);
         fs::permissions(dir.Path() / c.folder, c.folderRights);
         const TSettingsFile ini(path);
-        EXPECT_EQ(ErrorTextWithoutRoot([&] { ini.WriteBool("window", "ToolsBar", false); }),
-                  "Unable to write to " + path)
-            << c.folder;
-        EXPECT_EQ(ErrorTextWithoutRoot([&] { ini.WriteStringQuiet("Window", "max", "1"); }),
+        const auto write = [&] {
+            return ErrorText([&] { ini.WriteBool("window", "ToolsBar", false); });
+        };
+        EXPECT_EQ(write(), "Unable to write to " + path) << c.folder;
+        EXPECT_EQ(RunWithoutRoot(write), "Unable to write to " + path) << c.folder;
+        EXPECT_EQ(RunWithoutRoot([&] {
+                      return ErrorText([&] { ini.WriteStringQuiet("Window", "max", "1"); });
+                  }),
                   "no error")
             << c.folder;
         EXPECT_EQ(ReadWholeFile(path), content) << c.folder;
+        EXPECT_EQ(fs::status(path).permissions(), c.fileRights) << c.folder;
         EXPECT_EQ(
             std::distance(fs::directory_iterator(dir.Path() / c.folder), fs::directory_iterator()),
             1)
             << c.folder;
     }
+}
+
+// A writable settings file in a folder the user may not write, as in a program folder: the
+// settings are written into the file itself, longer or shorter than before, and the file
+// keeps its rights.
+TEST(SettingsTest, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
+    TTempDir dir;
+    const fs::path folder = dir.Path() / "program";
+    fs::create_directory(folder);
+    const std::string path = dir.Write("program/qlx.ini", "[WINDOW]\r\nlanguage=English\r\n");
+    fs::permissions(path, fs::perms(0666));
+    fs::permissions(folder, fs::perms(0555));
+    const TSettingsFile ini(path);
+    EXPECT_EQ(RunWithoutRoot([&] {
+                  return ErrorText([&] {
+                      ini.WriteString("Window", "language", "");
+                      ini.WriteString("Option", "Save", "/home/user/report");
+                      ini.WriteString("Option", "Save", "/r");
+                  });
+              }),
+              "no error");
+    EXPECT_EQ(ReadWholeFile(path), "[WINDOW]\r\nlanguage=\r\n[Option]\r\nSave=/r\r\n");
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0666));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST(SettingsTest, DefaultsOfTheKeyTable) {

@@ -21,9 +21,9 @@ std::size_t EntriesIn(const fs::path& folder) {
         std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
-std::string WriteError(const TSettingsFile& settings) {
+std::string WriteError(const TSettingsFile& settings, const std::string& save = "/srv/report") {
     try {
-        settings.WriteString("OPTION", "Save", "/srv/report");
+        settings.WriteString("OPTION", "Save", save);
     } catch (const EInOutError& error) {
         return error.what();
     }
@@ -63,19 +63,46 @@ TEST(HostileSettingsTest, BinaryBytesAndALineOf10Megabytes) {
     EXPECT_EQ(ReadWholeFile(settings.Path()), content + "[STARTUP]\r\nTips=0\r\n");
 }
 
-// A disk with no room left: the write is refused and the old file stays whole.
+// A disk with no room left. Through a temporary file the write is refused and the old file
+// stays whole. In a folder the user may not write, the file itself is written: a longer
+// content, whose room is reserved before the old content is touched, is refused the same
+// way, and a shorter one fits.
 TEST(HostileSettingsTest, AFullDiskDuringASettingsWrite) {
-    TTempDir dir;
-    TTmpfs disk(dir.Path(), 64 << 10);
-    if (!disk.Refusal().empty())
-        GTEST_SKIP() << disk.Refusal();
-    const std::string content = "[WINDOW]\r\nlanguage=English\r\n" + std::string(20000, ';') +
-                                "\r\n[Option]\r\nSave=/home/user/report\r\n";
-    const TSettingsFile settings(dir.Write("qlx.ini", content));
-    disk.Fill();
-    EXPECT_EQ(WriteError(settings), "Unable to write to " + settings.Path());
-    EXPECT_EQ(ReadWholeFile(settings.Path()), content);
-    EXPECT_EQ(EntriesIn(dir.Path()), 2u) << "qlx.ini and the filler, nothing else";
+    const auto settingsText = [](const std::string& save) {
+        return "[WINDOW]\r\nlanguage=English\r\n" + std::string(20000, ';') +
+               "\r\n[Option]\r\nSave=" + save + "\r\n";
+    };
+    const std::string longer = "/srv/" + std::string(8 << 10, 'r');
+    struct Case {
+        const char* name;
+        bool readOnlyFolder;
+        std::string value;
+        bool stored;
+    };
+    const Case cases[] = {{"temporary-file", false, "/srv/report", false},
+                          {"in-place-longer", true, longer, false},
+                          {"in-place-shorter", true, "/srv/report", true}};
+    for (const Case& c : cases) {
+        TTempDir dir;
+        TTmpfs disk(dir.Path(), 64 << 10);
+        if (!disk.Refusal().empty())
+            GTEST_SKIP() << disk.Refusal();
+        const TSettingsFile settings(dir.Write("qlx.ini", settingsText("/home/user/report")));
+        disk.Fill();
+        std::string error;
+        if (c.readOnlyFolder) {
+            fs::permissions(settings.Path(), fs::perms(0666));
+            fs::permissions(dir.Path(), fs::perms(0555));
+            error = RunWithoutRoot([&] { return WriteError(settings, c.value); });
+        } else {
+            error = WriteError(settings, c.value);
+        }
+        EXPECT_EQ(error, c.stored ? "no error" : "Unable to write to " + settings.Path()) << c.name;
+        EXPECT_TRUE(ReadWholeFile(settings.Path()) ==
+                    settingsText(c.stored ? c.value : "/home/user/report"))
+            << c.name << ": the file is neither the old one nor the new one, whole";
+        EXPECT_EQ(EntriesIn(dir.Path()), 2u) << c.name << ": qlx.ini and the filler, nothing else";
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -114,13 +115,22 @@ TEST(ProjectFileTest, FailuresAreReportedAndLoseNothing) {
     EXPECT_THROW(ReadProjectFile(missing), EInOutError);
     EXPECT_THROW(ReadProjectFile(dir.Path().string()), EInOutError);
 
+    // A project under a file, and a read-only project file, refused to root too: the
+    // message names the file and the reason, and the read-only file stays as it was.
     const std::string notAFolder = dir.Write("file", "x");
-    try {
-        WriteProjectFile(notAFolder + "/p.qlx", {"/a.log"});
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_NE(std::string(e.what()).find(notAFolder + "/p.qlx"), std::string::npos) << e.what();
+    const std::string readOnly = dir.Write("readonly.qlx", "/kept.log\r\n");
+    std::filesystem::permissions(readOnly, std::filesystem::perms(0444));
+    const std::pair<std::string, int> refusals[] = {{notAFolder + "/p.qlx", ENOTDIR},
+                                                    {readOnly, EACCES}};
+    for (const auto& [path, error] : refusals) {
+        try {
+            WriteProjectFile(path, {"/a.log"});
+            ADD_FAILURE() << path << ": no error";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.what(), "Cannot write file \"" + path + "\": " + std::strerror(error));
+        }
     }
+    EXPECT_EQ(ReadWholeFile(readOnly), "/kept.log\r\n");
 
     // A write that stops half way (here at a file size limit, as on a full disk) leaves
     // the existing project file whole and nothing beside it.
@@ -142,7 +152,7 @@ TEST(ProjectFileTest, FailuresAreReportedAndLoseNothing) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write did not fail";
     EXPECT_EQ(ReadWholeFile(project), "/old.log\r\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
 }
 
 TEST(ProjectFileTest, AProjectReachedThroughALinkIsWrittenWhereItLies) {

@@ -87,18 +87,46 @@ TEST(ReportBuildTest, MissingReportFolderStopsTheBuildAndCreatesNothing) {
     EXPECT_TRUE(fs::is_empty(parent.Path()));
 }
 
+// A page of an older report in the way: a folder, or a read-only page (refused to root
+// too). The build stops there with the page and the reason named; the page stays as it was.
 TEST(ReportBuildTest, PageThatCannotBeWrittenStopsTheBuild) {
-    TTempDir templates;
-    TTempDir report;
-    for (int page = 1; page <= ReportPageCount; ++page)
-        templates.Write(ReportPageFileName(page), "page");
-    fs::create_directory(report.Path() / "r04.htm"); // not a file: root cannot write it either
-    TAnalysisStruct info;
+    struct Case {
+        const char* name;
+        bool folder;
+        int error;
+    };
+    const Case cases[] = {{"folder", true, EISDIR}, {"read-only page", false, EACCES}};
+    for (const Case& c : cases) {
+        TTempDir templates;
+        TTempDir report;
+        for (int page = 1; page <= ReportPageCount; ++page)
+            templates.Write(ReportPageFileName(page), "page");
+        const fs::path blocked = report.Path() / "r04.htm";
+        if (c.folder) {
+            fs::create_directory(blocked);
+        } else {
+            report.Write("r04.htm", "from an earlier report");
+            fs::permissions(blocked, fs::perms(0444));
+        }
+        TAnalysisStruct info;
 
-    TReportBuild build(Slash(templates), report.Path().string(), info, "");
-    EXPECT_THROW(build.Run(), EInOutError);
-    EXPECT_TRUE(fs::exists(report.Path() / "r03.htm"));
-    EXPECT_FALSE(fs::exists(report.Path() / "r05.htm"));
+        TReportBuild build(Slash(templates), report.Path().string(), info, "");
+        try {
+            build.Run();
+            ADD_FAILURE() << c.name << ": the build went through";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.what(),
+                      "Cannot write file \"" + blocked.string() + "\": " + std::strerror(c.error))
+                << c.name;
+        }
+        EXPECT_TRUE(fs::exists(report.Path() / "r03.htm")) << c.name;
+        EXPECT_FALSE(fs::exists(report.Path() / "r05.htm")) << c.name;
+        if (!c.folder) {
+            EXPECT_EQ(ReadWholeFile(blocked), "from an earlier report");
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(report.Path()), fs::directory_iterator()), 4)
+            << c.name << ": r01.htm to r04.htm and nothing else";
+    }
 }
 
 TEST(ReportBuildTest, ReportFolderThatIsTheTemplateFolderLeavesTheTemplatesWhole) {

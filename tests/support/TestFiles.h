@@ -2,6 +2,7 @@
 // Real files on disk for tests: a fresh temporary folder per test, removed afterwards.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,3 +28,10 @@ std::size_t CountOf(std::string_view text, std::string_view part);
 
 // A file of the real logs that came with the project.
 std::string RealLog(const std::string& name);
+
+// Runs `task` in a child process and gives the text it returned, or "child failed". When
+// the tests run as root the child has the rights of user and group "nobody" (65534), since
+// root passes every permission check: a read-only file or folder refuses only others. Such a
+// child sees a test's files where their folders are open to others, as those of TTempDir
+// are under the usual umask.
+std::string RunWithoutRoot(const std::function<std::string()>& task);
