@@ -129,10 +129,12 @@ int WriteInPlace(const std::string& file, std::string_view text) {
 
 } // namespace
 
-void ReplaceFileContent(const std::string& path, std::string_view text) {
-    const std::string file = FileBehindLink(path);
+void ReplaceFileContent(const std::string& path, std::string_view text, TLinkAtEnd links) {
+    const std::string file = links == TLinkAtEnd::Follow ? FileBehindLink(path) : path;
+    // A link left here is replaced like a missing file: nothing is read or written
+    // through it.
     struct stat existing;
-    const bool exists = ::stat(file.c_str(), &existing) == 0;
+    const bool exists = ::lstat(file.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
     if (exists) {
         if (const int refusal = WriteRefusal(file, existing))
             ThrowWriteError(path, refusal);

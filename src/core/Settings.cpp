@@ -236,7 +236,7 @@ void TSettingsFile::WriteString(std::string_view section, std::string_view key,
     for (const TIniLine& line : lines)
         updated += line.text + line.ending;
     try {
-        ReplaceFileContent(path_, updated);
+        ReplaceFileContent(path_, updated, TLinkAtEnd::Follow);
     } catch (const EInOutError&) {
         throw EInOutError("Unable to write to " + path_);
     }

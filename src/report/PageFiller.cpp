@@ -7,6 +7,7 @@
 #include "core/TextLineReader.h"
 #include "report/ReportBuilder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -17,6 +18,21 @@ constexpr std::size_t TemplateBlockSize = 64 * 1024;
 bool IsSameFile(const std::string& a, const std::string& b) {
     std::error_code ignored;
     return std::filesystem::equivalent(a, b, ignored);
+}
+
+// The first occurrence of the placeholder in the line that owes no byte to an inserted
+// value: a value cannot hold a placeholder of the template.
+std::size_t FindPlaceholder(const std::string& line, std::string_view placeholder,
+                            const TInsertedValues& inserted) {
+    for (std::size_t at = line.find(placeholder); at != std::string::npos;
+         at = line.find(placeholder, at + 1)) {
+        const auto overlaps = [&](const std::pair<std::size_t, std::size_t>& value) {
+            return at < value.second && value.first < at + placeholder.size();
+        };
+        if (std::none_of(inserted.begin(), inserted.end(), overlaps))
+            return at;
+    }
+    return std::string::npos;
 }
 
 } // namespace
@@ -45,9 +61,7 @@ void TReportBuild::FillPage(int page, const std::string& fileName,
     std::string_view read;
     while (reader.NextLine(read)) {
         std::string line(read);
-        // The search goes on after an inserted value, so that a value cannot hold a later
-        // placeholder.
-        std::size_t from = 0;
+        TInsertedValues inserted;
         Retest = true;
         while (Retest) {
             if (StepIndex == steps) {
@@ -55,8 +69,8 @@ void TReportBuild::FillPage(int page, const std::string& fileName,
                 continue;
             }
             const TPlaceholder& next = sequence[static_cast<std::size_t>(StepIndex)];
-            if (line.find(next.Placeholder, from) != std::string::npos)
-                line = ReplacePlaceholder(next.Placeholder, next.Value, std::move(line), from);
+            if (FindPlaceholder(line, next.Placeholder, inserted) != std::string::npos)
+                line = ReplacePlaceholder(next.Placeholder, next.Value, std::move(line), inserted);
             else
                 Retest = false;
         }
@@ -67,11 +81,18 @@ void TReportBuild::FillPage(int page, const std::string& fileName,
 }
 
 std::string TReportBuild::ReplacePlaceholder(std::string_view placeholder, std::string_view value,
-                                             std::string line, std::size_t& from) {
-    const std::size_t at = line.find(placeholder, from);
+                                             std::string line, TInsertedValues& inserted) {
+    const std::size_t at = FindPlaceholder(line, placeholder, inserted);
     if (at != std::string::npos) {
         line.replace(at, placeholder.size(), value);
-        from = at + value.size();
+        // The values after this one move with the line's text.
+        for (auto& [begin, end] : inserted) {
+            if (begin > at) {
+                begin = begin - placeholder.size() + value.size();
+                end = end - placeholder.size() + value.size();
+            }
+        }
+        inserted.emplace_back(at, at + value.size());
     }
     ++StepIndex;
     if (progress_)

@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 inline constexpr int ReportPageCount = 9;
 
@@ -55,6 +57,9 @@ std::string ReportPageFileName(int page);
 // AppDir + "/template/english/", with the platform's separator.
 std::string TemplateFolder(const std::string& appDir = AppDir);
 
+// Where the values inserted into a line lie in it: [begin, end) each.
+using TInsertedValues = std::vector<std::pair<std::size_t, std::size_t>>;
+
 // The figure shown while the report is built, 0 to 100.
 using TBuildProgress = std::function<void(std::int32_t percent)>;
 
@@ -87,11 +92,11 @@ class TReportBuild {
     // page as it was.
     void FillPage(int page, const std::string& fileName, const TPlaceholderSequence& sequence);
 
-    // The line with the first occurrence of the placeholder at or after `from` replaced by
-    // the value, and `from` moved past the value; one step further, and the progress
-    // figure handed on.
+    // The line with the first occurrence of the placeholder outside the values inserted
+    // into it so far replaced by the value, which joins them; one step further, and the
+    // progress figure handed on.
     std::string ReplacePlaceholder(std::string_view placeholder, std::string_view value,
-                                   std::string line, std::size_t& from);
+                                   std::string line, TInsertedValues& inserted);
 
     // The state of the page in hand, as a window may show it.
     bool Retest = false;

@@ -21,9 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ErrorOf(const std::string& path, std::string_view text) {
+std::string ErrorOf(const std::string& path, std::string_view text,
+                    TLinkAtEnd links = TLinkAtEnd::Replace) {
     try {
-        ReplaceFileContent(path, text);
+        ReplaceFileContent(path, text, links);
     } catch (const EInOutError& error) {
         return error.what();
     }
@@ -68,11 +69,13 @@ TEST(ReplaceFileTest, RightsOfTheReplacedFileOrOfTheUmask) {
     EXPECT_EQ(EntriesIn(dir.Path()), 9);
 }
 
-// A link as the last component, absolute, relative, from another folder or at the end of a
-// chain: the file it leads to is replaced, keeping its rights, and the link stays. A link
-// that leads nowhere is replaced by the file.
-TEST(ReplaceFileTest, ALinkHasTheFileItLeadsToReplaced) {
-    TTempDir dir;
+// The links of the two tests below: absolute, relative, from another folder, at the end of a
+// chain, and one that leads nowhere.
+constexpr const char* Links[] = {"absolute.htm", "relative.htm", "other/up.htm", "chain.htm",
+                                 "dangling.htm"};
+
+// The links beside "real.htm" (0640, "old") in `dir`.
+std::string PlantLinks(const TTempDir& dir) {
     const std::string real = dir.Write("real.htm", "old");
     fs::permissions(real, fs::perms(0640));
     fs::create_directory(dir.Path() / "other");
@@ -80,19 +83,49 @@ TEST(ReplaceFileTest, ALinkHasTheFileItLeadsToReplaced) {
     fs::create_symlink("real.htm", dir.Path() / "relative.htm");
     fs::create_symlink("../real.htm", dir.Path() / "other" / "up.htm");
     fs::create_symlink("other/up.htm", dir.Path() / "chain.htm");
+    fs::create_symlink("missing.htm", dir.Path() / "dangling.htm");
+    return real;
+}
+
+// A planted link as the last component (a report page or a project file made a link to a
+// file elsewhere): the link gives way to the new file, a plain file with new rights, and
+// what it led to is neither read nor written.
+TEST(ReplaceFileTest, ALinkIsReplacedItselfAndWhatItLeadsToStaysAsItWas) {
+    TTempDir dir;
+    const std::string real = PlantLinks(dir);
+    for (const char* link : Links) {
+        const fs::path path = dir.Path() / link;
+        ReplaceFileContent(path.string(), std::string("new ") + link);
+        EXPECT_FALSE(fs::is_symlink(path)) << link;
+        EXPECT_EQ(ReadWholeFile(path), std::string("new ") + link);
+        EXPECT_EQ(ReadWholeFile(real), "old") << link;
+        EXPECT_EQ(fs::status(real).permissions(), fs::perms(0640)) << link;
+    }
+    EXPECT_FALSE(fs::exists(dir.Path() / "missing.htm"));
+    // A link to a read-only file is no reason to refuse: that file is not written.
+    fs::permissions(real, fs::perms(0444));
+    fs::create_symlink(real, dir.Path() / "to-read-only.htm");
+    EXPECT_EQ(ErrorOf((dir.Path() / "to-read-only.htm").string(), "new"), "no error");
+    EXPECT_EQ(ReadWholeFile(real), "old");
+}
+
+// The settings file follows its link: the file it leads to is replaced, keeping its rights,
+// and the link stays. A link that leads nowhere is replaced by the file.
+TEST(ReplaceFileTest, AFollowedLinkHasTheFileItLeadsToReplaced) {
+    TTempDir dir;
+    const std::string real = PlantLinks(dir);
     for (const char* link : {"absolute.htm", "relative.htm", "other/up.htm", "chain.htm"}) {
         const fs::path path = dir.Path() / link;
-        ReplaceFileContent(path.string(), std::string("through ") + link);
+        ReplaceFileContent(path.string(), std::string("through ") + link, TLinkAtEnd::Follow);
         EXPECT_TRUE(fs::is_symlink(path)) << link;
         EXPECT_EQ(ReadWholeFile(real), std::string("through ") + link);
         EXPECT_EQ(fs::status(real).permissions(), fs::perms(0640)) << link;
     }
-    EXPECT_EQ(EntriesIn(dir.Path()), 5);
+    EXPECT_EQ(EntriesIn(dir.Path()), 6);
     EXPECT_EQ(EntriesIn(dir.Path() / "other"), 1);
 
     const fs::path dangling = dir.Path() / "dangling.htm";
-    fs::create_symlink("missing.htm", dangling);
-    ReplaceFileContent(dangling.string(), "new");
+    ReplaceFileContent(dangling.string(), "new", TLinkAtEnd::Follow);
     EXPECT_FALSE(fs::is_symlink(dangling));
     EXPECT_EQ(ReadWholeFile(dangling), "new");
     EXPECT_FALSE(fs::exists(dir.Path() / "missing.htm"));
@@ -120,7 +153,8 @@ TEST(ReplaceFileTest, ReadOnlyFileIsRefusedAndLeftAsItWas) {
             path = (dir.Path() / "link.htm").string();
             fs::create_symlink(file, path);
         }
-        const auto replace = [&] { return ErrorOf(path, "new"); };
+        // The settings file's rule: a link to a read-only file is refused like the file.
+        const auto replace = [&] { return ErrorOf(path, "new", TLinkAtEnd::Follow); };
         EXPECT_EQ(replace(), Refusal(path, EACCES)) << c.name;
         EXPECT_EQ(RunWithoutRoot(replace), Refusal(path, EACCES)) << c.name;
         EXPECT_EQ(fs::status(file).permissions(), c.rights) << c.name;

@@ -191,3 +191,28 @@ TEST(HostileReportTest, ADomainIsTextAndCapturesNoLaterPlaceholder) {
 }
 
 } // namespace
+
+namespace {
+
+// Links planted in the report folder, a page, the data file and an asset leading to files
+// elsewhere (the user's notes, a shell start-up file): the build replaces the links with its
+// files and leaves what they led to as it was.
+TEST(HostileReportTest, PlantedLinksInTheReportFolderAreReplacedNotWrittenThrough) {
+    TTempDir elsewhere;
+    const std::string notes = elsewhere.Write("notes.txt", "my notes\n");
+    const std::string bashrc = elsewhere.Write(".bashrc", "alias ll='ls -l'\n");
+    TTempDir report;
+    fs::create_symlink(notes, report.Path() / "r01.htm");
+    fs::create_symlink(bashrc, report.Path() / ReportDataFile);
+    fs::create_symlink(notes, report.Path() / "style.css");
+    const TAnalysisStruct info = Figures(3, "$(touch /tmp/owned)");
+    TReportBuild(ShippedTemplates, report.Path().string(), info, HomePageURL).Run();
+
+    EXPECT_EQ(ReadWholeFile(notes), "my notes\n");
+    EXPECT_EQ(ReadWholeFile(bashrc), "alias ll='ls -l'\n");
+    EXPECT_EQ(Contents(report.Path()), CompleteReport(info));
+    for (const char* name : {"r01.htm", ReportDataFile, "style.css"})
+        EXPECT_FALSE(fs::is_symlink(report.Path() / name)) << name;
+}
+
+} // namespace

@@ -155,15 +155,18 @@ TEST(ProjectFileTest, FailuresAreReportedAndLoseNothing) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
 }
 
-TEST(ProjectFileTest, AProjectReachedThroughALinkIsWrittenWhereItLies) {
+// A project file that is a link, as one planted to a file elsewhere (a shell start-up
+// file): saving replaces the link with the project and leaves that file as it was.
+TEST(ProjectFileTest, SavingOverALinkReplacesTheLinkNotWhatItLeadsTo) {
     TTempDir dir;
-    const std::string real = dir.Write("real.qlx", "/old.log\r\n");
+    const std::string real = dir.Write(".profile", "export PATH\n");
     const auto link = dir.Path() / "link.qlx";
     std::filesystem::create_symlink(real, link);
     std::filesystem::permissions(real, std::filesystem::perms(0640));
-    WriteProjectFile(link.string(), {"/new.log"});
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadWholeFile(real), "/new.log\r\n");
+    WriteProjectFile(link.string(), {"/new.log", "$(reboot)"});
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(link), "/new.log\r\n$(reboot)\r\n");
+    EXPECT_EQ(ReadWholeFile(real), "export PATH\n");
     EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms(0640));
 }
 

@@ -26,9 +26,10 @@ const TFillCase FillCases[] = {
     {"MissingPlaceholderStopsTheRest", "1", "/A/\n/C/\n", "1\r\n/C/\r\n", 1},
     {"OnAnEarlierLineThanItsTurn", "1", "/B/\n/A/\n/C/\n", "/B/\r\n1\r\n/C/\r\n", 1},
     {"SamePlaceholderTwice", "1", "/A/ /A/\n/B/\n/A/ /C/\n", "1 /A/\r\n2\r\n/A/ 3\r\n", 3},
-    // The search goes on after an inserted value: the template's own placeholder is filled.
+    // A value holds no placeholder of the template: the template's own one is filled.
     {"ValueHoldsTheNextPlaceholder", "a/B/b", "/A/\n/B/\n/C/\n", "a/B/b\r\n2\r\n3\r\n", 3},
     {"ValueHoldsALaterPlaceholderOfItsLine", "/B/", "/A/ /B/\n/C/\n", "/B/ 2\r\n3\r\n", 3},
+    {"ValueEndsWithAPartOfAPlaceholder", "x/", "/A/B/ /B/\n/C/\n", "x/B/ 2\r\n3\r\n", 3},
     {"EmptyValue", "", "[/A/]\n/A/\n/B/\n/C/\n", "[]\r\n/A/\r\n2\r\n3\r\n", 3},
     {"LineOfOnlyAPlaceholderWithEmptyValue", "", "/A/\n/B/\n/C/\n", "\r\n2\r\n3\r\n", 3},
     {"BlankAndIndentedLines", "1", "\n\n   /A/\n\t\t/B/  \n \n\r\n  /C/\n", "1\r\n2  \r\n3\r\n", 3},
