@@ -192,3 +192,27 @@ TEST(ReportDataTest, HostileLogTextsShowAsTextInTheBrowser) {
 }
 
 } // namespace
+
+namespace {
+
+// A log of 300,000 distinct days: the daily page draws its chart and its table, where a
+// spread of the whole array into one call used to overflow the stack.
+TEST(ReportDataTest, ThePagesStayDrawnForAnyTableSize) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    TBuiltReport built;
+    built.Info.TotalHits = 300000;
+    for (std::int64_t day = 0; day < 300000; ++day)
+        built.Tables.Days[day] = TTraffic{1 + day % 7, day % 3, 100};
+    TReportBuild(ShippedTemplates, built.Report.Path().string(), built.Info, "", {}, &built.Tables)
+        .Run();
+
+    const std::string dom = LoadedPage(chromium, built.Report.Path() / "r02.htm");
+    EXPECT_NE(dom.find("data-report=\"drawn\""), std::string::npos) << dom.substr(0, 2000);
+    EXPECT_EQ(CountOf(dom, "RangeError"), 0u);
+    EXPECT_NE(dom.find("<svg class=\"chart\""), std::string::npos);
+    EXPECT_NE(dom.find("All 300,000 days with hits."), std::string::npos);
+}
+
+} // namespace

@@ -237,6 +237,8 @@
     var sortColumn = columns.filter(function (c) { return c.field === table.sort; })[0];
     var ascending = !!table.ascending;
     var expanded = false;
+    // The folded rows are made only when they can be seen: shown in full, or printed.
+    var complete = false;
     var limit = table.shown || ROWS_SHOWN;
 
     var wrap = element("div", "table-wrap");
@@ -279,7 +281,7 @@
         th.setAttribute("aria-sort", columns[index] === sortColumn ? (ascending ? "ascending" : "descending") : "none");
       });
       body.replaceChildren();
-      rows.forEach(function (row, rowIndex) {
+      rows.slice(0, expanded || complete ? rows.length : limit).forEach(function (row, rowIndex) {
         var tr = element("tr", rowIndex >= limit && !expanded ? "folded" : "");
         columns.forEach(function (column, index) {
           var text = cellText(column, row);
@@ -313,6 +315,11 @@
         : "The " + count(rows.length) + " with the most hits of " + count(distinct) + " " + table.noun + ".";
     render();
     container.replaceChildren(caption, wrap, more);
+    window.addEventListener("beforeprint", function () {
+      if (complete) return;
+      complete = true;
+      render();
+    });
   }
 
   // ---- Charts ----
@@ -329,6 +336,32 @@
     return svgElement("svg", { "class": "chart", role: "img", "aria-label": label });
   }
 
+  // The largest of the values, at least `floor`; a loop, since spreading a large array
+  // into a call overflows the stack.
+  function largest(values, floor) {
+    return values.reduce(function (most, value) { return value > most ? value : most; }, floor);
+  }
+
+  // More slots than the plot has room for are summed into runs of neighbouring slots, so that
+  // a chart of any length stays drawn and readable.
+  function fitSlots(slots, room) {
+    if (slots.length <= room) return slots;
+    var run = Math.ceil(slots.length / room);
+    var fitted = [];
+    for (var first = 0; first < slots.length; first += run) {
+      var part = slots.slice(first, first + run);
+      var end = part[part.length - 1];
+      fitted.push({
+        values: part[0].values.map(function (value, s) {
+          return part.reduce(function (total, slot) { return total + slot.values[s]; }, 0);
+        }),
+        label: part[0].label,
+        title: part[0].title + " \u2013 " + end.title
+      });
+    }
+    return fitted;
+  }
+
   // Columns over a row of slots (days, hours), one or two series laid over each other.
   function drawColumns(container, slots, series, label) {
     var width = 960;
@@ -339,7 +372,8 @@
     var bottom = 30;
     var plotWidth = width - left - right;
     var plotHeight = height - top - bottom;
-    var highest = Math.max.apply(null, slots.map(function (slot) { return slot.values[0]; }).concat([1]));
+    slots = fitSlots(slots, Math.floor(plotWidth / 2));
+    var highest = largest(slots.map(function (slot) { return slot.values[0]; }), 1);
     var step = axisStep(highest, 4);
     var ceiling = Math.ceil(highest / step) * step;
     var svg = chartFrame(label);
@@ -398,14 +432,14 @@
     var barWidth = width - labelWidth - valueWidth;
     var svg = chartFrame(label);
     svg.setAttribute("viewBox", "0 0 " + width + " " + (parts.length * row + 4));
-    var largest = Math.max.apply(null, parts.map(function (part) { return part.value; }));
+    var biggest = largest(parts.map(function (part) { return part.value; }), 0);
     parts.forEach(function (part, index) {
       var y = index * row + 4;
       var group = svgElement("g", {});
       group.appendChild(svgElement("title", {}, part.name + ": " + count(part.value) + " (" + percent(part.value, whole) + ")"));
       group.appendChild(svgElement("text", { x: labelWidth - 12, y: y + 17, "class": "bar-label", "text-anchor": "end" }, part.name));
       group.appendChild(svgElement("rect", { x: labelWidth, y: y + 3, width: barWidth, height: row - 10, "class": "track" }));
-      var fill = svgElement("rect", { x: labelWidth, y: y + 3, width: Math.max((barWidth * part.value) / largest, 1), height: row - 10, "class": "fill" });
+      var fill = svgElement("rect", { x: labelWidth, y: y + 3, width: Math.max((barWidth * part.value) / biggest, 1), height: row - 10, "class": "fill" });
       if (part.color) fill.setAttribute("style", "fill:" + part.color);
       group.appendChild(fill);
       group.appendChild(svgElement("text", { x: labelWidth + barWidth + 12, y: y + 17, "class": "bar-value" }, count(part.value) + "  \u00b7  " + percent(part.value, whole)));
