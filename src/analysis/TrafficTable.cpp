@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <random>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -53,6 +54,15 @@ inline bool SameBytes(const char* a, const char* b, std::size_t n) {
     return true;
 }
 
+// Drawn once a process from the system's random source: which keys share a slot differs from
+// run to run, so nobody who writes into a log can prepare keys that pile up in one place.
+std::uint64_t DrawHashSeed() {
+    std::random_device source;
+    return static_cast<std::uint64_t>(source()) << 32 ^ source();
+}
+
+const std::uint64_t ProcessHashSeed = DrawHashSeed();
+
 // From this size on, a slot array is asked to be backed by large pages.
 constexpr std::size_t LargePageBytes = std::size_t{2} << 20;
 
@@ -92,14 +102,18 @@ void FreeSlots(void* block, std::size_t bytes, std::size_t alignment) {
 }
 
 std::uint64_t TTrafficTable::HashOf(std::string_view key) {
+    return HashOf(key, ProcessHashSeed);
+}
+
+std::uint64_t TTrafficTable::HashOf(std::string_view key, std::uint64_t seed) {
     // Sixteen bytes a step, folded by one wide multiply; the last one to sixteen bytes are
     // read as two words that may overlap. Every byte counts, and the low bits, which pick
-    // the slot, depend on all of them.
+    // the slot, depend on all of them and on the seed.
     constexpr std::uint64_t k0 = 0xA0761D6478BD642FULL;
     constexpr std::uint64_t k1 = 0xE7037ED1A0B428DBULL;
     const char* p = key.data();
     std::size_t n = key.size();
-    std::uint64_t state = k0 ^ key.size();
+    std::uint64_t state = k0 ^ key.size() ^ seed;
     for (; n > 16; p += 16, n -= 16)
         state = Fold(Load64(p) ^ k1, Load64(p + 8) ^ state);
     std::uint64_t a = 0;

@@ -47,7 +47,10 @@ class TTrafficTable {
     TTraffic& operator[](std::string_view key) { return Entry(key, HashOf(key)); }
     // The same, with the key's hash already at hand.
     TTraffic& Entry(std::string_view key, std::uint64_t hash);
+    // Seeded per process: the same key hashes alike in every table of a run, and
+    // differently in the next run.
     static std::uint64_t HashOf(std::string_view key);
+    static std::uint64_t HashOf(std::string_view key, std::uint64_t seed);
     // Asks for the slot where a look-up of `hash` starts to be brought into the cache.
     void Prefetch(std::uint64_t hash) const;
     const TTraffic* Find(std::string_view key) const;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct TRun {
@@ -132,6 +136,39 @@ TEST(RequestPathTest, Table) {
         {"junk", "junk"}};
     for (const auto& [request, path] : cases)
         EXPECT_EQ(RequestPath(request), path) << request;
+}
+
+} // namespace
+
+namespace {
+
+// Keys prepared to share their slot bits under one seed (as a log written against fixed
+// constants would be) spread out under the seed of this process, and two seeds hash alike
+// nowhere: nobody who writes a log can know which keys will pile up.
+TEST(TrafficTableTest, PreparedCollisionsDoNotCarryOverToTheProcessSeed) {
+    constexpr std::uint64_t KnownSeed = 0;
+    constexpr std::uint64_t SlotBits = 0xFFF;
+    std::vector<std::string> colliding;
+    for (int i = 0; colliding.size() < 64; ++i) {
+        std::string key = "Mozilla/5.0 (flood " + std::to_string(i) + ")";
+        if ((TTrafficTable::HashOf(key, KnownSeed) & SlotBits) == 0)
+            colliding.push_back(std::move(key));
+    }
+    std::set<std::uint64_t> slots;
+    for (const std::string& key : colliding) {
+        EXPECT_NE(TTrafficTable::HashOf(key), TTrafficTable::HashOf(key, KnownSeed)) << key;
+        slots.insert(TTrafficTable::HashOf(key) & SlotBits);
+    }
+    // 64 keys in 4096 slots: by chance a handful share one at the most.
+    EXPECT_GE(slots.size(), 56u);
+
+    // The table keeps every key apart whatever their hashes.
+    TTrafficTable table;
+    for (const std::string& key : colliding)
+        table[key].Hits += 1;
+    EXPECT_EQ(table.size(), colliding.size());
+    for (const std::string& key : colliding)
+        EXPECT_EQ(table.Find(key)->Hits, 1);
 }
 
 } // namespace
