@@ -61,3 +61,26 @@ void ResetDownloadSettings(TDownloadStruct& info) {
 void ResetDownloadSettings() {
     ResetDownloadSettings(DownloadInfo);
 }
+
+std::string TerminalText(std::string_view text) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (c < 0x20 || c == 0x7F) {
+            shown += "\\x";
+            shown += Hex[c >> 4];
+            shown += Hex[c & 0xF];
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            shown += "\\u00";
+            shown += Hex[next >> 4];
+            shown += Hex[next & 0xF];
+            ++i;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Bytes, KB, MB or GB with two decimals cut, never rounded: "1023 Bytes", "1.04 KB",
 // "1023.99 KB". The separator is always ".", whatever the locale.
@@ -29,3 +30,8 @@ std::string GetVersionText(int kind);
 // Every member of the download request back to its starting value.
 void ResetDownloadSettings(TDownloadStruct& info);
 void ResetDownloadSettings();
+
+// Outside text (a log's field, a server's reply, a path) as a terminal may show it: control
+// characters, which could retitle, clear or reprogram the terminal, are written as escapes
+// ("\x1b", and "\u009b" for the UTF-8 forms of C1 controls); everything else stays.
+std::string TerminalText(std::string_view text);

@@ -81,3 +81,19 @@ TEST(HelpersTest, ResetDownloadSettingsRestoresEveryMember) {
 }
 
 } // namespace
+
+TEST(HelpersTest, TerminalTextEscapesEveryControlCharacter) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain /index.html", "plain /index.html"},
+        {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},   // retitles the terminal
+        {"\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},         // clears it
+        {"a\r\nb\tc\x7f", "a\\x0d\\x0ab\\x09c\\x7f"}, // line breaks, tab, DEL
+        {"\xC2\x9B"
+         "31m",
+         "\\u009b31m"},                                   // C1 CSI in UTF-8
+        {"caf\xC3\xA9 \xC2\xA0", "caf\xC3\xA9 \xC2\xA0"}, // letters and a no-break space stay
+        {"\xC2", "\xC2"},                                 // a cut sequence stays as it is
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(TerminalText(text), shown) << text;
+}
