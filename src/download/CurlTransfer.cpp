@@ -89,6 +89,21 @@ int TCurlTransfer::Progress(void* self, curl_off_t announced, curl_off_t receive
     return 0;
 }
 
+TUrl NewUrl() {
+    TUrl url(curl_url(), &curl_url_cleanup);
+    if (!url)
+        throw std::bad_alloc();
+    return url;
+}
+
+CURLUcode GetUrlPart(const TUrl& url, CURLUPart part, unsigned int flags, std::string& value) {
+    char* text = nullptr;
+    const CURLUcode code = curl_url_get(url.get(), part, &text, flags);
+    value = code == CURLUE_OK ? text : "";
+    curl_free(text);
+    return code == CURLUE_NO_USER || code == CURLUE_NO_PASSWORD ? CURLUE_OK : code;
+}
+
 std::string_view WithoutLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,16 @@ class TCurlTransfer {
     curl_off_t lastReceived_ = 0;
     curl_off_t lastAnnounced_ = 0;
 };
+
+using TUrl = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+// A new address without parts. Throws std::bad_alloc.
+TUrl NewUrl();
+
+// One part of a parsed address into `value`, decoded when `flags` say so. A part the
+// address does not have (a user, a password) is empty; a part that cannot be had keeps its
+// code: decoded, it would hold a control character.
+CURLUcode GetUrlPart(const TUrl& url, CURLUPart part, unsigned int flags, std::string& value);
 
 // The line without its CR LF.
 std::string_view WithoutLineEnd(std::string_view line);

@@ -1,6 +1,7 @@
 #include "download/FetchLog.h"
 
 #include "core/Helpers.h"
+#include "download/CurlTransfer.h"
 #include "download/DownloadRules.h"
 #include "download/FtpClient.h"
 #include "download/HttpClient.h"
@@ -9,21 +10,9 @@
 #include <curl/curl.h>
 
 #include <cstdio>
-#include <memory>
+#include <tuple>
 
 namespace {
-
-using TUrl = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
-// One part of a parsed address; empty when the address has none.
-std::string UrlPart(const TUrl& url, CURLUPart part, unsigned int flags) {
-    char* text = nullptr;
-    if (curl_url_get(url.get(), part, &text, flags) != CURLUE_OK)
-        return {};
-    std::string value = text;
-    curl_free(text);
-    return value;
-}
 
 TFetchOutcome FetchHttp(const std::string& address, const std::string& folder) {
     THttpRequest request;
@@ -45,12 +34,22 @@ TFetchOutcome FetchHttp(const std::string& address, const std::string& folder) {
 
 TFetchOutcome FetchFtp(const TUrl& url, const std::string& folder) {
     TFtpRequest request;
-    request.Host = UrlPart(url, CURLUPART_HOST, 0);
-    request.Port = std::stoi(UrlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT));
-    request.UserName = UrlPart(url, CURLUPART_USER, CURLU_URLDECODE);
-    request.Password = UrlPart(url, CURLUPART_PASSWORD, CURLU_URLDECODE);
+    std::string port;
+    std::string path;
+    const std::tuple<CURLUPart, unsigned int, std::string*> parts[] = {
+        {CURLUPART_HOST, 0, &request.Host},
+        {CURLUPART_PORT, CURLU_DEFAULT_PORT, &port},
+        {CURLUPART_USER, CURLU_URLDECODE, &request.UserName},
+        {CURLUPART_PASSWORD, CURLU_URLDECODE, &request.Password},
+        {CURLUPART_PATH, CURLU_URLDECODE, &path},
+    };
+    // Such a part refuses the address with the text of one that does not parse.
+    for (const auto& [part, flags, value] : parts)
+        if (const CURLUcode code = GetUrlPart(url, part, flags, *value))
+            return {{}, curl_url_strerror(code)};
+    request.Port = std::stoi(port);
     // The first "/" only separates the path from the host.
-    request.RemotePath = UrlPart(url, CURLUPART_PATH, CURLU_URLDECODE).substr(1);
+    request.RemotePath = path.substr(1);
     request.LocalFile = MakeDownloadFileName(folder, ExtractUrlFileName(request.RemotePath));
     request.UseNetrc = true;
     const TTransferOutcome outcome = FtpDownload(request, {});
@@ -62,12 +61,11 @@ TFetchOutcome FetchFtp(const TUrl& url, const std::string& folder) {
 } // namespace
 
 TFetchOutcome FetchLog(const std::string& address, const std::string& folder) {
-    TUrl url(curl_url(), &curl_url_cleanup);
-    if (!url)
-        throw std::bad_alloc();
+    const TUrl url = NewUrl();
     if (const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0))
         return {{}, curl_url_strerror(code)};
-    const std::string scheme = UrlPart(url, CURLUPART_SCHEME, 0);
+    std::string scheme;
+    GetUrlPart(url, CURLUPART_SCHEME, 0, scheme);
     if (scheme == "http" || scheme == "https")
         return FetchHttp(address, folder);
     if (scheme == "ftp")

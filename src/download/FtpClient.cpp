@@ -34,14 +34,10 @@ std::string PercentEncode(std::string_view text) {
     return encoded;
 }
 
-using TUrl = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
 // The address of the file with its parts set one by one, so that no text of one part can
 // reach into another. Empty with `error` set when a part is refused.
 TUrl MakeUrl(const TFtpRequest& request, std::string& error) {
-    TUrl url(curl_url(), &curl_url_cleanup);
-    if (!url)
-        throw std::bad_alloc();
+    TUrl url = NewUrl();
     // An IPv6 address goes into brackets in an address.
     const std::string host = request.Host.find(':') != std::string::npos && request.Host[0] != '['
                                  ? "[" + request.Host + "]"

@@ -2,8 +2,10 @@
 // of its own, so that its download folder is the test's.
 
 #include "TestServer.h"
+#include "download/DownloadRules.h"
 #include "support/TestFiles.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -125,6 +127,21 @@ TEST_F(FetchCliTest, NoMessageAndNoFileNameShowsThePassword) {
     for (const auto& entry : std::filesystem::directory_iterator(program_.Path() / "DownloadFiles"))
         stored.push_back(entry.path().filename().string());
     EXPECT_EQ(stored, std::vector<std::string>({"user:***@127.0.0.1:" + port}));
+}
+
+// A part that decodes to a control character is refused with the text of an address that
+// does not parse, before any connection, and the program goes on to its usual end.
+TEST_F(FetchCliTest, APartThatDecodesToAControlCharacterIsABadAddress) {
+    for (const std::string& address :
+         {Ftp("", "/%0a"), Ftp("", "/a%00b"), Ftp("web%0amaster:s3cret@", "/logs/access.log"),
+          Ftp("webmaster:s3%00cret@", "/logs/access.log")}) {
+        const TRun run = Run({"--fetch", address});
+        EXPECT_EQ(run.Status, 1) << address;
+        EXPECT_EQ(run.Err, "quorvane-cli: cannot fetch " + MaskPassword(address) + ": " +
+                               curl_url_strerror(CURLUE_URLDECODE) +
+                               "\nquorvane-cli: no log file to analyse\n")
+            << address;
+    }
 }
 
 } // namespace
