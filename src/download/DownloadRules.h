@@ -47,6 +47,9 @@ std::int32_t ConvertPortText(std::string_view text);
 std::optional<std::int32_t> DownloadProgressPosition(std::int64_t received, std::int64_t announced);
 
 // An address as it may be shown: the password of its user part ("user:password@")
-// replaced by "***". The user part is what comes before the last "@" of the part between
-// "://" (or the start) and the first "/", "?" or "#"; the password follows its first ":".
+// replaced by "***". The password runs from the first ":" after "://" (or the start), when
+// no "/", "?" or "#" comes before that ":", to the last "@" of the address: a password may
+// hold "/", "?", "#" and "@" itself (the address then does not parse), so no earlier
+// character can be taken for its end. An "@" further on (in a path behind a port) thus
+// hides more than the password, never less.
 std::string MaskPassword(std::string_view address);

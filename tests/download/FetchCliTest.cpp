@@ -113,6 +113,10 @@ TEST_F(FetchCliTest, NoMessageAndNoFileNameShowsThePassword) {
     const TRun run = Run({"--fetch", Ftp("webmaster:wrong-pw@", "/logs/access.log"), "--fetch",
                           "http://user:hidden-pw@127.0.0.1:" + port + "/logs/missing.log",
                           "--fetch", "gopher://127.0.0.1/x",
+                          // Passwords that hold a character which ends the host: no parse.
+                          "--fetch", Ftp("webmaster:s3/cret-pw@", "/logs/access.log"), "--fetch",
+                          "http://user:a#b-pw@127.0.0.1:" + port + "/access.log", "--fetch",
+                          "http://user:a?b-pw@127.0.0.1:" + port + "/access.log",
                           // A host alone: the name of the file is the last part of the address.
                           "--fetch", "http://user:hidden-pw@127.0.0.1:" + port});
     EXPECT_EQ(run.Status, 1);
@@ -120,7 +124,9 @@ TEST_F(FetchCliTest, NoMessageAndNoFileNameShowsThePassword) {
          {"cannot fetch " + Ftp("webmaster:***@", "/logs/access.log") + ": 530 ",
           "cannot fetch http://user:***@127.0.0.1:" + port +
               "/logs/missing.log: HTTP/1.0 404 File not found",
-          std::string("cannot fetch gopher://127.0.0.1/x: ")})
+          std::string("cannot fetch gopher://127.0.0.1/x: "),
+          "cannot fetch " + Ftp("webmaster:***@", "/logs/access.log") + ": Port number",
+          "cannot fetch http://user:***@127.0.0.1:" + port + "/access.log: Port number"})
         EXPECT_NE(run.Err.find(line), std::string::npos) << line << "\n" << run.Err;
     EXPECT_EQ(run.Err.find("-pw"), std::string::npos) << run.Err;
     std::vector<std::string> stored;
