@@ -12,6 +12,8 @@
 #include "intake/ProjectFile.h"
 #include "run/AnalysisRun.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -30,6 +32,7 @@ constexpr int ExitUsage = 2;
 
 constexpr const char* UsageText =
     "Usage: quorvane-cli [--json] [--report DIR] [--domain NAME] [--no-report]\n"
+    "                    [--timeout SECONDS]\n"
     "                    [FILE | --project FILE.qlx | --fetch URL]...\n"
     "Analyses web server access logs (NCSA common and combined) as one run and writes\n"
     "the HTML report.\n"
@@ -44,6 +47,9 @@ constexpr const char* UsageText =
     "              %2F at its start for the root); without credentials in the URL,\n"
     "              those for the host in ~/.netrc are used. A name taken already gets a\n"
     "              number: access.log, access0.log, access1.log, ...\n"
+    "  --timeout SECONDS\n"
+    "              stop a download that has not ended after SECONDS (default: the\n"
+    "              \"timeout\" setting of the [FTP] section of qlx.ini, else an hour)\n"
     "  --report DIR\n"
     "              write the report into DIR, which must exist (default: the \"Save\"\n"
     "              setting of qlx.ini, else the folder \"report\" beside the program)\n"
@@ -76,6 +82,7 @@ struct TOptions {
     std::optional<std::string> ReportDir;
     std::optional<std::string> Domain;
     bool NoReport = false;
+    std::optional<std::int32_t> TimeoutSeconds;
 };
 
 // The folder of the running program, as the desktop program's AppDir.
@@ -123,6 +130,16 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     run.GatherDetails = options.Json || !options.NoReport;
 }
 
+// A whole number of seconds above 0, in decimal digits alone; nothing for any other text.
+std::optional<std::int32_t> ParseSeconds(std::string_view text) {
+    std::int32_t seconds = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+    if (error != std::errc() || stop != end || seconds < 1)
+        return std::nullopt;
+    return seconds;
+}
+
 // The options of the command line; an exit status when the program ends with them (help,
 // version, usage error).
 std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
@@ -148,6 +165,13 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
                 return ExitUsage;
             }
             (arg == "--report" ? options.ReportDir : options.Domain) = argv[i];
+        } else if (arg == "--timeout") {
+            options.TimeoutSeconds = ++i < argc ? ParseSeconds(argv[i]) : std::nullopt;
+            if (!options.TimeoutSeconds) {
+                std::cerr << "quorvane-cli: --timeout needs a whole number of seconds above 0\n"
+                          << UsageText;
+                return ExitUsage;
+            }
         } else if (arg == "--no-report") {
             options.NoReport = true;
         } else if (arg == "--help") {
@@ -171,7 +195,7 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
 
 // Admits the files of every input into the run, in order; false when one was refused or
 // could not be had.
-bool AdmitInputs(TAnalysisRun& run, const std::vector<TInput>& inputs) {
+bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
     bool allTaken = true;
     const auto admit = [&](const std::string& path) {
         const TAdmission admission = run.Admit(path);
@@ -180,15 +204,18 @@ bool AdmitInputs(TAnalysisRun& run, const std::vector<TInput>& inputs) {
             allTaken = false;
         }
     };
-    for (const TInput& input : inputs) {
+    for (const TInput& input : options.Inputs) {
         switch (input.Kind) {
         case TInput::TKind::File:
             admit(input.Path);
             break;
         case TInput::TKind::Fetch: {
 #ifdef QUORVANE_NET
+            TFetchRequest fetch{input.Path, DownloadFolder(), DownloadLimits()};
+            if (options.TimeoutSeconds)
+                fetch.Limits.TotalSeconds = *options.TimeoutSeconds;
+            const TFetchOutcome fetched = FetchLog(fetch);
             // The address is shown with its password hidden, wherever it is shown.
-            const TFetchOutcome fetched = FetchLog(input.Path, DownloadFolder());
             if (fetched.File.empty()) {
                 std::cerr << "quorvane-cli: cannot fetch " << MaskPassword(input.Path) << ": "
                           << fetched.Message << '\n';
@@ -249,7 +276,7 @@ int main(int argc, char** argv) {
                   << "\" does not exist\n";
         return ExitFileError;
     }
-    int status = AdmitInputs(run, options.Inputs) ? ExitOk : ExitFileError;
+    int status = AdmitInputs(run, options) ? ExitOk : ExitFileError;
     if (run.Files().Rows().empty()) {
         std::cerr << "quorvane-cli: no log file to analyse\n";
         return ExitFileError;

@@ -2,12 +2,15 @@
 
 #include "core/Helpers.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 
 TCurlTransfer::TCurlTransfer(const TTransferLimits& limits, const TTransferEvents& events,
                              std::FILE* file, std::function<bool(std::string_view line)> onLine)
-    : events_(events), onLine_(std::move(onLine)), file_(file), maxFileBytes_(limits.MaxFileBytes) {
+    : events_(events), onLine_(std::move(onLine)), file_(file), maxFileBytes_(limits.MaxFileBytes),
+      totalSeconds_(limits.TotalSeconds),
+      deadline_(std::chrono::steady_clock::now() + std::chrono::seconds(limits.TotalSeconds)) {
     // Before the first handle and only once, whichever thread gets here first.
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -37,6 +40,11 @@ TCurlTransfer::~TCurlTransfer() {
 CURLcode TCurlTransfer::Perform() {
     errorBuffer_[0] = '\0';
     staleErrorText_ = false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline_ - std::chrono::steady_clock::now());
+    // At least 1 ms: libcurl takes 0 for no limit.
+    curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::max<std::int64_t>(left.count(), 1)));
     return curl_easy_perform(handle_);
 }
 
@@ -46,6 +54,11 @@ std::string TCurlTransfer::ErrorText(CURLcode code) const {
     if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED)
         return "The transfer was stopped: the file is larger than " +
                FormatByteSize(maxFileBytes_) + ", the most a log file may hold.";
+    // libcurl's time-out of the request is past the deadline, its other time-outs (the
+    // stall rule, a connection, an FTP reply) before it.
+    if (code == CURLE_OPERATION_TIMEDOUT && std::chrono::steady_clock::now() >= deadline_)
+        return "The transfer was stopped: it took longer than " + std::to_string(totalSeconds_) +
+               (totalSeconds_ == 1 ? " second" : " seconds") + ", the longest a download may take.";
     return errorBuffer_[0] != '\0' && !staleErrorText_ ? errorBuffer_ : curl_easy_strerror(code);
 }
 

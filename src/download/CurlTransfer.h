@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -25,6 +26,8 @@ class TCurlTransfer {
     TCurlTransfer& operator=(const TCurlTransfer&) = delete;
 
     CURL* Handle() const { return handle_; }
+    // Runs the request the handle is set up for. The limits' TotalSeconds count from the
+    // object's creation, over all its requests together.
     CURLcode Perform();
     // The client's own text for what Perform returned: libcurl's text of this failure when
     // it wrote one, else the text of the code.
@@ -48,6 +51,8 @@ class TCurlTransfer {
     bool staleErrorText_ = false;
     std::FILE* file_;
     std::int64_t maxFileBytes_;
+    std::int32_t totalSeconds_;
+    std::chrono::steady_clock::time_point deadline_;
     std::int64_t written_ = 0;
     bool tooLarge_ = false;
     curl_off_t lastReceived_ = 0;

@@ -41,6 +41,15 @@ std::string MakeDownloadFileName(const std::string& name) {
     return MakeDownloadFileName(DownloadFolder(), name);
 }
 
+TTransferLimits DownloadLimits() {
+    TTransferLimits limits;
+    const std::int32_t seconds =
+        TSettingsFile(SettingsFilePath()).ReadInteger(DownloadTimeoutSetting);
+    if (seconds > 0)
+        limits.TotalSeconds = seconds;
+    return limits;
+}
+
 std::string CheckDownloadInput(const TDownloadEntries& entries) {
     std::string lines;
     if (entries.Source == 0) {

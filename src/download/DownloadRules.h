@@ -1,9 +1,11 @@
 #pragma once
 // The rules of the log download that need neither a window nor the network: the name a
-// fetched file is stored under, the checks of the download settings dialog, the port text,
-// the progress figure, and how an address is shown to people.
+// fetched file is stored under, the limits of a transfer, the checks of the download
+// settings dialog, the port text, the progress figure, and how an address is shown to
+// people.
 
 #include "core/Unit_Util.h"
+#include "download/Transfer.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +24,10 @@ std::string DownloadFolder(const std::string& appDir = AppDir);
 std::string MakeDownloadFileName(const std::string& folder, const std::string& name);
 // The same under DownloadFolder().
 std::string MakeDownloadFileName(const std::string& name);
+
+// The limits of a download as qlx.ini sets them: TotalSeconds from the "timeout" key of the
+// FTP section, where a value below 1 counts as none.
+TTransferLimits DownloadLimits();
 
 // The entries of the download settings dialog that its check looks at.
 struct TDownloadEntries {

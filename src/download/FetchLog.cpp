@@ -14,17 +14,18 @@
 
 namespace {
 
-TFetchOutcome FetchHttp(const std::string& address, const std::string& folder) {
+TFetchOutcome FetchHttp(const TFetchRequest& fetch) {
     THttpRequest request;
-    request.Address = address;
+    request.Address = fetch.Address;
     request.UseNetrc = true;
+    request.Limits = fetch.Limits;
     const TTransferOutcome outcome = HttpGet(request, {});
     if (outcome.End != TTransferEnd::Success)
         return {{}, outcome.Text};
     // The name comes from the shown form, so that an address of a host alone cannot put
     // its password into a file name.
     const std::string target =
-        MakeDownloadFileName(folder, ExtractUrlFileName(MaskPassword(address)));
+        MakeDownloadFileName(fetch.Folder, ExtractUrlFileName(MaskPassword(fetch.Address)));
     if (const std::error_code error = MoveFileNoReplace(outcome.File, target)) {
         std::remove(outcome.File.c_str());
         return {{}, "cannot store \"" + target + "\": " + error.message()};
@@ -32,7 +33,7 @@ TFetchOutcome FetchHttp(const std::string& address, const std::string& folder) {
     return {target, {}};
 }
 
-TFetchOutcome FetchFtp(const TUrl& url, const std::string& folder) {
+TFetchOutcome FetchFtp(const TUrl& url, const TFetchRequest& fetch) {
     TFtpRequest request;
     std::string port;
     std::string path;
@@ -50,8 +51,9 @@ TFetchOutcome FetchFtp(const TUrl& url, const std::string& folder) {
     request.Port = std::stoi(port);
     // The first "/" only separates the path from the host.
     request.RemotePath = path.substr(1);
-    request.LocalFile = MakeDownloadFileName(folder, ExtractUrlFileName(request.RemotePath));
+    request.LocalFile = MakeDownloadFileName(fetch.Folder, ExtractUrlFileName(request.RemotePath));
     request.UseNetrc = true;
+    request.Limits = fetch.Limits;
     const TTransferOutcome outcome = FtpDownload(request, {});
     if (outcome.End != TTransferEnd::Success)
         return {{}, outcome.Text};
@@ -60,15 +62,15 @@ TFetchOutcome FetchFtp(const TUrl& url, const std::string& folder) {
 
 } // namespace
 
-TFetchOutcome FetchLog(const std::string& address, const std::string& folder) {
+TFetchOutcome FetchLog(const TFetchRequest& fetch) {
     const TUrl url = NewUrl();
-    if (const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0))
+    if (const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, fetch.Address.c_str(), 0))
         return {{}, curl_url_strerror(code)};
     std::string scheme;
     GetUrlPart(url, CURLUPART_SCHEME, 0, scheme);
     if (scheme == "http" || scheme == "https")
-        return FetchHttp(address, folder);
+        return FetchHttp(fetch);
     if (scheme == "ftp")
-        return FetchFtp(url, folder);
+        return FetchFtp(url, fetch);
     return {{}, "only http://, https:// and ftp:// addresses are fetched"};
 }

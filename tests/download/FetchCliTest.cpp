@@ -150,4 +150,31 @@ TEST_F(FetchCliTest, APartThatDecodesToAControlCharacterIsABadAddress) {
     }
 }
 
+// A server that sends 2 bytes a second passes the stall rule; the time limit ends the
+// download, set on the command line or in qlx.ini, for the web and FTP clients alike.
+TEST_F(FetchCliTest, ASlowServerIsStoppedAtTheTimeLimit) {
+    const TTestServer slowFtp("ftp_server.py",
+                              {serverRoot_.Path().string(), "webmaster", "s3cret", "--rate", "2"});
+    const std::string ftpAddress =
+        "ftp://webmaster:s3cret@127.0.0.1:" + std::to_string(slowFtp.Port()) + "/logs/access.log";
+    const struct {
+        std::string Settings;
+        std::vector<std::string> Args;
+    } cases[] = {
+        {"", {"--timeout", "2", "--fetch", Http("/slow/logs/access.log")}},
+        {"[FTP]\ntimeout=2\n", {"--fetch", ftpAddress}},
+    };
+    for (const auto& c : cases) {
+        program_.Write("qlx.ini", c.Settings);
+        const TRun run = Run(c.Args);
+        EXPECT_EQ(run.Status, 1) << c.Args.back();
+        EXPECT_NE(run.Err.find("cannot fetch " + MaskPassword(c.Args.back()) +
+                               ": The transfer was stopped: it took longer than 2 seconds, the "
+                               "longest a download may take.\n"),
+                  std::string::npos)
+            << run.Err;
+        EXPECT_TRUE(std::filesystem::is_empty(program_.Path() / "DownloadFiles"));
+    }
+}
+
 } // namespace

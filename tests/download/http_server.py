@@ -7,6 +7,8 @@ Usage: http_server.py ROOT
                    the end of the connection)
   /any/TEXT        200 with a short body, whatever TEXT is (names no file system holds)
   /redirect/NAME   302 to /NAME
+  /slow/NAME       the file ROOT/NAME with its length, 2 bytes a second: never stalled,
+                   never quick
   /stall           announces 1000000 bytes, sends 1 and then sends nothing more
 
 Prints its port on a line of its own once it listens, and ends when its standard input
@@ -18,6 +20,7 @@ import http.server
 import os
 import sys
 import threading
+import time
 
 STALLED = threading.Event()
 
@@ -36,15 +39,34 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def file_body(self, name):
+        """The content of ROOT/NAME; None, with 404 sent, when there is no such file."""
+        try:
+            with open(os.path.join(self.directory, name), "rb") as f:
+                return f.read()
+        except OSError:
+            self.send_error(404)
+            return None
+
     def do_GET(self):
         if self.path.startswith("/nolength/"):
-            try:
-                with open(os.path.join(self.directory, self.path[len("/nolength/"):]), "rb") as f:
-                    body = f.read()
-            except OSError:
-                self.send_error(404)
+            body = self.file_body(self.path[len("/nolength/"):])
+            if body is not None:
+                self.send_body(body, with_length=False)
+        elif self.path.startswith("/slow/"):
+            body = self.file_body(self.path[len("/slow/"):])
+            if body is None:
                 return
-            self.send_body(body, with_length=False)
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            try:
+                for start in range(0, len(body), 2):
+                    self.wfile.write(body[start:start + 2])
+                    self.wfile.flush()
+                    time.sleep(1)
+            except OSError:
+                pass
         elif self.path.startswith("/any/"):
             self.send_body(b"any\n")
         elif self.path.startswith("/redirect/"):
