@@ -21,9 +21,16 @@ constexpr const char* LogText =
     "127.0.0.1 - - [10/Oct/2000:14:10:00 -0700] \"GET /b.html HTTP/1.0\" 404 -\n";
 
 struct TRun {
-    int Status = -1;
+    int Status = -1; // the exit status; -1 when a signal ended the program
     std::string Out;
     std::string Err;
+};
+
+// How the program is started besides its arguments.
+struct TLaunch {
+    std::vector<std::string> Wrapper;     // the words that run it, before its path
+    std::vector<std::string> Environment; // NAME=VALUE, besides HOME and TMPDIR
+    std::string Input;                    // its standard input
 };
 
 class FetchCliTest : public ::testing::Test {
@@ -54,40 +61,61 @@ class FetchCliTest : public ::testing::Test {
         return (program_.Path() / "DownloadFiles" / name).string();
     }
 
-    // Runs the copied program with HOME in a folder of the test's (for ~/.netrc).
-    TRun Run(std::vector<std::string> args) const {
+    // Starts the copied program with HOME in a folder of the test's (for ~/.netrc) and
+    // TMPDIR in another, its output going to files.
+    pid_t Start(std::vector<std::string> args, const TLaunch& launch = {}) const {
         args.insert(args.begin(),
                     {(program_.Path() / "quorvane-cli").string(), "--json", "--no-report"});
+        args.insert(args.begin(), launch.Wrapper.begin(), launch.Wrapper.end());
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
-        std::string home = "HOME=" + home_.Path().string();
-        char* envp[] = {home.data(), nullptr};
-        const std::string out = (output_.Path() / "out").string();
-        const std::string err = (output_.Path() / "err").string();
+        std::vector<std::string> environment = launch.Environment;
+        environment.push_back("HOME=" + home_.Path().string());
+        environment.push_back("TMPDIR=" + temp_.Path().string());
+        std::vector<char*> envp;
+        for (std::string& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        const std::string in = output_.Write("in", launch.Input);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid;
-        TRun run;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp) == 0) {
-            int status;
-            waitpid(pid, &status, 0);
-            run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, OutputFile("out").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, OutputFile("err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid = -1;
         posix_spawn_file_actions_destroy(&actions);
-        run.Out = ReadWholeFile(out);
-        run.Err = ReadWholeFile(err);
+        return pid;
+    }
+
+    // Waits for the program started to end.
+    TRun Finish(pid_t pid) const {
+        TRun run;
+        int status;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid)
+            run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.Out = ReadWholeFile(OutputFile("out"));
+        run.Err = ReadWholeFile(OutputFile("err"));
         return run;
+    }
+
+    TRun Run(std::vector<std::string> args, const TLaunch& launch = {}) const {
+        return Finish(Start(std::move(args), launch));
+    }
+
+    std::string OutputFile(const std::string& name) const {
+        return (output_.Path() / name).string();
     }
 
     TTempDir serverRoot_;
     TTempDir program_;
     TTempDir home_;
+    TTempDir temp_;
     TTempDir output_;
     std::unique_ptr<TTestServer> ftp_;
     std::unique_ptr<TTestServer> http_;
