@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
+#include <unistd.h>
 
 TCurlTransfer::TCurlTransfer(const TTransferLimits& limits, const TTransferEvents& events,
                              std::FILE* file, std::function<bool(std::string_view line)> onLine)
@@ -46,6 +47,12 @@ CURLcode TCurlTransfer::Perform() {
     curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS,
                      static_cast<long>(std::max<std::int64_t>(left.count(), 1)));
     return curl_easy_perform(handle_);
+}
+
+bool TCurlTransfer::Restart() {
+    written_ = 0;
+    std::rewind(file_);
+    return ftruncate(fileno(file_), 0) == 0;
 }
 
 std::string TCurlTransfer::ErrorText(CURLcode code) const {

@@ -29,6 +29,8 @@ class TCurlTransfer {
     // Runs the request the handle is set up for. The limits' TotalSeconds count from the
     // object's creation, over all its requests together.
     CURLcode Perform();
+    // Empties the file for the answer of a next request; false when it cannot be emptied.
+    bool Restart();
     // The client's own text for what Perform returned: libcurl's text of this failure when
     // it wrote one, else the text of the code.
     std::string ErrorText(CURLcode code) const;

@@ -3,6 +3,7 @@
 
 #include "TestServer.h"
 #include "download/DownloadRules.h"
+#include "support/RunProgram.h"
 #include "support/TestFiles.h"
 
 #include <curl/curl.h>
@@ -203,6 +204,83 @@ TEST_F(FetchCliTest, ASlowServerIsStoppedAtTheTimeLimit) {
             << run.Err;
         EXPECT_TRUE(std::filesystem::is_empty(program_.Path() / "DownloadFiles"));
     }
+}
+
+// "/auth" answers with a log line whose user field holds the credentials it received:
+// "Ym9iOnB3" is bob:pw and "ZXZlOnB3Mg==" eve:pw2 in Base64. To the client, "localhost" and
+// "127.0.0.1" are two hosts.
+std::string CredentialsSeen(const std::string& file) {
+    const std::string line = ReadWholeFile(file);
+    const std::size_t begin = line.find(" - ") + 3;
+    return line.substr(begin, line.find(" [") - begin);
+}
+
+// Credentials of ~/.netrc go to the host of the address alone: a redirect to another host
+// takes none along, whether a "default" entry or one naming that host would match it.
+TEST_F(FetchCliTest, NetrcCredentialsGoToTheAddressesOwnHostAlone) {
+    const TTestServer other("http_server.py", {serverRoot_.Path().string()});
+    const std::string elsewhere =
+        "/goto/http://localhost:" + std::to_string(other.Port()) + "/auth";
+    const struct {
+        const char* Netrc;
+        std::string Path;
+        const char* Seen;
+    } cases[] = {
+        {"default login bob password pw\n", "/auth", "Ym9iOnB3"},
+        {"machine 127.0.0.1 login bob password pw\n", "/redirect/auth", "Ym9iOnB3"},
+        {"default login bob password pw\n", elsewhere, "-"},
+        {"machine 127.0.0.1 login bob password pw\n", elsewhere, "-"},
+        {"machine localhost login eve password pw2\n", elsewhere, "-"},
+    };
+    for (const auto& c : cases) {
+        home_.Write(".netrc", c.Netrc);
+        const TRun run = Run({"--fetch", Http(c.Path)});
+        EXPECT_EQ(run.Status, 0) << c.Path << "\n" << run.Err;
+        EXPECT_EQ(CredentialsSeen(Downloaded("auth")), c.Seen) << c.Netrc << c.Path;
+        std::filesystem::remove(Downloaded("auth"));
+    }
+}
+
+// An https server with a certificate made here, which the program trusts alone: it runs
+// with the certificate bound over the system's folder of certificates, in a mount namespace
+// of its own (this needs root; the test is skipped without).
+TEST_F(FetchCliTest, ARedirectFromHttpsToHttpIsRefused) {
+    const TTempDir tls;
+    const std::filesystem::path certificates = tls.Path() / "certs";
+    std::filesystem::create_directory(certificates);
+    const std::string key = (tls.Path() / "key.pem").string();
+    const std::string certificate = (certificates / "ca-certificates.crt").string();
+    if (RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                    key, "-out", certificate})
+            .Status != 0)
+        GTEST_SKIP() << "openssl cannot make a certificate";
+    const TLaunch trusting{{"/usr/bin/unshare", "--mount", "/bin/sh", "-c",
+                            "/usr/bin/mount --bind \"$0\" /etc/ssl/certs && exec \"$@\"",
+                            certificates.string()},
+                           {},
+                           ""};
+    if (RunProgram({"/usr/bin/unshare", "--mount", "/bin/true"}).Status != 0)
+        GTEST_SKIP() << "no mount namespace here";
+    const std::string both = tls.Write("both.pem", ReadWholeFile(certificate) + ReadWholeFile(key));
+    const TTestServer https("http_server.py", {serverRoot_.Path().string(), "--tls", both});
+    const std::string secure = "https://127.0.0.1:" + std::to_string(https.Port());
+    home_.Write(".netrc", "default login bob password pw\n");
+
+    const TRun own = Run({"--fetch", secure + "/redirect/auth"}, trusting);
+    EXPECT_EQ(own.Status, 0) << own.Err;
+    EXPECT_EQ(CredentialsSeen(Downloaded("auth")), "Ym9iOnB3");
+    std::filesystem::remove(Downloaded("auth"));
+
+    const std::string downgraded = secure + "/goto/" + Http("/auth");
+    const TRun refused = Run({"--fetch", downgraded}, trusting);
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_NE(refused.Err.find("cannot fetch " + downgraded +
+                               ": The server redirected from an https address to a plain http "
+                               "one, which would not be encrypted: refused.\n"),
+              std::string::npos)
+        << refused.Err;
+    EXPECT_TRUE(std::filesystem::is_empty(program_.Path() / "DownloadFiles"));
 }
 
 } // namespace
