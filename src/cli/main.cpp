@@ -12,9 +12,11 @@
 #include "intake/ProjectFile.h"
 #include "run/AnalysisRun.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -32,7 +34,7 @@ constexpr int ExitUsage = 2;
 
 constexpr const char* UsageText =
     "Usage: quorvane-cli [--json] [--report DIR] [--domain NAME] [--no-report]\n"
-    "                    [--timeout SECONDS]\n"
+    "                    [--timeout SECONDS] [--password-stdin]\n"
     "                    [FILE | --project FILE.qlx | --fetch URL]...\n"
     "Analyses web server access logs (NCSA common and combined) as one run and writes\n"
     "the HTML report.\n"
@@ -42,11 +44,19 @@ constexpr const char* UsageText =
     "  --project FILE.qlx\n"
     "              analyse the log files of a log project, in its order\n"
     "  --fetch URL download a log into the folder \"DownloadFiles\" beside the program\n"
-    "              and analyse it: http://HOST/PATH, https://HOST/PATH or\n"
-    "              ftp://[USER[:PASSWORD]@]HOST[:PORT]/PATH (PATH from the log-in folder,\n"
-    "              %2F at its start for the root); without credentials in the URL,\n"
-    "              those for the host in ~/.netrc are used. A name taken already gets a\n"
-    "              number: access.log, access0.log, access1.log, ...\n"
+    "              and analyse it: http://[USER@]HOST/PATH, https://[USER@]HOST/PATH or\n"
+    "              ftp://[USER@]HOST[:PORT]/PATH (PATH from the log-in folder, %2F at\n"
+    "              its start for the root). A name taken already gets a number:\n"
+    "              access.log, access0.log, access1.log, ...\n"
+    "              Credentials: best in ~/.netrc (readable by you alone), used for the\n"
+    "              host of a URL that names no user; for a URL that names one, the\n"
+    "              password from --password-stdin or the environment variable\n"
+    "              QUORVANE_PASSWORD. A password written into the URL\n"
+    "              (USER:PASSWORD@HOST) works too, but every user of the machine can\n"
+    "              read it in the list of processes.\n"
+    "  --password-stdin\n"
+    "              read the password for the users named in --fetch URLs from the\n"
+    "              first line of standard input\n"
     "  --timeout SECONDS\n"
     "              stop a download that has not ended after SECONDS (default: the\n"
     "              \"timeout\" setting of the [FTP] section of qlx.ini, else an hour)\n"
@@ -83,6 +93,7 @@ struct TOptions {
     std::optional<std::string> Domain;
     bool NoReport = false;
     std::optional<std::int32_t> TimeoutSeconds;
+    bool PasswordFromStdin = false;
 };
 
 // The folder of the running program, as the desktop program's AppDir.
@@ -172,6 +183,8 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
                           << UsageText;
                 return ExitUsage;
             }
+        } else if (arg == "--password-stdin") {
+            options.PasswordFromStdin = true;
         } else if (arg == "--no-report") {
             options.NoReport = true;
         } else if (arg == "--help") {
@@ -193,10 +206,33 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
     return std::nullopt;
 }
 
+#ifdef QUORVANE_NET
+// The password for the users that --fetch addresses name, given apart from the addresses:
+// the first line of standard input with --password-stdin, else QUORVANE_PASSWORD.
+std::optional<std::string> SeparatePassword(const TOptions& options) {
+    if (options.PasswordFromStdin) {
+        std::string line;
+        std::getline(std::cin, line);
+        if (line.ends_with('\r'))
+            line.pop_back();
+        return line;
+    }
+    if (const char* password = std::getenv("QUORVANE_PASSWORD"))
+        return password;
+    return std::nullopt;
+}
+#endif
+
 // Admits the files of every input into the run, in order; false when one was refused or
 // could not be had.
 bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
     bool allTaken = true;
+#ifdef QUORVANE_NET
+    // Only a run that fetches waits for standard input.
+    const bool fetches = std::ranges::any_of(
+        options.Inputs, [](const TInput& input) { return input.Kind == TInput::TKind::Fetch; });
+    const std::optional<std::string> password = fetches ? SeparatePassword(options) : std::nullopt;
+#endif
     const auto admit = [&](const std::string& path) {
         const TAdmission admission = run.Admit(path);
         if (admission != TAdmission::Added) {
@@ -211,7 +247,7 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
             break;
         case TInput::TKind::Fetch: {
 #ifdef QUORVANE_NET
-            TFetchRequest fetch{input.Path, DownloadFolder(), DownloadLimits()};
+            TFetchRequest fetch{input.Path, DownloadFolder(), password, DownloadLimits()};
             if (options.TimeoutSeconds)
                 fetch.Limits.TotalSeconds = *options.TimeoutSeconds;
             const TFetchOutcome fetched = FetchLog(fetch);

@@ -14,9 +14,10 @@
 
 namespace {
 
-TFetchOutcome FetchHttp(const TFetchRequest& fetch) {
+// `address` is the fetch's address with its credentials complete.
+TFetchOutcome FetchHttp(const std::string& address, const TFetchRequest& fetch) {
     THttpRequest request;
-    request.Address = fetch.Address;
+    request.Address = address;
     request.UseNetrc = true;
     request.Limits = fetch.Limits;
     const TTransferOutcome outcome = HttpGet(request, {});
@@ -67,9 +68,20 @@ TFetchOutcome FetchLog(const TFetchRequest& fetch) {
     if (const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, fetch.Address.c_str(), 0))
         return {{}, curl_url_strerror(code)};
     std::string scheme;
-    GetUrlPart(url, CURLUPART_SCHEME, 0, scheme);
+    std::string user;
+    std::string password;
+    for (const auto& [part, value] :
+         {std::pair(CURLUPART_SCHEME, &scheme), std::pair(CURLUPART_USER, &user),
+          std::pair(CURLUPART_PASSWORD, &password)})
+        GetUrlPart(url, part, 0, *value);
+    // The separate password joins the address, which then goes to libcurl whole.
+    std::string address = fetch.Address;
+    if (!user.empty() && password.empty() && fetch.Password) {
+        curl_url_set(url.get(), CURLUPART_PASSWORD, fetch.Password->c_str(), CURLU_URLENCODE);
+        GetUrlPart(url, CURLUPART_URL, 0, address);
+    }
     if (scheme == "http" || scheme == "https")
-        return FetchHttp(fetch);
+        return FetchHttp(address, fetch);
     if (scheme == "ftp")
         return FetchFtp(url, fetch);
     return {{}, "only http://, https:// and ftp:// addresses are fetched"};

@@ -4,6 +4,7 @@
 
 #include "download/Transfer.h"
 
+#include <optional>
 #include <string>
 
 struct TFetchOutcome {
@@ -17,6 +18,9 @@ struct TFetchRequest {
     std::string Address;
     // Where the file goes; ends in a separator.
     std::string Folder;
+    // The password for the user the address names, when the address holds none: given
+    // apart from the address, it shows in no list of processes.
+    std::optional<std::string> Password;
     TTransferLimits Limits;
 };
 

@@ -283,4 +283,31 @@ TEST_F(FetchCliTest, ARedirectFromHttpsToHttpIsRefused) {
     EXPECT_TRUE(std::filesystem::is_empty(program_.Path() / "DownloadFiles"));
 }
 
+// A password given apart from the address, for the user the address names: read from
+// standard input (--password-stdin, its line end dropped) before QUORVANE_PASSWORD.
+TEST_F(FetchCliTest, APasswordGivenApartFromTheAddress) {
+    const std::string webmaster = "http://webmaster@127.0.0.1:" + std::to_string(http_->Port());
+    const struct {
+        std::vector<std::string> Args;
+        TLaunch Launch;
+    } cases[] = {
+        {{"--password-stdin", "--fetch", Ftp("webmaster@", "/logs/access.log")},
+         {{}, {}, "s3cret\n"}},
+        {{"--fetch", Ftp("webmaster@", "/logs/access.log")},
+         {{}, {"QUORVANE_PASSWORD=s3cret"}, ""}},
+        {{"--fetch", Ftp("webmaster@", "/logs/access.log"), "--password-stdin"},
+         {{}, {"QUORVANE_PASSWORD=wrong"}, "s3cret\r\nwrong\n"}},
+        {{"--fetch", webmaster + "/auth"}, {{}, {"QUORVANE_PASSWORD=s3cret"}, ""}},
+    };
+    for (const auto& c : cases) {
+        const TRun run = Run(c.Args, c.Launch);
+        EXPECT_EQ(run.Status, 0) << c.Args.back() << "\n" << run.Err;
+    }
+    EXPECT_EQ(ReadWholeFile(Downloaded("access.log")), LogText);
+    EXPECT_EQ(ReadWholeFile(Downloaded("access0.log")), LogText);
+    EXPECT_EQ(ReadWholeFile(Downloaded("access1.log")), LogText);
+    // webmaster:s3cret
+    EXPECT_EQ(CredentialsSeen(Downloaded("auth")), "d2VibWFzdGVyOnMzY3JldA==");
+}
+
 } // namespace
