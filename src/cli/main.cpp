@@ -8,6 +8,7 @@
 #ifdef QUORVANE_NET
 #include "download/DownloadRules.h"
 #include "download/FetchLog.h"
+#include "download/TransferFiles.h"
 #endif
 #include "intake/ProjectFile.h"
 #include "run/AnalysisRun.h"
@@ -76,7 +77,8 @@ constexpr const char* UsageText =
     "Exit status: 0 when every file was taken and read to its end, 1 when a file or\n"
     "project was refused or unreadable, a download failed, a file stopped on an error,\n"
     "no file was left to analyse, or the report folder is missing or could not be\n"
-    "written, 2 for a usage error.\n";
+    "written, 2 for a usage error, 128 + the signal's number when SIGINT or SIGTERM\n"
+    "ended it (a download under way leaves no file behind).\n";
 
 // A log file, a project file whose log files are taken in its order, or the address of a
 // log to download.
@@ -247,6 +249,8 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
             break;
         case TInput::TKind::Fetch: {
 #ifdef QUORVANE_NET
+            // Part files that a killed run left behind go first.
+            RemoveStalePartFiles(DownloadFolder());
             TFetchRequest fetch{input.Path, DownloadFolder(), password, DownloadLimits()};
             if (options.TimeoutSeconds)
                 fetch.Limits.TotalSeconds = *options.TimeoutSeconds;
@@ -304,6 +308,10 @@ int main(int argc, char** argv) {
         return *status;
 
     AppDir = ProgramFolder();
+#ifdef QUORVANE_NET
+    // A download cut short by Ctrl+C or kill leaves no file behind.
+    RemoveTransferFilesOnSignals();
+#endif
     TAnalysisRun run;
     ApplyChoices(run, options);
     // As in the desktop program, the report goes only into a folder that exists.

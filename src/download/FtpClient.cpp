@@ -117,8 +117,8 @@ TTransferOutcome FtpDownload(const TFtpRequest& request, const TTransferEvents& 
 
     std::unique_ptr<TTransferFile> part;
     try {
-        part = std::make_unique<TTransferFile>(local.parent_path().string(), ".quorvane-", ".part",
-                                               false);
+        part = std::make_unique<TTransferFile>(local.parent_path().string(), PartFilePrefix,
+                                               PartFileSuffix, false);
     } catch (const EInOutError& error) {
         return fail(error.what());
     }

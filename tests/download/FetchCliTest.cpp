@@ -9,11 +9,14 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -308,6 +311,61 @@ TEST_F(FetchCliTest, APasswordGivenApartFromTheAddress) {
     EXPECT_EQ(ReadWholeFile(Downloaded("access1.log")), LogText);
     // webmaster:s3cret
     EXPECT_EQ(CredentialsSeen(Downloaded("auth")), "d2VibWFzdGVyOnMzY3JldA==");
+}
+
+// SIGTERM during a download: the program removes what it had written so far (the part file
+// beside the target, the body and header files in the temporary folder) and ends with
+// 128 + 15, as a shell reports a program that SIGTERM ended.
+TEST_F(FetchCliTest, ADownloadEndedBySigtermLeavesNoFile) {
+    const TTestServer slowFtp("ftp_server.py",
+                              {serverRoot_.Path().string(), "webmaster", "s3cret", "--rate", "2"});
+    const std::string slowFtpAddress =
+        "ftp://webmaster:s3cret@127.0.0.1:" + std::to_string(slowFtp.Port()) + "/logs/access.log";
+    const std::filesystem::path downloads = program_.Path() / "DownloadFiles";
+    for (const std::string& address : {slowFtpAddress, Http("/slow/logs/access.log")}) {
+        const pid_t pid = Start({"--fetch", address});
+        ASSERT_GT(pid, 0);
+        // The transfer is under way once its files exist; a generous wait for a slow start.
+        for (int wait = 0; wait < 300 && std::filesystem::is_empty(downloads) &&
+                           std::filesystem::is_empty(temp_.Path());
+             ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        kill(pid, SIGTERM);
+        const TRun run = Finish(pid);
+        EXPECT_EQ(run.Status, 128 + SIGTERM) << address;
+        EXPECT_TRUE(std::filesystem::is_empty(downloads)) << address;
+        EXPECT_TRUE(std::filesystem::is_empty(temp_.Path())) << address;
+    }
+}
+
+// A part file that has not changed for a day is what a killed run left behind: it goes
+// before the next fetch. A younger one (maybe the download of a run under way) stays, and so
+// do files of other names.
+TEST_F(FetchCliTest, StalePartFilesGoBeforeTheNextFetch) {
+    const auto twoDaysAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    const struct {
+        const char* Name;
+        bool Old;
+        bool Stays;
+    } files[] = {
+        {".quorvane-0123456789abcdef.part", true, false},
+        {".quorvane-fedcba9876543210.part", false, true},
+        {".quorvane-notes.part", true, true},
+        {".quorvane-0123456789abcdef.part.log", true, true},
+        {"old.log", true, true},
+    };
+    for (const auto& file : files) {
+        const std::string path = Downloaded(file.Name);
+        std::filesystem::copy_file(serverRoot_.Path() / "logs/access.log", path);
+        if (file.Old)
+            std::filesystem::last_write_time(path, twoDaysAgo);
+    }
+    const TRun run = Run({"--fetch", Http("/logs/access.log")});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(std::filesystem::exists(Downloaded("access.log")));
+    for (const auto& file : files)
+        EXPECT_EQ(std::filesystem::exists(Downloaded(file.Name)), file.Stays) << file.Name;
 }
 
 } // namespace
