@@ -1,10 +1,13 @@
 // The program entry: the application titled "Quorvane", its main window and the message
-// loop, which runs until the main window has closed.
+// loop, which runs until the main window has closed or SIGINT or SIGTERM ends the program.
 
 #include "app/main.h"
+#include "download/TransferFiles.h"
 #include "widgets/Application.h"
 
 int main(int argc, char** argv) {
+    // A download cut short by Ctrl+C or kill leaves no file behind.
+    RemoveTransferFilesOnSignals();
     TQuorvaneApplication application(argc, argv);
     TFormMain formMain;
     formMain.show();

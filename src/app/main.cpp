@@ -11,6 +11,7 @@
 #include "core/LanguageFiles.h"
 #include "core/Settings.h"
 #include "core/ShellHelpers.h"
+#include "download/TransferFiles.h"
 #include "intake/LogProbe.h"
 #include "intake/LogProject.h"
 #include "intake/ProjectFile.h"
@@ -315,6 +316,8 @@ void TFormMain::FormCreate() {
     InitLanguage();
     StartupTipsPending = true;
     ApplyWindowSettings();
+    // Part files of downloads that a killed program left behind.
+    RemoveStalePartFiles(Settings().ReadFolder(DownloadFolderSetting));
     OptionPage = 0;
     // The drop hook of the log list is the event filter on its viewport (ListDropFiles).
 }

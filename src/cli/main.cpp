@@ -8,11 +8,16 @@
 #ifdef QUORVANE_NET
 #include "download/DownloadRules.h"
 #include "download/FetchLog.h"
+#include "download/TransferFiles.h"
 #endif
 #include "intake/ProjectFile.h"
 #include "run/AnalysisRun.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -30,6 +35,7 @@ constexpr int ExitUsage = 2;
 
 constexpr const char* UsageText =
     "Usage: quorvane-cli [--json] [--report DIR] [--domain NAME] [--no-report]\n"
+    "                    [--timeout SECONDS] [--password-stdin]\n"
     "                    [FILE | --project FILE.qlx | --fetch URL]...\n"
     "Analyses web server access logs (NCSA common and combined) as one run and writes\n"
     "the HTML report.\n"
@@ -39,11 +45,22 @@ constexpr const char* UsageText =
     "  --project FILE.qlx\n"
     "              analyse the log files of a log project, in its order\n"
     "  --fetch URL download a log into the folder \"DownloadFiles\" beside the program\n"
-    "              and analyse it: http://HOST/PATH, https://HOST/PATH or\n"
-    "              ftp://[USER[:PASSWORD]@]HOST[:PORT]/PATH (PATH from the log-in folder,\n"
-    "              %2F at its start for the root); without credentials in the URL,\n"
-    "              those for the host in ~/.netrc are used. A name taken already gets a\n"
-    "              number: access.log, access0.log, access1.log, ...\n"
+    "              and analyse it: http://[USER@]HOST/PATH, https://[USER@]HOST/PATH or\n"
+    "              ftp://[USER@]HOST[:PORT]/PATH (PATH from the log-in folder, %2F at\n"
+    "              its start for the root). A name taken already gets a number:\n"
+    "              access.log, access0.log, access1.log, ...\n"
+    "              Credentials: best in ~/.netrc (readable by you alone), used for the\n"
+    "              host of a URL that names no user; for a URL that names one, the\n"
+    "              password from --password-stdin or the environment variable\n"
+    "              QUORVANE_PASSWORD. A password written into the URL\n"
+    "              (USER:PASSWORD@HOST) works too, but every user of the machine can\n"
+    "              read it in the list of processes.\n"
+    "  --password-stdin\n"
+    "              read the password for the users named in --fetch URLs from the\n"
+    "              first line of standard input\n"
+    "  --timeout SECONDS\n"
+    "              stop a download that has not ended after SECONDS (default: the\n"
+    "              \"timeout\" setting of the [FTP] section of qlx.ini, else an hour)\n"
     "  --report DIR\n"
     "              write the report into DIR, which must exist (default: the \"Save\"\n"
     "              setting of qlx.ini, else the folder \"report\" beside the program)\n"
@@ -60,7 +77,8 @@ constexpr const char* UsageText =
     "Exit status: 0 when every file was taken and read to its end, 1 when a file or\n"
     "project was refused or unreadable, a download failed, a file stopped on an error,\n"
     "no file was left to analyse, or the report folder is missing or could not be\n"
-    "written, 2 for a usage error.\n";
+    "written, 2 for a usage error, 128 + the signal's number when SIGINT or SIGTERM\n"
+    "ended it (a download under way leaves no file behind).\n";
 
 // A log file, a project file whose log files are taken in its order, or the address of a
 // log to download.
@@ -76,6 +94,8 @@ struct TOptions {
     std::optional<std::string> ReportDir;
     std::optional<std::string> Domain;
     bool NoReport = false;
+    std::optional<std::int32_t> TimeoutSeconds;
+    bool PasswordFromStdin = false;
 };
 
 // The folder of the running program, as the desktop program's AppDir.
@@ -123,6 +143,16 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     run.GatherDetails = options.Json || !options.NoReport;
 }
 
+// A whole number of seconds above 0, in decimal digits alone; nothing for any other text.
+std::optional<std::int32_t> ParseSeconds(std::string_view text) {
+    std::int32_t seconds = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+    if (error != std::errc() || stop != end || seconds < 1)
+        return std::nullopt;
+    return seconds;
+}
+
 // The options of the command line; an exit status when the program ends with them (help,
 // version, usage error).
 std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
@@ -148,6 +178,15 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
                 return ExitUsage;
             }
             (arg == "--report" ? options.ReportDir : options.Domain) = argv[i];
+        } else if (arg == "--timeout") {
+            options.TimeoutSeconds = ++i < argc ? ParseSeconds(argv[i]) : std::nullopt;
+            if (!options.TimeoutSeconds) {
+                std::cerr << "quorvane-cli: --timeout needs a whole number of seconds above 0\n"
+                          << UsageText;
+                return ExitUsage;
+            }
+        } else if (arg == "--password-stdin") {
+            options.PasswordFromStdin = true;
         } else if (arg == "--no-report") {
             options.NoReport = true;
         } else if (arg == "--help") {
@@ -169,10 +208,33 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
     return std::nullopt;
 }
 
+#ifdef QUORVANE_NET
+// The password for the users that --fetch addresses name, given apart from the addresses:
+// the first line of standard input with --password-stdin, else QUORVANE_PASSWORD.
+std::optional<std::string> SeparatePassword(const TOptions& options) {
+    if (options.PasswordFromStdin) {
+        std::string line;
+        std::getline(std::cin, line);
+        if (line.ends_with('\r'))
+            line.pop_back();
+        return line;
+    }
+    if (const char* password = std::getenv("QUORVANE_PASSWORD"))
+        return password;
+    return std::nullopt;
+}
+#endif
+
 // Admits the files of every input into the run, in order; false when one was refused or
 // could not be had.
-bool AdmitInputs(TAnalysisRun& run, const std::vector<TInput>& inputs) {
+bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
     bool allTaken = true;
+#ifdef QUORVANE_NET
+    // Only a run that fetches waits for standard input.
+    const bool fetches = std::ranges::any_of(
+        options.Inputs, [](const TInput& input) { return input.Kind == TInput::TKind::Fetch; });
+    const std::optional<std::string> password = fetches ? SeparatePassword(options) : std::nullopt;
+#endif
     const auto admit = [&](const std::string& path) {
         const TAdmission admission = run.Admit(path);
         if (admission != TAdmission::Added) {
@@ -180,15 +242,20 @@ bool AdmitInputs(TAnalysisRun& run, const std::vector<TInput>& inputs) {
             allTaken = false;
         }
     };
-    for (const TInput& input : inputs) {
+    for (const TInput& input : options.Inputs) {
         switch (input.Kind) {
         case TInput::TKind::File:
             admit(input.Path);
             break;
         case TInput::TKind::Fetch: {
 #ifdef QUORVANE_NET
+            // Part files that a killed run left behind go first.
+            RemoveStalePartFiles(DownloadFolder());
+            TFetchRequest fetch{input.Path, DownloadFolder(), password, DownloadLimits()};
+            if (options.TimeoutSeconds)
+                fetch.Limits.TotalSeconds = *options.TimeoutSeconds;
+            const TFetchOutcome fetched = FetchLog(fetch);
             // The address is shown with its password hidden, wherever it is shown.
-            const TFetchOutcome fetched = FetchLog(input.Path, DownloadFolder());
             if (fetched.File.empty()) {
                 std::cerr << "quorvane-cli: cannot fetch " << MaskPassword(input.Path) << ": "
                           << fetched.Message << '\n';
@@ -241,6 +308,10 @@ int main(int argc, char** argv) {
         return *status;
 
     AppDir = ProgramFolder();
+#ifdef QUORVANE_NET
+    // A download cut short by Ctrl+C or kill leaves no file behind.
+    RemoveTransferFilesOnSignals();
+#endif
     TAnalysisRun run;
     ApplyChoices(run, options);
     // As in the desktop program, the report goes only into a folder that exists.
@@ -249,7 +320,7 @@ int main(int argc, char** argv) {
                   << "\" does not exist\n";
         return ExitFileError;
     }
-    int status = AdmitInputs(run, options.Inputs) ? ExitOk : ExitFileError;
+    int status = AdmitInputs(run, options) ? ExitOk : ExitFileError;
     if (run.Files().Rows().empty()) {
         std::cerr << "quorvane-cli: no log file to analyse\n";
         return ExitFileError;

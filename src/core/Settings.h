@@ -105,6 +105,8 @@ inline constexpr TFolderSetting ReportFolderSetting{{"Option", "Save"}, "report"
 inline constexpr TTextSetting FtpPortSetting{{"FTP", "port"}, "21"};
 inline constexpr TFolderSetting DownloadFolderSetting{{"FTP", "localpath"}, "DownloadFiles"};
 inline constexpr TTextSetting FtpEmailSetting{{"FTP", "email"}, "anonymous@example.com"};
+// The most seconds a download from a web or FTP server may take.
+inline constexpr TIntegerSetting DownloadTimeoutSetting{{"FTP", "timeout"}, 3600};
 
 // Centred on the screen; negative on a screen smaller than the window.
 std::int32_t DefaultWindowTop(std::int32_t screenHeight);

@@ -2,12 +2,16 @@
 
 #include "core/Helpers.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
+#include <unistd.h>
 
 TCurlTransfer::TCurlTransfer(const TTransferLimits& limits, const TTransferEvents& events,
                              std::FILE* file, std::function<bool(std::string_view line)> onLine)
-    : events_(events), onLine_(std::move(onLine)), file_(file), maxFileBytes_(limits.MaxFileBytes) {
+    : events_(events), onLine_(std::move(onLine)), file_(file), maxFileBytes_(limits.MaxFileBytes),
+      totalSeconds_(limits.TotalSeconds),
+      deadline_(std::chrono::steady_clock::now() + std::chrono::seconds(limits.TotalSeconds)) {
     // Before the first handle and only once, whichever thread gets here first.
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -37,7 +41,18 @@ TCurlTransfer::~TCurlTransfer() {
 CURLcode TCurlTransfer::Perform() {
     errorBuffer_[0] = '\0';
     staleErrorText_ = false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline_ - std::chrono::steady_clock::now());
+    // At least 1 ms: libcurl takes 0 for no limit.
+    curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::max<std::int64_t>(left.count(), 1)));
     return curl_easy_perform(handle_);
+}
+
+bool TCurlTransfer::Restart() {
+    written_ = 0;
+    std::rewind(file_);
+    return ftruncate(fileno(file_), 0) == 0;
 }
 
 std::string TCurlTransfer::ErrorText(CURLcode code) const {
@@ -46,6 +61,11 @@ std::string TCurlTransfer::ErrorText(CURLcode code) const {
     if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED)
         return "The transfer was stopped: the file is larger than " +
                FormatByteSize(maxFileBytes_) + ", the most a log file may hold.";
+    // libcurl's time-out of the request is past the deadline, its other time-outs (the
+    // stall rule, a connection, an FTP reply) before it.
+    if (code == CURLE_OPERATION_TIMEDOUT && std::chrono::steady_clock::now() >= deadline_)
+        return "The transfer was stopped: it took longer than " + std::to_string(totalSeconds_) +
+               (totalSeconds_ == 1 ? " second" : " seconds") + ", the longest a download may take.";
     return errorBuffer_[0] != '\0' && !staleErrorText_ ? errorBuffer_ : curl_easy_strerror(code);
 }
 
@@ -87,6 +107,21 @@ int TCurlTransfer::Progress(void* self, curl_off_t announced, curl_off_t receive
             transfer.events_.PacketRecvd(received, announced);
     }
     return 0;
+}
+
+TUrl NewUrl() {
+    TUrl url(curl_url(), &curl_url_cleanup);
+    if (!url)
+        throw std::bad_alloc();
+    return url;
+}
+
+CURLUcode GetUrlPart(const TUrl& url, CURLUPart part, unsigned int flags, std::string& value) {
+    char* text = nullptr;
+    const CURLUcode code = curl_url_get(url.get(), part, &text, flags);
+    value = code == CURLUE_OK ? text : "";
+    curl_free(text);
+    return code == CURLUE_NO_USER || code == CURLUE_NO_PASSWORD ? CURLUE_OK : code;
 }
 
 std::string_view WithoutLineEnd(std::string_view line) {

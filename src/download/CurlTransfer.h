@@ -6,9 +6,11 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,11 @@ class TCurlTransfer {
     TCurlTransfer& operator=(const TCurlTransfer&) = delete;
 
     CURL* Handle() const { return handle_; }
+    // Runs the request the handle is set up for. The limits' TotalSeconds count from the
+    // object's creation, over all its requests together.
     CURLcode Perform();
+    // Empties the file for the answer of a next request; false when it cannot be emptied.
+    bool Restart();
     // The client's own text for what Perform returned: libcurl's text of this failure when
     // it wrote one, else the text of the code.
     std::string ErrorText(CURLcode code) const;
@@ -47,11 +53,23 @@ class TCurlTransfer {
     bool staleErrorText_ = false;
     std::FILE* file_;
     std::int64_t maxFileBytes_;
+    std::int32_t totalSeconds_;
+    std::chrono::steady_clock::time_point deadline_;
     std::int64_t written_ = 0;
     bool tooLarge_ = false;
     curl_off_t lastReceived_ = 0;
     curl_off_t lastAnnounced_ = 0;
 };
+
+using TUrl = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+// A new address without parts. Throws std::bad_alloc.
+TUrl NewUrl();
+
+// One part of a parsed address into `value`, decoded when `flags` say so. A part the
+// address does not have (a user, a password) is empty; a part that cannot be had keeps its
+// code: decoded, it would hold a control character.
+CURLUcode GetUrlPart(const TUrl& url, CURLUPart part, unsigned int flags, std::string& value);
 
 // The line without its CR LF.
 std::string_view WithoutLineEnd(std::string_view line);

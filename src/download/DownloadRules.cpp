@@ -41,6 +41,15 @@ std::string MakeDownloadFileName(const std::string& name) {
     return MakeDownloadFileName(DownloadFolder(), name);
 }
 
+TTransferLimits DownloadLimits() {
+    TTransferLimits limits;
+    const std::int32_t seconds =
+        TSettingsFile(SettingsFilePath()).ReadInteger(DownloadTimeoutSetting);
+    if (seconds > 0)
+        limits.TotalSeconds = seconds;
+    return limits;
+}
+
 std::string CheckDownloadInput(const TDownloadEntries& entries) {
     std::string lines;
     if (entries.Source == 0) {
@@ -74,12 +83,11 @@ std::optional<std::int32_t> DownloadProgressPosition(std::int64_t received,
 std::string MaskPassword(std::string_view address) {
     const std::size_t scheme = address.find("://");
     const std::size_t begin = scheme == std::string_view::npos ? 0 : scheme + 3;
-    const std::size_t end = std::min(address.find_first_of("/?#", begin), address.size());
-    const std::size_t at = address.substr(0, end).rfind('@');
-    if (at == std::string_view::npos || at < begin)
+    const std::size_t colon = address.find_first_of(":/?#", begin);
+    if (colon == std::string_view::npos || address[colon] != ':')
         return std::string(address);
-    const std::size_t colon = address.substr(0, at).find(':', begin);
-    if (colon == std::string_view::npos)
+    const std::size_t at = address.rfind('@');
+    if (at == std::string_view::npos || at < colon)
         return std::string(address);
     return std::string(address.substr(0, colon + 1)) + "***" + std::string(address.substr(at));
 }

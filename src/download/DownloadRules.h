@@ -1,9 +1,11 @@
 #pragma once
 // The rules of the log download that need neither a window nor the network: the name a
-// fetched file is stored under, the checks of the download settings dialog, the port text,
-// the progress figure, and how an address is shown to people.
+// fetched file is stored under, the limits of a transfer, the checks of the download
+// settings dialog, the port text, the progress figure, and how an address is shown to
+// people.
 
 #include "core/Unit_Util.h"
+#include "download/Transfer.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +24,10 @@ std::string DownloadFolder(const std::string& appDir = AppDir);
 std::string MakeDownloadFileName(const std::string& folder, const std::string& name);
 // The same under DownloadFolder().
 std::string MakeDownloadFileName(const std::string& name);
+
+// The limits of a download as qlx.ini sets them: TotalSeconds from the "timeout" key of the
+// FTP section, where a value below 1 counts as none.
+TTransferLimits DownloadLimits();
 
 // The entries of the download settings dialog that its check looks at.
 struct TDownloadEntries {
@@ -47,6 +53,9 @@ std::int32_t ConvertPortText(std::string_view text);
 std::optional<std::int32_t> DownloadProgressPosition(std::int64_t received, std::int64_t announced);
 
 // An address as it may be shown: the password of its user part ("user:password@")
-// replaced by "***". The user part is what comes before the last "@" of the part between
-// "://" (or the start) and the first "/", "?" or "#"; the password follows its first ":".
+// replaced by "***". The password runs from the first ":" after "://" (or the start), when
+// no "/", "?" or "#" comes before that ":", to the last "@" of the address: a password may
+// hold "/", "?", "#" and "@" itself (the address then does not parse), so no earlier
+// character can be taken for its end. An "@" further on (in a path behind a port) thus
+// hides more than the password, never less.
 std::string MaskPassword(std::string_view address);

@@ -1,6 +1,7 @@
 #include "download/FetchLog.h"
 
 #include "core/Helpers.h"
+#include "download/CurlTransfer.h"
 #include "download/DownloadRules.h"
 #include "download/FtpClient.h"
 #include "download/HttpClient.h"
@@ -9,33 +10,23 @@
 #include <curl/curl.h>
 
 #include <cstdio>
-#include <memory>
+#include <tuple>
 
 namespace {
 
-using TUrl = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
-// One part of a parsed address; empty when the address has none.
-std::string UrlPart(const TUrl& url, CURLUPart part, unsigned int flags) {
-    char* text = nullptr;
-    if (curl_url_get(url.get(), part, &text, flags) != CURLUE_OK)
-        return {};
-    std::string value = text;
-    curl_free(text);
-    return value;
-}
-
-TFetchOutcome FetchHttp(const std::string& address, const std::string& folder) {
+// `address` is the fetch's address with its credentials complete.
+TFetchOutcome FetchHttp(const std::string& address, const TFetchRequest& fetch) {
     THttpRequest request;
     request.Address = address;
     request.UseNetrc = true;
+    request.Limits = fetch.Limits;
     const TTransferOutcome outcome = HttpGet(request, {});
     if (outcome.End != TTransferEnd::Success)
         return {{}, outcome.Text};
     // The name comes from the shown form, so that an address of a host alone cannot put
     // its password into a file name.
     const std::string target =
-        MakeDownloadFileName(folder, ExtractUrlFileName(MaskPassword(address)));
+        MakeDownloadFileName(fetch.Folder, ExtractUrlFileName(MaskPassword(fetch.Address)));
     if (const std::error_code error = MoveFileNoReplace(outcome.File, target)) {
         std::remove(outcome.File.c_str());
         return {{}, "cannot store \"" + target + "\": " + error.message()};
@@ -43,16 +34,27 @@ TFetchOutcome FetchHttp(const std::string& address, const std::string& folder) {
     return {target, {}};
 }
 
-TFetchOutcome FetchFtp(const TUrl& url, const std::string& folder) {
+TFetchOutcome FetchFtp(const TUrl& url, const TFetchRequest& fetch) {
     TFtpRequest request;
-    request.Host = UrlPart(url, CURLUPART_HOST, 0);
-    request.Port = std::stoi(UrlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT));
-    request.UserName = UrlPart(url, CURLUPART_USER, CURLU_URLDECODE);
-    request.Password = UrlPart(url, CURLUPART_PASSWORD, CURLU_URLDECODE);
+    std::string port;
+    std::string path;
+    const std::tuple<CURLUPart, unsigned int, std::string*> parts[] = {
+        {CURLUPART_HOST, 0, &request.Host},
+        {CURLUPART_PORT, CURLU_DEFAULT_PORT, &port},
+        {CURLUPART_USER, CURLU_URLDECODE, &request.UserName},
+        {CURLUPART_PASSWORD, CURLU_URLDECODE, &request.Password},
+        {CURLUPART_PATH, CURLU_URLDECODE, &path},
+    };
+    // Such a part refuses the address with the text of one that does not parse.
+    for (const auto& [part, flags, value] : parts)
+        if (const CURLUcode code = GetUrlPart(url, part, flags, *value))
+            return {{}, curl_url_strerror(code)};
+    request.Port = std::stoi(port);
     // The first "/" only separates the path from the host.
-    request.RemotePath = UrlPart(url, CURLUPART_PATH, CURLU_URLDECODE).substr(1);
-    request.LocalFile = MakeDownloadFileName(folder, ExtractUrlFileName(request.RemotePath));
+    request.RemotePath = path.substr(1);
+    request.LocalFile = MakeDownloadFileName(fetch.Folder, ExtractUrlFileName(request.RemotePath));
     request.UseNetrc = true;
+    request.Limits = fetch.Limits;
     const TTransferOutcome outcome = FtpDownload(request, {});
     if (outcome.End != TTransferEnd::Success)
         return {{}, outcome.Text};
@@ -61,16 +63,26 @@ TFetchOutcome FetchFtp(const TUrl& url, const std::string& folder) {
 
 } // namespace
 
-TFetchOutcome FetchLog(const std::string& address, const std::string& folder) {
-    TUrl url(curl_url(), &curl_url_cleanup);
-    if (!url)
-        throw std::bad_alloc();
-    if (const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0))
+TFetchOutcome FetchLog(const TFetchRequest& fetch) {
+    const TUrl url = NewUrl();
+    if (const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, fetch.Address.c_str(), 0))
         return {{}, curl_url_strerror(code)};
-    const std::string scheme = UrlPart(url, CURLUPART_SCHEME, 0);
+    std::string scheme;
+    std::string user;
+    std::string password;
+    for (const auto& [part, value] :
+         {std::pair(CURLUPART_SCHEME, &scheme), std::pair(CURLUPART_USER, &user),
+          std::pair(CURLUPART_PASSWORD, &password)})
+        GetUrlPart(url, part, 0, *value);
+    // The separate password joins the address, which then goes to libcurl whole.
+    std::string address = fetch.Address;
+    if (!user.empty() && password.empty() && fetch.Password) {
+        curl_url_set(url.get(), CURLUPART_PASSWORD, fetch.Password->c_str(), CURLU_URLENCODE);
+        GetUrlPart(url, CURLUPART_URL, 0, address);
+    }
     if (scheme == "http" || scheme == "https")
-        return FetchHttp(address, folder);
+        return FetchHttp(address, fetch);
     if (scheme == "ftp")
-        return FetchFtp(url, folder);
+        return FetchFtp(url, fetch);
     return {{}, "only http://, https:// and ftp:// addresses are fetched"};
 }

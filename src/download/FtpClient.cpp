@@ -5,8 +5,12 @@
 #include "download/TransferFiles.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -34,14 +38,10 @@ std::string PercentEncode(std::string_view text) {
     return encoded;
 }
 
-using TUrl = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
 // The address of the file with its parts set one by one, so that no text of one part can
 // reach into another. Empty with `error` set when a part is refused.
 TUrl MakeUrl(const TFtpRequest& request, std::string& error) {
-    TUrl url(curl_url(), &curl_url_cleanup);
-    if (!url)
-        throw std::bad_alloc();
+    TUrl url = NewUrl();
     // An IPv6 address goes into brackets in an address.
     const std::string host = request.Host.find(':') != std::string::npos && request.Host[0] != '['
                                  ? "[" + request.Host + "]"
@@ -59,6 +59,40 @@ TUrl MakeUrl(const TFtpRequest& request, std::string& error) {
         return url;
     error += curl_url_strerror(code);
     return TUrl(nullptr, &curl_url_cleanup);
+}
+
+// In active mode the server opens the data connection, and libcurl accepts whoever reaches
+// the announced port first: the check refuses a connection that does not come from the
+// address of the control connection, and keeps the text of why.
+struct TDataPeerCheck {
+    CURL* Handle;
+    std::string Refusal;
+};
+
+int CheckDataPeer(void* self, curl_socket_t socket, curlsocktype purpose) {
+    if (purpose != CURLSOCKTYPE_ACCEPT)
+        return CURL_SOCKOPT_OK;
+    auto& check = *static_cast<TDataPeerCheck*>(self);
+    char* primaryIp = nullptr;
+    curl_easy_getinfo(check.Handle, CURLINFO_PRIMARY_IP, &primaryIp);
+    const std::string server = primaryIp != nullptr ? primaryIp : "";
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    char shown[INET6_ADDRSTRLEN] = "an unknown address";
+    if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+        const bool v6 = peer.ss_family == AF_INET6;
+        const void* address =
+            v6 ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr)
+               : &reinterpret_cast<const sockaddr_in&>(peer).sin_addr;
+        unsigned char expected[sizeof(in6_addr)];
+        if (inet_pton(peer.ss_family, server.c_str(), expected) == 1 &&
+            std::memcmp(expected, address, v6 ? sizeof(in6_addr) : sizeof(in_addr)) == 0)
+            return CURL_SOCKOPT_OK;
+        inet_ntop(peer.ss_family, address, shown, sizeof shown);
+    }
+    check.Refusal = std::string("The data connection came from ") + shown +
+                    ", not from the server at " + server + ": refused.";
+    return CURL_SOCKOPT_ERROR;
 }
 
 } // namespace
@@ -83,8 +117,8 @@ TTransferOutcome FtpDownload(const TFtpRequest& request, const TTransferEvents& 
 
     std::unique_ptr<TTransferFile> part;
     try {
-        part = std::make_unique<TTransferFile>(local.parent_path().string(), ".quorvane-", ".part",
-                                               false);
+        part = std::make_unique<TTransferFile>(local.parent_path().string(), PartFilePrefix,
+                                               PartFileSuffix, false);
     } catch (const EInOutError& error) {
         return fail(error.what());
     }
@@ -111,6 +145,9 @@ TTransferOutcome FtpDownload(const TFtpRequest& request, const TTransferEvents& 
         curl_easy_setopt(handle, CURLOPT_PASSWORD, request.Password.c_str());
     }
     curl_easy_setopt(handle, CURLOPT_FTPPORT, "-");
+    TDataPeerCheck peerCheck{handle, {}};
+    curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, &CheckDataPeer);
+    curl_easy_setopt(handle, CURLOPT_SOCKOPTDATA, &peerCheck);
     // The whole path goes to the one retrieve command, with no change of folder.
     curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
     curl_easy_setopt(handle, CURLOPT_ACCEPTTIMEOUT_MS,
@@ -120,6 +157,8 @@ TTransferOutcome FtpDownload(const TFtpRequest& request, const TTransferEvents& 
 
     const CURLcode code = transfer.Perform();
     const bool written = part->Close();
+    if (!peerCheck.Refusal.empty())
+        return fail(peerCheck.Refusal);
     if (code != CURLE_OK) {
         // A reply of class 4 or 5 is the server refusing; anything else is the client's.
         if (code != CURLE_ABORTED_BY_CALLBACK &&

@@ -1,6 +1,7 @@
 #pragma once
 // The FTP client: fetches one file in active mode (the client announces a data port of its
-// own; no passive mode).
+// own; no passive mode). The data connection is taken only from the address the control
+// connection goes to.
 
 #include "download/Transfer.h"
 

@@ -1,12 +1,35 @@
 #include "download/HttpClient.h"
 
 #include "core/Errors.h"
+#include "core/SameText.h"
 #include "download/CurlTransfer.h"
 #include "download/TransferFiles.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+
+namespace {
+
+constexpr int MaxRedirects = 10;
+
+// The scheme and host of an address as libcurl reads it; empty when it does not parse.
+struct TOrigin {
+    std::string Scheme;
+    std::string Host;
+};
+
+TOrigin OriginOf(const std::string& address) {
+    const TUrl url = NewUrl();
+    TOrigin origin;
+    if (curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_GUESS_SCHEME) == CURLUE_OK) {
+        GetUrlPart(url, CURLUPART_SCHEME, 0, origin.Scheme);
+        GetUrlPart(url, CURLUPART_HOST, 0, origin.Host);
+    }
+    return origin;
+}
+
+} // namespace
 
 TTransferOutcome HttpGet(const THttpRequest& request, const TTransferEvents& events) {
     const auto fail = [&](std::string text) {
@@ -38,15 +61,36 @@ TTransferOutcome HttpGet(const THttpRequest& request, const TTransferEvents& eve
         return std::fwrite(line.data(), 1, line.size(), header->Stream()) == line.size();
     });
     CURL* handle = transfer.Handle();
-    curl_easy_setopt(handle, CURLOPT_URL, request.Address.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    if (request.UseNetrc)
-        curl_easy_setopt(handle, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
-
-    const CURLcode code = transfer.Perform();
+    // Redirects are followed here, not by libcurl, which would look up ~/.netrc anew for
+    // every host it is sent to.
+    const std::string firstHost = OriginOf(request.Address).Host;
+    std::string address = request.Address;
+    CURLcode code = CURLE_OK;
+    for (int redirects = 0;; ++redirects) {
+        const TOrigin origin = OriginOf(address);
+        // The credentials of ~/.netrc go to the host they were looked up for alone, and over
+        // plain http only where the request's own address was http: a redirect from https
+        // to http is refused.
+        const bool netrc = request.UseNetrc && SameText(origin.Host, firstHost);
+        curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+        curl_easy_setopt(handle, CURLOPT_NETRC,
+                         static_cast<long>(netrc ? CURL_NETRC_OPTIONAL : CURL_NETRC_IGNORED));
+        code = transfer.Perform();
+        char* location = nullptr;
+        if (code != CURLE_OK || curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) ||
+            location == nullptr)
+            break;
+        if (redirects == MaxRedirects)
+            return fail("The server redirected more than " + std::to_string(MaxRedirects) +
+                        " times.");
+        if (origin.Scheme == "https" && OriginOf(location).Scheme == "http")
+            return fail("The server redirected from an https address to a plain http one, "
+                        "which would not be encrypted: refused.");
+        address = location;
+        if (!transfer.Restart())
+            return fail("Cannot write file \"" + body->Path() + "\".");
+    }
     const bool written = body->Close();
     if (code != CURLE_OK)
         return fail(transfer.ErrorText(code));

@@ -11,8 +11,9 @@ struct THttpRequest {
     std::string Address;
     // Where the body and header files are made; empty for the system's temporary folder.
     std::string TempFolder;
-    // Credentials for the host from ~/.netrc when the address carries none; otherwise the
-    // request carries only those written in the address.
+    // Credentials for the address's host from ~/.netrc when the address carries none;
+    // otherwise the request carries only those written in the address. They are sent to
+    // that host alone, never to another one a redirect leads to.
     bool UseNetrc = false;
     TTransferLimits Limits;
 };
@@ -21,6 +22,7 @@ struct THttpRequest {
 // names beginning with "qlx" in the temporary folder. A 2xx answer is a Success whose
 // File is the body file: the caller moves or removes it. An answer of 400 or above, or
 // any other answer that is no success, is a Failure with the answer's status line.
-// Redirects are followed. The header file, and the body file of any end but Success, are
+// Redirects are followed, at most 10, but none from an https address to a plain http one:
+// that ends as an Error. The header file, and the body file of any end but Success, are
 // removed before the call returns.
 TTransferOutcome HttpGet(const THttpRequest& request, const TTransferEvents& events);

@@ -7,6 +7,8 @@
 // that thread, in this order: Connected at most once, PacketRecvd whenever the figures
 // change, then exactly one of Success, Failure and Error. The same end is also returned.
 
+#include "core/Settings.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -23,6 +25,9 @@ struct TTransferLimits {
     // A transfer that moves less than one byte a second for this long ends with an error,
     // as does an FTP server that leaves a command unanswered this long.
     std::int32_t StallSeconds = 30;
+    // A transfer that has not ended this many seconds after it began ends with an error, so
+    // that a server sending just enough to pass the stall rule cannot hold it for ever.
+    std::int32_t TotalSeconds = DownloadTimeoutSetting.Default;
     // A file announced larger than this is refused, and a transfer whose file grows beyond
     // it is stopped; either ends with an error. (Beyond the size the server announced,
     // libcurl itself reads nothing.)

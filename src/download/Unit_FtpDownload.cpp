@@ -34,6 +34,7 @@ void TFormFTPDownload::FormActivate() {
     DownloadInfo.DownloadedFile = MakeDownloadFileName(AddTrailingBackslash(DownloadInfo.LocalPath),
                                                        ExtractUrlFileName(DownloadInfo.RemotePath));
     request.LocalFile = DownloadInfo.DownloadedFile;
+    request.Limits = DownloadLimits();
 
     TTransferEvents handlers;
     handlers.Connected = [this] { NMFTPConnect(); };

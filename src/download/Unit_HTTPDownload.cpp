@@ -32,6 +32,7 @@ void TFormHTTPDownload::FormActivate() {
     Label1->setText(QStringLiteral("Download File ") + QString::fromLocal8Bit(AddressFileName()));
     THttpRequest request;
     request.Address = DownloadInfo.Address;
+    request.Limits = DownloadLimits();
 
     TTransferEvents handlers;
     handlers.PacketRecvd = [this](std::int64_t received, std::int64_t announced) {

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -335,6 +337,24 @@ TEST_F(MainWindowTest, ExitClosesTheWindow) {
     window->ExitProgram->trigger();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(Settings().ReadString("Window", "max", ""), "0");
+}
+
+// Part files of downloads that have not changed for a day were left by a killed program:
+// they go at start-up, from the download folder of the settings. A younger one stays.
+TEST_F(MainWindowTest, StaleDownloadPartFilesGoAtStartUp) {
+    TipsOff();
+    const std::filesystem::path downloads = FolderFile("logs-in");
+    std::filesystem::create_directory(downloads);
+    Settings().WriteString(DownloadFolderSetting, downloads.string());
+    const std::filesystem::path stale = downloads / ".quorvane-00112233445566ff.part";
+    const std::filesystem::path young = downloads / ".quorvane-ffeeddccbbaa9988.part";
+    for (const auto& path : {stale, young})
+        Write(path.lexically_relative(Folder()).string(), "part");
+    std::filesystem::last_write_time(stale, std::filesystem::file_time_type::clock::now() -
+                                                std::chrono::hours(48));
+    const auto window = Start();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(young));
 }
 
 namespace {

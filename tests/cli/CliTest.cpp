@@ -184,6 +184,21 @@ TEST(CliTest, UsageVersionAndHelp) {
     EXPECT_NE(help.Out.find("Usage: quorvane-cli"), std::string::npos);
 }
 
+// The time limit of downloads: a whole number of seconds above 0, nothing else.
+TEST(CliTest, ATimeoutIsAWholeNumberOfSecondsAboveZero) {
+    TTempDir dir;
+    const std::string log = dir.Write("access.log", Sample);
+    EXPECT_EQ(RunCli({"--timeout", "7", log}).Status, 0);
+    for (const char* seconds : {"0", "-5", "1.5", "abc", "", "+3", "7s", "99999999999"}) {
+        const RunResult run = RunCli({"--timeout", seconds, log}, true);
+        EXPECT_EQ(run.Status, 2) << seconds;
+        EXPECT_TRUE(run.Out.starts_with("quorvane-cli: --timeout needs a whole number of "
+                                        "seconds above 0\nUsage:"))
+            << run.Out;
+    }
+    EXPECT_EQ(RunCli({log, "--timeout"}).Status, 2);
+}
+
 TEST(CliTest, RealLogsAsOneRun) {
     const RunResult run = RunCli(
         {"--json", RealLog("elastic-apache_logs.log"), RealLog("logparser-hackers-access.log")});

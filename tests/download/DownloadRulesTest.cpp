@@ -134,6 +134,14 @@ TEST(MaskPasswordTest, OnlyThePasswordIsHidden) {
         {"http://host:8080/a.log", "http://host:8080/a.log"},
         {"user:secret@host", "user:***@host"},
         {"", ""},
+        // Addresses that do not parse: the password holds a character that ends the host.
+        {"ftp://bob:pa/ss@host/logs/access.log", "ftp://bob:***@host/logs/access.log"},
+        {"ftp://bob:pa#ss@host/a.log", "ftp://bob:***@host/a.log"},
+        {"ftp://bob:pa?ss@host:21/a.log", "ftp://bob:***@host:21/a.log"},
+        {"bob:pa/ss@host", "bob:***@host"},
+        // The last "@" ends the password wherever it stands: more is hidden, never less.
+        {"http://bob:secret@host/a@b.log", "http://bob:***@b.log"},
+        {"http://host:8080/a@b.log", "http://host:***@b.log"},
     };
     for (const auto& [address, shown] : cases)
         EXPECT_EQ(MaskPassword(address), shown) << address;

@@ -1,7 +1,7 @@
 // Hostile servers: a web server whose body never ends (on a disk with room, or on one that
-// fills up) or that stalls after its headers, and an FTP server that drops the data
-// connection mid-file. Each transfer ends with a message (the download window shows it)
-// and leaves no file: nothing reaches the log list.
+// fills up) or that stalls after its headers, and FTP servers that drop the data
+// connection mid-file or open it from another address. Each transfer ends with a message (the
+// download window shows it) and leaves no file: nothing reaches the log list.
 
 #include "HostileSupport.h"
 
@@ -94,6 +94,18 @@ TEST(HostileDownloadTest, AWebServerThatStallsAfterItsHeaders) {
     EXPECT_TRUE(IsEmpty(temp));
 }
 
+// An anonymous request for ROOT/access.log of the server into the folder.
+TFtpRequest AnonymousRequest(const TTestServer& server, const TTempDir& downloads) {
+    TFtpRequest request;
+    request.Host = "127.0.0.1";
+    request.Port = server.Port();
+    request.UserName = "anonymous";
+    request.Password = "guest@example.com";
+    request.RemotePath = "access.log";
+    request.LocalFile = (downloads.Path() / "access.log").string();
+    return request;
+}
+
 // The size the server gave for the file beforehand tells the client the file came short;
 // whether the server's own reply about the dropped connection (a failure) or the client's
 // finding (an error) ends the transfer depends on which comes first. Either names the
@@ -103,13 +115,7 @@ TEST(HostileDownloadTest, AnFtpServerThatDropsTheDataConnectionMidFile) {
     root.Write("access.log", std::string(1 << 20, 'x'));
     const TTestServer server("hostile_servers.py", {"ftp", root.Path().string(), "300000"});
     TTempDir downloads;
-    TFtpRequest request;
-    request.Host = "127.0.0.1";
-    request.Port = server.Port();
-    request.UserName = "anonymous";
-    request.Password = "guest@example.com";
-    request.RemotePath = "access.log";
-    request.LocalFile = (downloads.Path() / "access.log").string();
+    TFtpRequest request = AnonymousRequest(server, downloads);
     request.Limits.StallSeconds = 5;
     TEnd end;
     const TTransferOutcome outcome = FtpDownload(request, Recording(end));
@@ -118,6 +124,27 @@ TEST(HostileDownloadTest, AnFtpServerThatDropsTheDataConnectionMidFile) {
         EXPECT_TRUE(outcome.Text.starts_with("426 ")) << outcome.Text;
     else
         EXPECT_EQ(outcome.Text, "Transferred a partial file");
+    EXPECT_EQ(end.Ends, 1);
+    EXPECT_TRUE(IsEmpty(downloads));
+}
+
+// In active mode the server connects to a port the client announced, which anyone who
+// reaches the client could connect to first. A data connection from another address than
+// the server's (127.0.0.2, loopback as well) is refused: the transfer ends with a message
+// that names both, and no file.
+TEST(HostileDownloadTest, AnFtpDataConnectionFromAnotherAddress) {
+    TTempDir root;
+    root.Write("access.log",
+               "127.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 1\n");
+    const TTestServer server("hostile_servers.py", {"ftp-foreign", root.Path().string()});
+    TTempDir downloads;
+    TEnd end;
+    const TTransferOutcome outcome =
+        FtpDownload(AnonymousRequest(server, downloads), Recording(end));
+    EXPECT_EQ(outcome.End, TTransferEnd::Error);
+    EXPECT_EQ(outcome.Text,
+              "The data connection came from 127.0.0.2, not from the server at 127.0.0.1: "
+              "refused.");
     EXPECT_EQ(end.Ends, 1);
     EXPECT_TRUE(IsEmpty(downloads));
 }

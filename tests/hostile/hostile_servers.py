@@ -6,6 +6,9 @@ Usage: hostile_servers.py http
        hostile_servers.py ftp ROOT DROP_AFTER
          serves ROOT read-only to anonymous log-ins (active mode), answers SIZE truly, and
          drops the data connection of every retrieval after DROP_AFTER bytes
+       hostile_servers.py ftp-foreign ROOT
+         serves ROOT read-only to anonymous log-ins, but opens each data connection of
+         active mode from 127.0.0.2, another address than the one it listens on
 
 Prints its port on a line of its own once it listens, and ends when its standard input
 closes (so it cannot outlive the test that started it).
@@ -50,10 +53,21 @@ def http_server():
     return server, server.server_address[1]
 
 
-def ftp_server(root, drop_after):
+def ftp_server(root, handler):
+    """Anonymous log-ins to ROOT, read-only, on the FTPHandler subclass `handler`."""
     from pyftpdlib.authorizers import DummyAuthorizer
-    from pyftpdlib.handlers import DTPHandler, FTPHandler
     from pyftpdlib.servers import FTPServer
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_anonymous(root, perm="elr")
+    handler.authorizer = authorizer
+    logging.basicConfig(level=logging.WARNING)
+    server = FTPServer(("127.0.0.1", 0), handler)
+    return server, server.socket.getsockname()[1]
+
+
+def dropping_handler(drop_after):
+    from pyftpdlib.handlers import DTPHandler, FTPHandler
 
     class DroppingDTP(DTPHandler):
         def send(self, data):
@@ -63,24 +77,33 @@ def ftp_server(root, drop_after):
                 return 0
             return super().send(data[:left])
 
-    authorizer = DummyAuthorizer()
-    authorizer.add_anonymous(root, perm="elr")
-
     class Handler(FTPHandler):
         dtp_handler = DroppingDTP
         use_sendfile = False  # the file goes through DroppingDTP.send
 
-    Handler.authorizer = authorizer
-    logging.basicConfig(level=logging.WARNING)
-    server = FTPServer(("127.0.0.1", 0), Handler)
-    return server, server.socket.getsockname()[1]
+    return Handler
+
+
+def foreign_handler():
+    from pyftpdlib.handlers import ActiveDTP, FTPHandler
+
+    class ForeignActiveDTP(ActiveDTP):
+        def connect_af_unspecified(self, addr, source_address=None):
+            return super().connect_af_unspecified(addr, ("127.0.0.2", 0))
+
+    class Handler(FTPHandler):
+        active_dtp = ForeignActiveDTP
+
+    return Handler
 
 
 def main():
     if sys.argv[1] == "http":
         server, port = http_server()
+    elif sys.argv[1] == "ftp":
+        server, port = ftp_server(sys.argv[2], dropping_handler(int(sys.argv[3])))
     else:
-        server, port = ftp_server(sys.argv[2], int(sys.argv[3]))
+        server, port = ftp_server(sys.argv[2], foreign_handler())
     print(port, flush=True)
 
     def end_with_stdin():
