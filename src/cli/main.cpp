@@ -2,6 +2,7 @@
 // scripts, scheduled jobs and benchmarks.
 
 #include "core/Errors.h"
+#include "core/Helpers.h"
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
 #include "core/Version.h"
@@ -105,11 +106,17 @@ std::string ProgramFolder() {
     return error ? std::filesystem::current_path().string() : exe.parent_path().string();
 }
 
+// A message on standard error. Outside text in it (paths, a server's reply, a log's field)
+// reaches the terminal with its control characters escaped.
+void Complain(std::string_view message) {
+    std::cerr << "quorvane-cli: " << TerminalText(message) << '\n';
+}
+
 // A progress bar on one line of the terminal, redrawn when the figure changes.
 class TProgressBar {
   public:
     explicit TProgressBar(const std::string& path)
-        : name_(std::filesystem::path(path).filename().string()) {}
+        : name_(TerminalText(std::filesystem::path(path).filename().string())) {}
 
     void operator()(std::uint64_t done, std::uint64_t total) {
         const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
@@ -167,14 +174,16 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
             options.Json = true;
         } else if (arg == "--project" || arg == "--fetch") {
             if (++i == argc) {
-                std::cerr << "quorvane-cli: " << arg << " needs a value\n" << UsageText;
+                Complain(std::string(arg) + " needs a value");
+                std::cerr << UsageText;
                 return ExitUsage;
             }
             options.Inputs.push_back(
                 {argv[i], arg == "--project" ? TInput::TKind::Project : TInput::TKind::Fetch});
         } else if (arg == "--report" || arg == "--domain") {
             if (++i == argc) {
-                std::cerr << "quorvane-cli: " << arg << " needs a value\n" << UsageText;
+                Complain(std::string(arg) + " needs a value");
+                std::cerr << UsageText;
                 return ExitUsage;
             }
             (arg == "--report" ? options.ReportDir : options.Domain) = argv[i];
@@ -197,7 +206,8 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
                       << '\n';
             return ExitOk;
         } else {
-            std::cerr << "quorvane-cli: unknown option '" << arg << "'\n" << UsageText;
+            Complain("unknown option '" + std::string(arg) + "'");
+            std::cerr << UsageText;
             return ExitUsage;
         }
     }
@@ -238,7 +248,7 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
     const auto admit = [&](const std::string& path) {
         const TAdmission admission = run.Admit(path);
         if (admission != TAdmission::Added) {
-            std::cerr << "quorvane-cli: " << AdmissionMessage(admission, path) << '\n';
+            Complain(AdmissionMessage(admission, path));
             allTaken = false;
         }
     };
@@ -257,14 +267,13 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
             const TFetchOutcome fetched = FetchLog(fetch);
             // The address is shown with its password hidden, wherever it is shown.
             if (fetched.File.empty()) {
-                std::cerr << "quorvane-cli: cannot fetch " << MaskPassword(input.Path) << ": "
-                          << fetched.Message << '\n';
+                Complain("cannot fetch " + MaskPassword(input.Path) + ": " + fetched.Message);
                 allTaken = false;
             } else {
                 admit(fetched.File);
             }
 #else
-            std::cerr << "quorvane-cli: this build cannot download (built without libcurl)\n";
+            Complain("this build cannot download (built without libcurl)");
             allTaken = false;
 #endif
             break;
@@ -274,7 +283,7 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
                 for (const std::string& path : ReadProjectFile(input.Path))
                     admit(path);
             } catch (const EInOutError& error) {
-                std::cerr << "quorvane-cli: " << error.what() << '\n';
+                Complain(error.what());
                 allTaken = false;
             }
             break;
@@ -293,7 +302,7 @@ bool ReadFiles(TAnalysisRun& run) {
         if (showProgress)
             std::fputs("\r\033[K", stderr);
         if (outcome.Analysis.Error) {
-            std::cerr << path << ": " << *outcome.Analysis.Error << '\n';
+            std::cerr << TerminalText(path + ": " + *outcome.Analysis.Error) << '\n';
             allRead = false;
         }
     }
@@ -316,13 +325,12 @@ int main(int argc, char** argv) {
     ApplyChoices(run, options);
     // As in the desktop program, the report goes only into a folder that exists.
     if (!options.NoReport && !std::filesystem::is_directory(run.Info.ReportDir)) {
-        std::cerr << "quorvane-cli: the report folder \"" << run.Info.ReportDir
-                  << "\" does not exist\n";
+        Complain("the report folder \"" + run.Info.ReportDir + "\" does not exist");
         return ExitFileError;
     }
     int status = AdmitInputs(run, options) ? ExitOk : ExitFileError;
     if (run.Files().Rows().empty()) {
-        std::cerr << "quorvane-cli: no log file to analyse\n";
+        Complain("no log file to analyse");
         return ExitFileError;
     }
     if (!ReadFiles(run))
@@ -337,7 +345,7 @@ int main(int argc, char** argv) {
         try {
             run.BuildReport();
         } catch (const EInOutError& error) {
-            std::cerr << "quorvane-cli: " << error.what() << '\n';
+            Complain(error.what());
             status = ExitFileError;
         }
     }

@@ -120,6 +120,25 @@ TEST(CliTest, AFailingFileIsReportedAndTheRunGoesOn) {
     EXPECT_NE(stderrRun.Out.find(broken + ": '"), std::string::npos) << stderrRun.Out;
 }
 
+// Control characters from a log's field or a path reach the terminal escaped: nothing can
+// retitle or clear it.
+TEST(CliTest, OutsideTextReachesTheTerminalEscaped) {
+    TTempDir dir;
+    const std::string retitle = "\x1b]0;owned\x07";
+    const std::string log = dir.Write(
+        "log\x1b[2J.log",
+        "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 " + retitle + "\n");
+    const std::string missing = (dir.Path() / "gone\x1b[H.log").string();
+    const RunResult run = RunCli({log, missing}, true);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out.find('\x1b'), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find('\x07'), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("log\\x1b[2J.log: '\\x1b]0;owned\\x07' is not a valid integer value"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Out.find("gone\\x1b[H.log"), std::string::npos) << run.Out;
+}
+
 std::size_t PathAt(const RunResult& run, const std::string& path) {
     return run.Out.find("\"path\": \"" + path + "\"");
 }
