@@ -1,5 +1,7 @@
 #include "analysis/Statistics.h"
 
+#include "analysis/DetailTables.h"
+#include "analysis/Tokenizer.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
 
@@ -187,6 +189,48 @@ TEST(CountLogLineTest, CountsHitsBytesKindsAndStatuses) {
     EXPECT_EQ(info.TotalImages, 1);
     EXPECT_EQ(info.IncompleteDownloads, 1);
     EXPECT_EQ(info.FailedRequests, 1);
+}
+
+// Each status comes on its own number of lines, a power of two, so a figure that took one
+// status for another, or a status near one it counts, shows which it took. A cached hit is
+// known by its bytes "-", not by its status: the 304 lines and one 200 line are cached.
+// The lines are counted alone and with the detail tables gathered.
+TEST(CountLogLineTest, EachStatusCountedByItsOwnNumberOfLines) {
+    struct TStatusLines {
+        const char* Status;
+        int Lines;
+        const char* Bytes;
+    };
+    const TStatusLines fixture[] = {
+        {"200", 1, "-"},  {"206", 2, "10"},  {"304", 4, "-"}, {"403", 8, "1"},
+        {"404", 16, "3"}, {"2060", 32, "0"}, {"40", 64, "0"}, {"500", 128, "0"},
+    };
+    TAnalysisStruct counted;
+    TAnalysisStruct collected;
+    TDetailTables tables;
+    for (const TStatusLines& status : fixture)
+        for (int i = 0; i < status.Lines; ++i) {
+            const TLogLineStruct line = Line("[10/Oct/2000:13:55:36-0700]", "GET/a.zipHTTP/1.0",
+                                             status.Status, status.Bytes);
+            CountLogLine(counted, line);
+            CountAndCollectLine(collected, tables, line, TLineDetails{"h", ""});
+        }
+    for (const TAnalysisStruct* info : {&counted, &collected}) {
+        EXPECT_EQ(info->TotalHits, 255);
+        EXPECT_EQ(info->IncompleteDownloads, 2);
+        EXPECT_EQ(info->FailedRequests, 16);
+        EXPECT_EQ(info->CachedHits, 1 + 4);
+        EXPECT_EQ(info->TotalBytes, 2 * 10 + 8 * 1 + 16 * 3);
+        EXPECT_EQ(info->TotalDownloads, 255);
+    }
+    for (const TStatusLines& status : fixture) {
+        const TTraffic* traffic = tables.Statuses.Find(status.Status);
+        ASSERT_NE(traffic, nullptr) << status.Status;
+        EXPECT_EQ(traffic->Hits, status.Lines) << status.Status;
+    }
+    ASSERT_EQ(tables.NotFound.size(), 1u);
+    ASSERT_NE(tables.NotFound.Find("/a.zip"), nullptr);
+    EXPECT_EQ(tables.NotFound.Find("/a.zip")->Hits, 16);
 }
 
 TEST(CountLogLineTest, FirstTimeIsTheFirstLineAndLastTimeTheLatest) {
