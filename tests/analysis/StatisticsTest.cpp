@@ -1,5 +1,7 @@
 #include "analysis/Statistics.h"
 
+#include "analysis/DetailTables.h"
+#include "analysis/Tokenizer.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
 
@@ -22,9 +24,32 @@ TDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
 }
 
 struct ExtensionCase {
+    const char* Name;
     const char* Path;
     TFileKind Kind;
 };
+
+const ExtensionCase ExtensionCases[] = {
+    {"Root", "/", TFileKind::Page},
+    {"Folder", "/docs/", TFileKind::Page},
+    {"Html", "/index.html", TFileKind::Page},
+    {"Htm", "/index.htm", TFileKind::Page},
+    {"AspWithDottedQuery", "/page.asp?id=1.5", TFileKind::Page},
+    {"JsInsideJsp", "/script.js", TFileKind::Page},
+    {"TarGz", "/file.tar.gz", TFileKind::Download},
+    {"Txt", "/notes.txt", TFileKind::Download},
+    {"Gif", "/logo.gif", TFileKind::Image},
+    {"Jpeg", "/photo.jpeg", TFileKind::Image},
+    {"UpperCaseGif", "/LOGO.GIF", TFileKind::Other},
+    {"Php", "/page.php", TFileKind::Other},
+    {"NoExtension", "/cgi-bin/count", TFileKind::Other},
+    {"QueryEndingInSlash", "/search?q=a.b/", TFileKind::Page},
+    {"QueryWithDot", "/search?q=a.b", TFileKind::Other},
+};
+
+void PrintTo(const ExtensionCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class ExtensionClassTest : public testing::TestWithParam<ExtensionCase> {};
 
@@ -33,22 +58,8 @@ TEST_P(ExtensionClassTest, ClassifiesByPlainSubstringOfTheLists) {
     EXPECT_EQ(ClassifyExtension(RequestExtension(request)), GetParam().Kind) << GetParam().Path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, ExtensionClassTest,
-                         testing::Values(ExtensionCase{"/", TFileKind::Page},
-                                         ExtensionCase{"/docs/", TFileKind::Page},
-                                         ExtensionCase{"/index.html", TFileKind::Page},
-                                         ExtensionCase{"/index.htm", TFileKind::Page},
-                                         ExtensionCase{"/page.asp?id=1.5", TFileKind::Page},
-                                         ExtensionCase{"/script.js", TFileKind::Page},
-                                         ExtensionCase{"/file.tar.gz", TFileKind::Download},
-                                         ExtensionCase{"/notes.txt", TFileKind::Download},
-                                         ExtensionCase{"/logo.gif", TFileKind::Image},
-                                         ExtensionCase{"/photo.jpeg", TFileKind::Image},
-                                         ExtensionCase{"/LOGO.GIF", TFileKind::Other},
-                                         ExtensionCase{"/page.php", TFileKind::Other},
-                                         ExtensionCase{"/cgi-bin/count", TFileKind::Other},
-                                         ExtensionCase{"/search?q=a.b/", TFileKind::Page},
-                                         ExtensionCase{"/search?q=a.b", TFileKind::Other}));
+INSTANTIATE_TEST_SUITE_P(Requests, ExtensionClassTest, testing::ValuesIn(ExtensionCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // The kinds kept for extensions met before must be the lists' answer whatever the order:
 // every piece of the lists and random texts near them, met over and over in random order.
@@ -180,6 +191,48 @@ TEST(CountLogLineTest, CountsHitsBytesKindsAndStatuses) {
     EXPECT_EQ(info.FailedRequests, 1);
 }
 
+// Each status comes on its own number of lines, a power of two, so a figure that took one
+// status for another, or a status near one it counts, shows which it took. A cached hit is
+// known by its bytes "-", not by its status: the 304 lines and one 200 line are cached.
+// The lines are counted alone and with the detail tables gathered.
+TEST(CountLogLineTest, EachStatusCountedByItsOwnNumberOfLines) {
+    struct TStatusLines {
+        const char* Status;
+        int Lines;
+        const char* Bytes;
+    };
+    const TStatusLines fixture[] = {
+        {"200", 1, "-"},  {"206", 2, "10"},  {"304", 4, "-"}, {"403", 8, "1"},
+        {"404", 16, "3"}, {"2060", 32, "0"}, {"40", 64, "0"}, {"500", 128, "0"},
+    };
+    TAnalysisStruct counted;
+    TAnalysisStruct collected;
+    TDetailTables tables;
+    for (const TStatusLines& status : fixture)
+        for (int i = 0; i < status.Lines; ++i) {
+            const TLogLineStruct line = Line("[10/Oct/2000:13:55:36-0700]", "GET/a.zipHTTP/1.0",
+                                             status.Status, status.Bytes);
+            CountLogLine(counted, line);
+            CountAndCollectLine(collected, tables, line, TLineDetails{"h", ""});
+        }
+    for (const TAnalysisStruct* info : {&counted, &collected}) {
+        EXPECT_EQ(info->TotalHits, 255);
+        EXPECT_EQ(info->IncompleteDownloads, 2);
+        EXPECT_EQ(info->FailedRequests, 16);
+        EXPECT_EQ(info->CachedHits, 1 + 4);
+        EXPECT_EQ(info->TotalBytes, 2 * 10 + 8 * 1 + 16 * 3);
+        EXPECT_EQ(info->TotalDownloads, 255);
+    }
+    for (const TStatusLines& status : fixture) {
+        const TTraffic* traffic = tables.Statuses.Find(status.Status);
+        ASSERT_NE(traffic, nullptr) << status.Status;
+        EXPECT_EQ(traffic->Hits, status.Lines) << status.Status;
+    }
+    ASSERT_EQ(tables.NotFound.size(), 1u);
+    ASSERT_NE(tables.NotFound.Find("/a.zip"), nullptr);
+    EXPECT_EQ(tables.NotFound.Find("/a.zip")->Hits, 16);
+}
+
 TEST(CountLogLineTest, FirstTimeIsTheFirstLineAndLastTimeTheLatest) {
     TAnalysisStruct info;
     CountLogLine(info, Line("[10/Oct/2000:13:00:00-0700]"));
@@ -209,6 +262,7 @@ TEST(CountLogLineTest, BadBytesLeaveTimeAndHitCounted) {
 }
 
 struct SpanCase {
+    const char* Name;
     TDateTime First;
     TDateTime Last;
     int Hits;
@@ -217,6 +271,24 @@ struct SpanCase {
     int HitsPerDay;
     int HitsPerHour;
 };
+
+const SpanCase SpanCases[] = {
+    {"TwoDaysHalfToEvenBelow", At(2000, 10, 9), At(2000, 10, 10), 5, 2, 25, 2, 0},
+    {"TwoDaysHalfToEvenAbove", At(2000, 10, 9), At(2000, 10, 10), 7, 2, 25, 4, 0},
+    {"OneDayToItsLastSecond", At(2000, 10, 9), At(2000, 10, 9, 23, 59, 59), 1, 1, 24, 1, 0},
+    // Exactly 23 hours: 24 hours, which truncating the double span gets wrong.
+    {"Exactly23Hours", At(2015, 5, 17, 10, 5, 3), At(2015, 5, 18, 9, 5, 3), 48, 1, 24, 48, 2},
+    {"LastBeforeFirst", At(2000, 1, 1, 1), At(2000, 1, 1, 0), 3, 1, 2, 3, 2},
+    {"NoTimes", 0.0, 0.0, 0, 1, 1, 0, 0},
+    // Halves to the even neighbour: 5/2 = 2.5 -> 2, 7/2 = 3.5 -> 4, 1/2 = 0.5 -> 0.
+    {"HourlyHalfToEvenBelow", At(2000, 1, 1), At(2000, 1, 1, 1), 5, 1, 2, 5, 2},
+    {"HourlyHalfToEvenAbove", At(2000, 1, 1), At(2000, 1, 1, 1), 7, 1, 2, 7, 4},
+    {"HourlyHalfToZero", At(2000, 1, 1), At(2000, 1, 1, 1), 1, 1, 2, 1, 0},
+};
+
+void PrintTo(const SpanCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class ComputeSummaryTest : public testing::TestWithParam<SpanCase> {};
 
@@ -233,19 +305,8 @@ TEST_P(ComputeSummaryTest, WholeDaysAndHoursAndEvenRounding) {
     EXPECT_EQ(info.AvgHitsPerHour, c.HitsPerHour);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spans, ComputeSummaryTest,
-    testing::Values(SpanCase{At(2000, 10, 9), At(2000, 10, 10), 5, 2, 25, 2, 0},
-                    SpanCase{At(2000, 10, 9), At(2000, 10, 10), 7, 2, 25, 4, 0},
-                    SpanCase{At(2000, 10, 9), At(2000, 10, 9, 23, 59, 59), 1, 1, 24, 1, 0},
-                    // Exactly 23 hours: 24 hours, which truncating the double span gets wrong.
-                    SpanCase{At(2015, 5, 17, 10, 5, 3), At(2015, 5, 18, 9, 5, 3), 48, 1, 24, 48, 2},
-                    SpanCase{At(2000, 1, 1, 1), At(2000, 1, 1, 0), 3, 1, 2, 3, 2},
-                    SpanCase{0.0, 0.0, 0, 1, 1, 0, 0},
-                    // Halves to the even neighbour: 5/2 = 2.5 -> 2, 7/2 = 3.5 -> 4, 1/2 = 0.5 -> 0.
-                    SpanCase{At(2000, 1, 1), At(2000, 1, 1, 1), 5, 1, 2, 5, 2},
-                    SpanCase{At(2000, 1, 1), At(2000, 1, 1, 1), 7, 1, 2, 7, 4},
-                    SpanCase{At(2000, 1, 1), At(2000, 1, 1, 1), 1, 1, 2, 1, 0}));
+INSTANTIATE_TEST_SUITE_P(Spans, ComputeSummaryTest, testing::ValuesIn(SpanCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ComputeSummaryTest, ExactHoursOverManySpans) {
     // Every whole number of hours up to a year gives that number plus one.

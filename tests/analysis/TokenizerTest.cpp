@@ -14,9 +14,38 @@ constexpr const char* CombinedLine =
     R"L("http://www.example.com/start.html" "Mozilla/4.08 (Win98; I ;Nav)")L";
 
 struct DetectCase {
+    const char* Name;
     const char* Line;
     std::string_view Tag;
 };
+
+const DetectCase DetectCases[] = {
+    {"Common", CommonLine, NcsaShortTag},
+    {"Combined", CombinedLine, NcsaLongTag},
+    // A trailing blank is the last character, which detection does not look at.
+    {"TrailingBlankNotLookedAt", R"(h - - [d z] "GET / HTTP/1.0" 200 5 )", NcsaShortTag},
+    // Seven separators: no tag.
+    {"SevenSeparators", R"(h - - [d z] "GET / HTTP/1.0" 200 5 x)", ""},
+    {"SoftwareComment", "#Software: Microsoft Internet Information Services 5.0", ""},
+    {"FieldsCommentOfSevenBlanks",
+     "#Fields: date time c-ip cs-method cs-uri-stem cs-uri-query sc-status", ""},
+    // The rule looks at blanks only, so a comment with six of them sets a tag.
+    {"FieldsCommentOfSixBlanks", "#Fields: date time c-ip cs-method cs-uri-stem sc-status",
+     NcsaShortTag},
+    // "[" inside quotes starts bracket grouping and "]" ends all grouping, so the
+    // blanks after it in the agent count.
+    {"BracketInsideQuotesEndsAllGrouping",
+     R"L(h - - [d z] "GET / HTTP/1.0" 200 5 "-" "Mozilla/4.08 [en] (Win98; I ;Nav)")L", ""},
+    // A quote inside brackets changes nothing; tabs are ordinary characters.
+    {"QuoteInsideBracketsAndTab", "h\t- - - [d \"z] \"GET / HTTP/1.0\" 200 5", NcsaShortTag},
+    {"SixBlanks", "a b c d e f g", NcsaShortTag},
+    {"EightBlanks", "a  b c d e f g h", NcsaLongTag},
+    {"OneWord", "x", ""},
+};
+
+void PrintTo(const DetectCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class DetectLogFormatTest : public testing::TestWithParam<DetectCase> {};
 
@@ -24,26 +53,8 @@ TEST_P(DetectLogFormatTest, CountsSeparatorsOutsideGrouping) {
     EXPECT_EQ(DetectLogFormat(GetParam().Line), GetParam().Tag) << GetParam().Line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, DetectLogFormatTest,
-    testing::Values(
-        DetectCase{CommonLine, NcsaShortTag}, DetectCase{CombinedLine, NcsaLongTag},
-        // A trailing blank is the last character, which detection does not look at.
-        DetectCase{R"(h - - [d z] "GET / HTTP/1.0" 200 5 )", NcsaShortTag},
-        // Seven separators: no tag.
-        DetectCase{R"(h - - [d z] "GET / HTTP/1.0" 200 5 x)", ""},
-        DetectCase{"#Software: Microsoft Internet Information Services 5.0", ""},
-        DetectCase{"#Fields: date time c-ip cs-method cs-uri-stem cs-uri-query sc-status", ""},
-        // The rule looks at blanks only, so a comment with six of them sets a tag.
-        DetectCase{"#Fields: date time c-ip cs-method cs-uri-stem sc-status", NcsaShortTag},
-        // "[" inside quotes starts bracket grouping and "]" ends all grouping, so the
-        // blanks after it in the agent count.
-        DetectCase{
-            R"L(h - - [d z] "GET / HTTP/1.0" 200 5 "-" "Mozilla/4.08 [en] (Win98; I ;Nav)")L", ""},
-        // A quote inside brackets changes nothing; tabs are ordinary characters.
-        DetectCase{"h\t- - - [d \"z] \"GET / HTTP/1.0\" 200 5", NcsaShortTag},
-        DetectCase{"a b c d e f g", NcsaShortTag}, DetectCase{"a  b c d e f g h", NcsaLongTag},
-        DetectCase{"x", ""}));
+INSTANTIATE_TEST_SUITE_P(Lines, DetectLogFormatTest, testing::ValuesIn(DetectCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ParseLogLineTest, KeepsFourFieldsOfACommonLine) {
     TLogLineStruct line;
@@ -62,12 +73,38 @@ TEST(ParseLogLineTest, RefusesWithoutTagAndLeavesTheRecordAlone) {
 }
 
 struct FieldCase {
+    const char* Name;
     const char* Line;
     const char* LogTime;
     const char* Request;
     const char* Status;
     const char* Bytes;
 };
+
+const FieldCase FieldCases[] = {
+    {"Combined", CombinedLine, "[10/Oct/2000:13:55:36-0700]", "GET/apache_pb.gifHTTP/1.0", "200",
+     "2326"},
+    // A dash or a single digit as the line's last field arrives whole.
+    {"DashAsLastField", R"(h - - [t] "r" 304 -)", "[t]", "r", "304", "-"},
+    {"DigitAsLastField", R"(h - - [t] "r" 200 7)", "[t]", "r", "200", "7"},
+    // A short line (a comment after the tag was set) has empty fields.
+    {"ShortComment", "#Fields: date time", "", "", "", ""},
+    // Two blanks in a row make an empty field.
+    {"TwoBlanksMakeAnEmptyField", R"(h  - - [t] "r" 200 7)", "-", "[t]", "r", "200"},
+    // An agent with brackets: fields 0 to 7 are unaffected.
+    {"AgentWithBrackets",
+     R"L(h - - [t] "GET / HTTP/1.1" 404 12 "-" "Mozilla/4.08 [en] (Win98; I ;Nav)")L", "[t]",
+     "GET/HTTP/1.1", "404", "12"},
+    // More than 31 fields: the first ones come out as the rule gives them.
+    {"MoreThan31Fields",
+     "a b c [t] r s n 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 "
+     "25 26 27 28 29 30 31 32 33",
+     "[t]", "r", "s", "n"},
+};
+
+void PrintTo(const FieldCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class ParseFieldsTest : public testing::TestWithParam<FieldCase> {};
 
@@ -81,25 +118,8 @@ TEST_P(ParseFieldsTest, SplitsByTheGroupingRule) {
     EXPECT_EQ(line.Bytes, c.Bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ParseFieldsTest,
-    testing::Values(
-        FieldCase{CombinedLine, "[10/Oct/2000:13:55:36-0700]", "GET/apache_pb.gifHTTP/1.0", "200",
-                  "2326"},
-        // A dash or a single digit as the line's last field arrives whole.
-        FieldCase{R"(h - - [t] "r" 304 -)", "[t]", "r", "304", "-"},
-        FieldCase{R"(h - - [t] "r" 200 7)", "[t]", "r", "200", "7"},
-        // A short line (a comment after the tag was set) has empty fields.
-        FieldCase{"#Fields: date time", "", "", "", ""},
-        // Two blanks in a row make an empty field.
-        FieldCase{R"(h  - - [t] "r" 200 7)", "-", "[t]", "r", "200"},
-        // An agent with brackets: fields 0 to 7 are unaffected.
-        FieldCase{R"L(h - - [t] "GET / HTTP/1.1" 404 12 "-" "Mozilla/4.08 [en] (Win98; I ;Nav)")L",
-                  "[t]", "GET/HTTP/1.1", "404", "12"},
-        // More than 31 fields: the first ones come out as the rule gives them.
-        FieldCase{"a b c [t] r s n 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 "
-                  "25 26 27 28 29 30 31 32 33",
-                  "[t]", "r", "s", "n"}));
+INSTANTIATE_TEST_SUITE_P(Lines, ParseFieldsTest, testing::ValuesIn(FieldCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ParseLogLineTest, AgreesWithTheRuleCharacterByCharacterOnUsualAndDisturbedLines) {
     // Usual lines, then the same with blanks, quotes and brackets put in, taken out or

@@ -48,6 +48,43 @@ TEST(LogListTest, AdmissionProbesFirstThenIgnoresLetterCase) {
     EXPECT_EQ(AdmissionMessage(TAdmission::Added, lower), "");
 }
 
+// A path differing from a listed one only in the case of the letters A-Z is the same path,
+// whichever of the two came first and whichever letters they are; every other byte must
+// match, the bytes next to A-Z and a-z in ASCII and the letters beyond ASCII included.
+TEST(LogListTest, DuplicateTestFoldsOnlyTheLettersAToZ) {
+    struct TCase {
+        const char* Listed;
+        const char* Added;
+        TAdmission Outcome;
+    };
+    const TCase cases[] = {
+        {"access.log", "ACCESS.LOG", TAdmission::Duplicate},
+        {"ACCESS.LOG", "access.log", TAdmission::Duplicate},
+        {"Access.Log", "aCCESS.lOG", TAdmission::Duplicate},
+        {"abcdefghijklmnopqrstuvwxyz.log", "ABCDEFGHIJKLMNOPQRSTUVWXYZ.LOG", TAdmission::Duplicate},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ.log", "abcdefghijklmnopqrstuvwxyz.log", TAdmission::Duplicate},
+        {"@.log", "`.log", TAdmission::Added}, // the bytes before A and a
+        {"[.log", "{.log", TAdmission::Added}, // the bytes after Z and z
+        {"\xc3\xa9t\xc3\xa9.log", "\xc3\x89T\xc3\x89.log", TAdmission::Added}, // e acute in UTF-8
+        {"\xe9t\xe9.log", "\xc9T\xc9.log", TAdmission::Added},                 // e acute in Latin-1
+    };
+    for (const TCase& c : cases) {
+        TTempDir dir;
+        const std::string listed = dir.Write(c.Listed, NcsaLine);
+        const std::string added = dir.Write(c.Added, NcsaLine);
+        TLogList list;
+        ASSERT_EQ(list.Add(listed), TAdmission::Added) << c.Listed;
+        EXPECT_EQ(list.Contains(added), c.Outcome == TAdmission::Duplicate) << c.Added;
+        EXPECT_EQ(list.Add(added), c.Outcome) << c.Listed << " then " << c.Added;
+
+        // Once the listed row is removed, the other path is new.
+        TLogList emptied;
+        ASSERT_EQ(emptied.Add(listed), TAdmission::Added);
+        emptied.Remove({0});
+        EXPECT_EQ(emptied.Add(added), TAdmission::Added) << c.Listed << " removed";
+    }
+}
+
 TEST(LogListTest, RemovingRowsKeepsTheOthersInOrder) {
     TTempDir dir;
     const std::string p1 = dir.Write("1.log", NcsaLine), p2 = dir.Write("2.log", NcsaLine),

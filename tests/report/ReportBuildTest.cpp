@@ -157,6 +157,41 @@ TEST(ReportBuildTest, ProgressClimbsToOneHundredOverTheWholeBuild) {
     EXPECT_TRUE(std::is_sorted(figures.begin(), figures.end()));
 }
 
+// The figure is the share of steps done, rounded half up. The rows are steps where rounding
+// and cutting off differ (2 of 79 steps are 2.53 %), and, in a build whose budgets add up
+// to an even total, the half-way points (1 of 8 steps is 12.5 %), where rounding half up
+// and half to even differ too.
+TEST(ReportBuildTest, ProgressFigureRoundsHalfUp) {
+    struct TFigureCase {
+        std::int32_t Step; // 1 for the first step
+        std::int32_t Figure;
+    };
+    TTempDir report;
+    TAnalysisStruct info;
+    std::vector<std::int32_t> figures;
+    TReportBuild whole(ShippedTemplates, report.Path().string(), info, "",
+                       [&](std::int32_t percent) { figures.push_back(percent); });
+    whole.Run();
+    ASSERT_EQ(figures.size(), 79u);
+    const TFigureCase ofWholeBuild[] = {{2, 3}, {6, 8}, {32, 41}, {40, 51}, {71, 90}, {78, 99}};
+    for (const TFigureCase& c : ofWholeBuild)
+        EXPECT_EQ(figures[static_cast<std::size_t>(c.Step - 1)], c.Figure) << "step " << c.Step;
+
+    TTempDir templates;
+    templates.Write("page.htm", "/1/\n/2/\n/3/\n/4/\n/5/\n/6/\n/7/\n/8/\n");
+    TPlaceholderSequence sequence;
+    for (int i = 1; i <= 8; ++i)
+        sequence.push_back({"/" + std::to_string(i) + "/", "x"});
+    figures.clear();
+    TReportBuild eight(Slash(templates), report.Path().string(), info, "",
+                       [&](std::int32_t percent) { figures.push_back(percent); });
+    eight.PageSteps.fill(0);
+    eight.PageSteps[1] = 8;
+    eight.TotalSteps = 8;
+    eight.FillPage(1, "page.htm", sequence);
+    EXPECT_EQ(figures, (std::vector<std::int32_t>{13, 25, 38, 50, 63, 75, 88, 100}));
+}
+
 // Every shipped page template holds every placeholder of its sequence, in order and
 // once, and every asset is there: a template edit cannot silently break the report.
 TEST(ReportBuildTest, ShippedTemplatesKeepTheContract) {
