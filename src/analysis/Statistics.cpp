@@ -263,6 +263,10 @@ TCountedTransfer CountTransfer(TAnalysisStruct& info, const TLogLineView& line) 
         ++info.CachedHits;
     } else {
         transfer.Bytes = BytesFieldValue(line.Bytes);
+        // No transfer moves fewer than no bytes: such a field is as unreadable as one of
+        // letters.
+        if (transfer.Bytes < 0)
+            ThrowInvalidInteger(line.Bytes);
         info.TotalBytes += transfer.Bytes;
     }
 

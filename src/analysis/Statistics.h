@@ -15,7 +15,8 @@ inline constexpr std::string_view ImageExtensions = "gif ico jpg jpeg png";
 enum class TFileKind { Other, Page, Download, Image };
 
 // Adds one accepted line to the results. Throws EConvertError when the time or the
-// bytes field cannot be read; a bad bytes field leaves the line's time span and hit counted.
+// bytes field cannot be read (a negative count included); a bad bytes field leaves the
+// line's time span and hit counted.
 void CountLogLine(TAnalysisStruct& info, const TLogLineView& line);
 void CountLogLine();
 

@@ -177,13 +177,13 @@ TEST(CountLogLineTest, CountsHitsBytesKindsAndStatuses) {
     const char* t = "[10/Oct/2000:13:55:36-0700]";
     CountLogLine(info, Line(t, "GET/HTTP/1.0", "200", "-"));
     CountLogLine(info, Line(t, "GET/a.zipHTTP/1.0", "206", "0"));
-    CountLogLine(info, Line(t, "GET/a.gifHTTP/1.0", "404", "-7"));
+    CountLogLine(info, Line(t, "GET/a.gifHTTP/1.0", "404", "+7"));
     CountLogLine(info, Line(t, "GET/a.phpHTTP/1.0", "403", "2147483647"));
     CountLogLine(info, Line(t, "", "4", "2147483647"));
     CountLogLine(info, Line(t, "", "", "1"));
     EXPECT_EQ(info.TotalHits, 6);
     EXPECT_EQ(info.CachedHits, 1);
-    EXPECT_EQ(info.TotalBytes, 2LL * 2147483647 - 7 + 1);
+    EXPECT_EQ(info.TotalBytes, 2LL * 2147483647 + 7 + 1);
     EXPECT_EQ(info.TotalPageViews, 1);
     EXPECT_EQ(info.TotalDownloads, 1);
     EXPECT_EQ(info.TotalImages, 1);
@@ -254,10 +254,25 @@ TEST(CountLogLineTest, BadBytesLeaveTimeAndHitCounted) {
     EXPECT_EQ(info.TotalImages, 0);
     EXPECT_EQ(info.FailedRequests, 0);
 
+    // No transfer moves fewer than no bytes: a negative count is as unreadable, with the
+    // same message; "-0" is none.
+    try {
+        CountLogLine(info, Line("[10/Oct/2000:13:00:00-0700]", "GET/a.gif", "200", "-644245094"));
+        ADD_FAILURE() << "a negative byte count was counted";
+    } catch (const EConvertError& error) {
+        EXPECT_STREQ(error.what(), "'-644245094' is not a valid integer value");
+    }
+    EXPECT_EQ(info.TotalHits, 2);
+    EXPECT_EQ(info.TotalBytes, 0);
+    CountLogLine(info, Line("[10/Oct/2000:13:00:00-0700]", "GET/a.gifHTTP/1.0", "200", "-0"));
+    EXPECT_EQ(info.TotalHits, 3);
+    EXPECT_EQ(info.TotalBytes, 0);
+    EXPECT_EQ(info.TotalImages, 1);
+
     // A bad time counts nothing of its line.
     EXPECT_THROW(CountLogLine(info, Line("[31/Feb/2000:13:00:00-0700]", "", "404", "1")),
                  EConvertError);
-    EXPECT_EQ(info.TotalHits, 1);
+    EXPECT_EQ(info.TotalHits, 3);
     EXPECT_EQ(info.FailedRequests, 0);
 }
 

@@ -275,7 +275,8 @@ TEST_F(LogListWindowTest, AProjectFileThatCannotBeReadOrWrittenChangesNothing) {
     WithModals([&] { window.SaveProject->trigger(); },
                [&](QWidget* modal) {
                    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                       written.push_back({box->windowTitle(), box->text(), box->icon()});
+                       written.push_back(
+                           {box->windowTitle(), box->text(), box->icon(), box->textFormat()});
                        box->done(QMessageBox::Ok);
                    } else {
                        Choose(Folder(), {"blocked"})(modal);
