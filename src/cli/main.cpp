@@ -190,8 +190,8 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
         } else if (arg == "--timeout") {
             options.TimeoutSeconds = ++i < argc ? ParseSeconds(argv[i]) : std::nullopt;
             if (!options.TimeoutSeconds) {
-                std::cerr << "quorvane-cli: --timeout needs a whole number of seconds above 0\n"
-                          << UsageText;
+                Complain("--timeout needs a whole number of seconds above 0");
+                std::cerr << UsageText;
                 return ExitUsage;
             }
         } else if (arg == "--password-stdin") {
@@ -212,7 +212,8 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
         }
     }
     if (options.Inputs.empty()) {
-        std::cerr << "quorvane-cli: no log file given\n" << UsageText;
+        Complain("no log file given");
+        std::cerr << UsageText;
         return ExitUsage;
     }
     return std::nullopt;
@@ -244,6 +245,14 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
     const bool fetches = std::ranges::any_of(
         options.Inputs, [](const TInput& input) { return input.Kind == TInput::TKind::Fetch; });
     const std::optional<std::string> password = fetches ? SeparatePassword(options) : std::nullopt;
+    TTransferLimits limits;
+    if (fetches) {
+        // Part files that a killed run left behind go first.
+        RemoveStalePartFiles(DownloadFolder());
+        limits = DownloadLimits();
+        if (options.TimeoutSeconds)
+            limits.TotalSeconds = *options.TimeoutSeconds;
+    }
 #endif
     const auto admit = [&](const std::string& path) {
         const TAdmission admission = run.Admit(path);
@@ -259,12 +268,8 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
             break;
         case TInput::TKind::Fetch: {
 #ifdef QUORVANE_NET
-            // Part files that a killed run left behind go first.
-            RemoveStalePartFiles(DownloadFolder());
-            TFetchRequest fetch{input.Path, DownloadFolder(), password, DownloadLimits()};
-            if (options.TimeoutSeconds)
-                fetch.Limits.TotalSeconds = *options.TimeoutSeconds;
-            const TFetchOutcome fetched = FetchLog(fetch);
+            const TFetchOutcome fetched =
+                FetchLog({input.Path, DownloadFolder(), password, limits});
             // The address is shown with its password hidden, wherever it is shown.
             if (fetched.File.empty()) {
                 Complain("cannot fetch " + MaskPassword(input.Path) + ": " + fetched.Message);
