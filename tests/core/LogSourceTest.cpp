@@ -3,6 +3,7 @@
 
 #include "core/LogSource.h"
 #include "core/Errors.h"
+#include "core/TextLineReader.h"
 #include "support/RunProgram.h"
 #include "support/TestFiles.h"
 
@@ -128,6 +129,28 @@ TEST(LogSourceTest, TextOfPlainAndCompressedFiles) {
             }
         }
     }
+}
+
+// A compressed log cut short gives its whole lines up to the cut, then the error.
+TEST(LogSourceTest, LineReaderGivesWholeLinesBeforeTheCut) {
+    const std::string text = TrueText();
+    const std::string gz = Gzip(text);
+    TTempDir dir;
+    const std::string path = dir.Write("access.log.gz", gz.substr(0, gz.size() / 2));
+    TTextLineReader reader(path, 4096);
+    std::string lines;
+    std::string error;
+    try {
+        for (std::string_view line; reader.NextLine(line);) {
+            lines.append(line);
+            lines.push_back('\n');
+        }
+    } catch (const EInOutError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "The compressed file \"" + path + "\" ends too soon; it was cut short.");
+    EXPECT_GT(lines.size(), text.size() / 4);
+    EXPECT_TRUE(text.starts_with(lines));
 }
 
 TEST(LogSourceTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
