@@ -88,6 +88,9 @@ struct TLogSource::TState {
 
     std::unique_ptr<inflate_state> Inflate; // only for compressed text
     bool InMember = false;                  // the file may not end here
+    // Damage found by the call that inflated the text before it: that text is handed out
+    // first, so that the text before an error is the same whatever the size of the reads.
+    std::string Damage;
 
     TState() = default;
     TState(const TState&) = delete;
@@ -162,6 +165,8 @@ struct TLogSource::TState {
         inflate_state& inflate = *Inflate;
         const auto room = static_cast<std::uint32_t>(
             std::min<std::size_t>(size, std::numeric_limits<std::uint32_t>::max()));
+        if (!Damage.empty())
+            throw EInOutError(Damage);
         for (;;) {
             if (!InMember && !StartMember())
                 return 0;
@@ -171,12 +176,17 @@ struct TLogSource::TState {
             inflate.avail_out = room;
             const int result = isal_inflate(&inflate);
             Begin = End - inflate.avail_in;
-            if (result != ISAL_DECOMP_OK)
-                throw EInOutError(DamagedText(Path, InflateErrorReason(result)));
+            const std::uint32_t made = room - inflate.avail_out;
+            if (result != ISAL_DECOMP_OK) {
+                Damage = DamagedText(Path, InflateErrorReason(result));
+                if (made == 0)
+                    throw EInOutError(Damage);
+                return made;
+            }
             if (inflate.block_state == ISAL_BLOCK_FINISH)
                 InMember = false;
-            if (inflate.avail_out < room)
-                return room - inflate.avail_out;
+            if (made > 0)
+                return made;
             // Nothing came out: the member wants more of the file.
             if (InMember && Begin == End && !Refill())
                 throw EInOutError(CutShortText(Path));

@@ -109,19 +109,20 @@ TEST(LogSourceTest, TextOfPlainAndCompressedFiles) {
 
     TTempDir dir;
     for (const TSourceCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " of " + std::to_string(c.Bytes.size()) + " bytes");
         const std::string path = dir.Write(c.Name, c.Bytes);
-        for (const std::size_t piece : {std::size_t{1000}, std::size_t{1} << 20}) {
-            SCOPED_TRACE(std::string(c.Name) + " of " + std::to_string(c.Bytes.size()) +
-                         " bytes, read in pieces of " + std::to_string(piece));
-            const TOutcome outcome = ReadAll(path, piece);
-            if (c.Error == nullptr) {
-                EXPECT_EQ(outcome.Error, "");
-                EXPECT_TRUE(outcome.Text == c.Text);
-                EXPECT_EQ(outcome.Compressed, c.Bytes.size() >= 2 && c.Bytes[0] == '\x1f');
-                EXPECT_EQ(outcome.BytesTaken, c.Bytes.size());
-                EXPECT_EQ(outcome.DiskSize, c.Bytes.size());
-                continue;
-            }
+        const TOutcome outcome = ReadAll(path, std::size_t{1} << 20);
+        // The same text, and the same error after it, whatever the size of the reads.
+        const TOutcome inSmallPieces = ReadAll(path, 1000);
+        EXPECT_TRUE(inSmallPieces.Text == outcome.Text) << inSmallPieces.Text.size();
+        EXPECT_EQ(inSmallPieces.Error, outcome.Error);
+        if (c.Error == nullptr) {
+            EXPECT_EQ(outcome.Error, "");
+            EXPECT_TRUE(outcome.Text == c.Text);
+            EXPECT_EQ(outcome.Compressed, c.Bytes.size() >= 2 && c.Bytes[0] == '\x1f');
+            EXPECT_EQ(outcome.BytesTaken, c.Bytes.size());
+            EXPECT_EQ(outcome.DiskSize, c.Bytes.size());
+        } else {
             const std::string expected = "The compressed file \"" + path + "\" " + c.Error;
             EXPECT_EQ(outcome.Error.substr(0, expected.size()), expected);
             if (c.TrueBeforeError) {
