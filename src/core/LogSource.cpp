@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,12 @@ namespace {
 // compressed file reads only a little of it.
 constexpr std::size_t InputBytes = std::size_t{256} << 10;
 constexpr std::size_t FirstReadBytes = std::size_t{4} << 10;
+
+// Every call to inflate is given room for this much text: straight in the caller's memory
+// when it asks for as much, otherwise in a buffer it is copied from. Where ISA-L stops at
+// damage depends on the room it is given, so that a fixed room makes the text before an
+// error the same whatever the size of the reads.
+constexpr std::uint32_t InflateRoom = std::uint32_t{256} << 10;
 
 constexpr unsigned char GzipFirstByte = 0x1f;
 constexpr unsigned char GzipSecondByte = 0x8b;
@@ -86,10 +91,14 @@ struct TLogSource::TState {
     std::size_t End = 0;
     std::size_t NextRead = FirstReadBytes;
 
-    std::unique_ptr<inflate_state> Inflate; // only for compressed text
-    bool InMember = false;                  // the file may not end here
-    // Damage found by the call that inflated the text before it: that text is handed out
-    // first, so that the text before an error is the same whatever the size of the reads.
+    // Only for compressed text.
+    std::unique_ptr<inflate_state> Inflater;
+    bool InMember = false; // the file may not end here
+    // Text inflated for a small read and not yet handed out: [OutBegin, OutEnd) of Output.
+    std::unique_ptr<unsigned char[]> Output;
+    std::size_t OutBegin = 0;
+    std::size_t OutEnd = 0;
+    // Damage found by the call that inflated text before it; that text is handed out first.
     std::string Damage;
 
     TState() = default;
@@ -155,28 +164,44 @@ struct TLogSource::TState {
         }
         if (Input[Begin] != GzipFirstByte)
             throw EInOutError(DamagedText(Path, "other data follows the compressed text"));
-        isal_inflate_reset(Inflate.get());
-        Inflate->crc_flag = ISAL_GZIP;
+        isal_inflate_reset(Inflater.get());
+        Inflater->crc_flag = ISAL_GZIP;
         InMember = true;
         return true;
     }
 
+    // Hands out text from Output, or inflates more straight into `to` when it has room.
     std::size_t ReadCompressed(char* to, std::size_t size) {
-        inflate_state& inflate = *Inflate;
-        const auto room = static_cast<std::uint32_t>(
-            std::min<std::size_t>(size, std::numeric_limits<std::uint32_t>::max()));
+        if (OutBegin == OutEnd) {
+            const bool straight = size >= InflateRoom;
+            const std::size_t made =
+                InflateMore(straight ? reinterpret_cast<unsigned char*>(to) : Output.get());
+            if (straight || made == 0)
+                return made;
+            OutBegin = 0;
+            OutEnd = made;
+        }
+        const std::size_t n = std::min(size, OutEnd - OutBegin);
+        std::memcpy(to, Output.get() + OutBegin, n);
+        OutBegin += n;
+        return n;
+    }
+
+    // Inflates up to InflateRoom bytes of text at `to`; 0 only at the end of the text.
+    std::size_t InflateMore(unsigned char* to) {
         if (!Damage.empty())
             throw EInOutError(Damage);
+        inflate_state& inflate = *Inflater;
         for (;;) {
             if (!InMember && !StartMember())
                 return 0;
             inflate.next_in = Input.get() + Begin;
             inflate.avail_in = static_cast<std::uint32_t>(End - Begin);
-            inflate.next_out = reinterpret_cast<std::uint8_t*>(to);
-            inflate.avail_out = room;
+            inflate.next_out = to;
+            inflate.avail_out = InflateRoom;
             const int result = isal_inflate(&inflate);
             Begin = End - inflate.avail_in;
-            const std::uint32_t made = room - inflate.avail_out;
+            const std::uint32_t made = InflateRoom - inflate.avail_out;
             if (result != ISAL_DECOMP_OK) {
                 Damage = DamagedText(Path, InflateErrorReason(result));
                 if (made == 0)
@@ -206,8 +231,9 @@ TLogSource::TLogSource(const std::string& path) : state_(std::make_unique<TState
     while (s.End < 2 && s.Refill()) {
     }
     if (s.End >= 2 && s.Input[0] == GzipFirstByte && s.Input[1] == GzipSecondByte) {
-        s.Inflate = std::make_unique<inflate_state>();
-        isal_inflate_init(s.Inflate.get());
+        s.Inflater = std::make_unique<inflate_state>();
+        isal_inflate_init(s.Inflater.get());
+        s.Output = std::make_unique_for_overwrite<unsigned char[]>(InflateRoom);
     }
 }
 
@@ -220,7 +246,7 @@ std::size_t TLogSource::Read(char* to, std::size_t size) {
 }
 
 bool TLogSource::Compressed() const {
-    return state_->Inflate != nullptr;
+    return state_->Inflater != nullptr;
 }
 
 std::uint64_t TLogSource::BytesTaken() const {
