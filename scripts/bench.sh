@@ -2,8 +2,9 @@
 # Builds Quorvane, generates realistic logs with the project's own generator and times, on
 # the same files with a warm cache: wc -l, quorvane-cli counting alone and with the report
 # (each the best of five runs), and goaccess writing its HTML report (one run: it takes
-# minutes); then runs the micro-benchmarks. Prints MB/s, lines/s, peak memory and the
-# ratios.
+# minutes); then, on each combined log compressed with gzip -6, gzip -dc and quorvane-cli
+# both ways; then runs the micro-benchmarks. Prints MB/s (of the text, decompressed),
+# lines/s, peak memory and the ratios.
 #   BENCH_SIZES="100 1024"   sizes of the generated logs in MB
 #   BENCH_DATA=DIR           where the logs and reports go (default build/bench-data)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -46,6 +47,7 @@ row() { # NAME SECONDS PEAK_KB BYTES LINES WC_SECONDS GOACCESS_SECONDS
     }'
 }
 
+declare -A WC_SECONDS # wc -l on each plain log, for the ratios of its compressed copy
 for format in common combined; do
     for size in $SIZES; do
         log="$DATA/$format-$size.log"
@@ -57,6 +59,7 @@ for format in common combined; do
         echo "== $format log, $size MB, $lines lines"
         measure "wc -l" 5 wc -l "$log"
         wc_seconds=$SECONDS_TAKEN
+        WC_SECONDS[$format-$size]=$wc_seconds
         row "wc -l" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" "$wc_seconds" ""
         measure goaccess 1 goaccess "$log" "--log-format=${format^^}" --no-global-config \
             -o "$DATA/goaccess.html"
@@ -70,6 +73,30 @@ for format in common combined; do
         row "quorvane-cli (tables and report)" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
             "$wc_seconds" "$goaccess_seconds"
     done
+done
+
+# The compressed logs: the same text, so the same MB/s and lines/s are comparable with the
+# rows above; the ratio is to wc -l on the plain log.
+for size in $SIZES; do
+    log="$DATA/combined-$size.log"
+    gz="$log.gz"
+    if [ ! -s "$gz" ]; then
+        gzip -6 -c "$log" >"$gz.part"
+        mv "$gz.part" "$gz"
+    fi
+    cat "$gz" >/dev/null # warm the page cache
+    bytes=$(stat -c %s "$log")
+    lines=$(wc -l <"$log")
+    wc_seconds=${WC_SECONDS[combined-$size]}
+    echo
+    echo "== combined log, $size MB, $lines lines, compressed (gzip -6) to $(stat -c %s "$gz") bytes"
+    measure "gzip -dc" 5 gzip -dc "$gz"
+    row "gzip -dc" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" "$wc_seconds" ""
+    measure count 5 "$BUILD_DIR/quorvane-cli" --no-report "$gz"
+    row "quorvane-cli --no-report" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" "$wc_seconds" ""
+    measure report 5 "$BUILD_DIR/quorvane-cli" --report "$DATA/report" "$gz"
+    row "quorvane-cli (tables and report)" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
+        "$wc_seconds" ""
 done
 
 echo

@@ -5,9 +5,10 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
-# Build: compiler, CMake and Ninja, Qt 6 widgets, libcurl, the help compiler (chmcmd).
+# Build: compiler, CMake and Ninja, Qt 6 widgets, libcurl, ISA-L (inflating compressed
+# logs), the help compiler (chmcmd).
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-    libcurl4-openssl-dev fp-utils)
+    libcurl4-openssl-dev libisal-dev fp-utils)
 # Tests and benchmarks: GoogleTest, Google Benchmark, the real servers the download tests
 # talk to on 127.0.0.1, and the browser that loads the built report.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib chromium)

@@ -5,7 +5,7 @@
 # fuzzes it from its seed corpus in tests/fuzz/corpus/TARGET. New inputs go to
 # build-fuzz/fuzz/corpus/TARGET; an input that breaks a rule is written to
 # build-fuzz/fuzz/crashes/TARGET/: keep it in tests/fuzz/crashes/TARGET/ once it is fixed.
-# Targets: line read probe settings project page_filler report_data
+# Targets: line read probe settings project page_filler report_data source
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 if [ $# -ne 2 ]; then

@@ -7,9 +7,6 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 std::string OpenErrorText(const std::string& path, int error) {
     if (error == ENOENT)
@@ -85,39 +82,8 @@ TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std:
     return TLineScan::Line;
 }
 
-namespace {
-
-// Only a regular file is text to read. It is opened without waiting, since opening a pipe
-// waits for a writer, for ever if none comes.
-std::FILE* OpenRegularFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw EInOutError(OpenErrorText(path, errno));
-    struct stat status {};
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    std::FILE* file = regular ? ::fdopen(fd, "rb") : nullptr;
-    if (file != nullptr)
-        return file;
-    const int error = errno;
-    ::close(fd);
-    if (regular)
-        throw EInOutError(OpenErrorText(path, error));
-    if (S_ISDIR(status.st_mode))
-        throw EInOutError(OpenErrorText(path, EISDIR));
-    throw EInOutError("Cannot open file \"" + path + "\": not a regular file");
-}
-
-} // namespace
-
 TTextLineReader::TTextLineReader(const std::string& path, std::size_t blockSize)
-    : path_(path), buffer_(std::max<std::size_t>(blockSize, 16)) {
-    file_ = OpenRegularFile(path);
-}
-
-TTextLineReader::~TTextLineReader() {
-    if (file_ != nullptr)
-        std::fclose(file_);
-}
+    : path_(path), source_(path), buffer_(std::max<std::size_t>(blockSize, 16)) {}
 
 // Moves the unread bytes to the front, grows the buffer when they fill it, and reads more.
 bool TTextLineReader::Fill() {
@@ -131,10 +97,8 @@ bool TTextLineReader::Fill() {
     // A full buffer holds one unfinished line; past MaxLineBytes the scan refuses it.
     if (end_ == buffer_.size())
         buffer_.resize(std::min(buffer_.size() * 2, MaxLineBytes + 2));
-    const std::size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    const std::size_t n = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
     if (n == 0) {
-        if (std::ferror(file_))
-            throw EInOutError(ReadErrorText(path_, errno));
         eof_ = true;
         return false;
     }

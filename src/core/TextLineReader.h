@@ -4,8 +4,9 @@
 // never show; a byte 26 where a line would begin ends the file; a line runs to LF and its
 // CR bytes are dropped.
 
+#include "core/LogSource.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,22 +33,23 @@ bool HoldsCr(std::string_view text);
 
 class TTextLineReader {
   public:
-    // Throws EInOutError, naming the file, when it cannot be opened or is no regular file
-    // (a folder, a pipe, a device).
+    // Reads the text through TLogSource: standard input for StandardInputName, compressed
+    // text decompressed. Throws EInOutError, naming the file, when it cannot be opened or is
+    // no regular file (a folder, a pipe, a device).
     explicit TTextLineReader(const std::string& path, std::size_t blockSize = 1 << 20);
-    ~TTextLineReader();
     TTextLineReader(const TTextLineReader&) = delete;
     TTextLineReader& operator=(const TTextLineReader&) = delete;
 
     // The next line, valid until the next call; false at the end of the text.
-    // Throws EInOutError on a read error or a line longer than MaxLineBytes.
+    // Throws EInOutError on a read error, on damaged compressed text (the lines before it
+    // were good) or on a line longer than MaxLineBytes.
     bool NextLine(std::string_view& line);
 
   private:
     bool Fill();
 
     std::string path_;
-    std::FILE* file_ = nullptr;
+    TLogSource source_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

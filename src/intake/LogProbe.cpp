@@ -1,13 +1,11 @@
 #include "intake/LogProbe.h"
 
+#include "core/LogSource.h"
 #include "core/SameText.h"
 #include "core/Unit_Util.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
-#include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -17,38 +15,20 @@ constexpr std::string_view IisMarker = "Software: Microsoft Internet";
 constexpr std::string_view CommaMarker = "-,";
 constexpr std::string_view NcsaMarker = "HTTP/";
 
-// Compressed logs cannot be probed or analysed; they are refused without being read.
+// A zip archive holds files, not a log; it is refused without being read.
 bool HasArchiveExtension(const std::string& path) {
     const std::size_t nameStart = path.find_last_of('/') + 1; // npos + 1 == 0
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot < nameStart)
         return false;
     const std::string_view extension = std::string_view(path).substr(dot);
-    return SameText(extension, ".zip") || SameText(extension, ".gz");
+    return SameText(extension, ".zip");
 }
 
-// At most ProbeSize bytes from the start of the file, ending before the first zero byte.
-// Whatever fails leaves the head with what was read before the failure. Only a regular
-// file is read: opening a pipe may wait for ever, and reading one takes away the lines
-// the analysis would read after it.
+// At most ProbeSize bytes from the start of the text (decompressed, for a compressed
+// file), ending before the first zero byte.
 std::string ReadHead(const std::string& path) {
-    std::string head;
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored))
-        return head;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return head;
-    std::array<char, ProbeSize> buffer;
-    std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        const std::size_t n = std::fread(buffer.data() + filled, 1, buffer.size() - filled, file);
-        if (n == 0)
-            break;
-        filled += n;
-    }
-    std::fclose(file);
-    head.assign(buffer.data(), filled);
+    std::string head = ReadLogHead(path, ProbeSize);
     head.resize(std::min(head.find('\0'), head.size()));
     return head;
 }

@@ -1,14 +1,16 @@
 #pragma once
 // The quick look at the head of a file that decides whether it may enter the log list, and
-// the date of its first entry for the list's "Time Range" column. Only the first
-// `ProbeSize` bytes of a file are ever read, however large it is.
+// the date of its first entry for the list's "Time Range" column. The head is the first
+// `ProbeSize` bytes of the log's text, decompressed for a compressed file (ReadLogHead), of
+// which only as much is read as that takes, however large the file is.
 
 #include <string>
 
 // Whether the file looks like a web server log of a known kind: IIS W3C extended,
-// comma-separated, or NCSA common or combined. ".zip" and ".gz" files, and whatever is not
-// a regular file (a folder, a pipe, a device), are refused unread; a file that cannot be
-// read is refused.
+// comma-separated, or NCSA common or combined, by the head of its text; gzip content is
+// known by its first bytes, whatever the file's name. ".zip" files, and whatever is not a
+// regular file (a folder, a pipe, a device), are refused unread; a file that cannot be read
+// is refused, and a compressed one is judged by its text up to any damage.
 bool IsSupportedLogFile(const std::string& path);
 
 // The date of the log's first entry, such as "Oct 10, 2000"; empty when none is found.

@@ -1,5 +1,5 @@
-// The probe on a file head: any bytes give an answer, only the first ProbeSize bytes count,
-// and a date is found only in a file that is admitted.
+// The probe on a file head: any bytes give an answer, only the first ProbeSize bytes of plain
+// text count, and a date is found only in a file that is admitted.
 
 #include "FuzzSupport.h"
 
@@ -8,7 +8,7 @@
 
 void FuzzProbe(std::string_view input) {
     TFuzzInput pieces(input);
-    // The name's ending decides too: ".gz" and ".zip" are refused unread.
+    // The name's ending decides too: ".zip" is refused unread, ".gz" counts for nothing.
     static const char* const names[] = {"head.log", "head.gz", "head.ZIP", "head"};
     const std::string name = names[pieces.Byte() % 4];
     const std::string_view text = pieces.Rest();
@@ -16,9 +16,11 @@ void FuzzProbe(std::string_view input) {
     const bool supported = IsSupportedLogFile(path);
     const std::string date = GetTimeRangeText(path);
     FuzzCheck(date.empty() || supported, "a date only for an admitted file");
-    FuzzCheck(!supported || name == "head.log" || name == "head", "archives are refused");
+    FuzzCheck(!supported || name != "head.ZIP", "zip archives are refused");
 
-    if (text.size() > ProbeSize) {
+    // The head of compressed text may take more than ProbeSize of its bytes.
+    const bool compressed = text.starts_with("\x1f\x8b");
+    if (text.size() > ProbeSize && !compressed) {
         const std::string cut = WriteFuzzFile(name, text.substr(0, ProbeSize));
         FuzzCheck(IsSupportedLogFile(cut) == supported && GetTimeRangeText(cut) == date,
                   "the bytes after the head change nothing");

@@ -15,6 +15,7 @@ void FuzzSettings(std::string_view input);
 void FuzzProject(std::string_view input);
 void FuzzPageFiller(std::string_view input);
 void FuzzReportData(std::string_view input);
+void FuzzSource(std::string_view input);
 
 // Prints what was expected and aborts, so that libFuzzer keeps the input and a replay fails.
 void FuzzCheck(bool holds, std::string_view rule);

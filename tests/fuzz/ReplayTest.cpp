@@ -26,6 +26,7 @@ const TFuzzTarget Targets[] = {
     {"project", FuzzProject},
     {"page_filler", FuzzPageFiller},
     {"report_data", FuzzReportData},
+    {"source", FuzzSource},
 };
 
 void PrintTo(const TFuzzTarget& target, std::ostream* out) {

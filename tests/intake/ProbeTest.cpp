@@ -1,6 +1,7 @@
 // The probe on real small files: which files enter the log list and the date they show.
 
 #include "intake/LogProbe.h"
+#include "support/RunProgram.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST(ProbeTest, KindsOfLogAndTheirDates) {
         {"long-first-line.log", std::string(5000, 'x') + " " + NcsaLine, false, ""},
         {"marker-ends-at-4096.log", std::string(4091, 'x') + "HTTP/", true, ""},
         {"marker-past-4096.log", std::string(4092, 'x') + "HTTP/", false, ""},
-        {"access.log.gz", NcsaLine, false, ""},
+        {"access.log.gz", NcsaLine, true, "Oct 10, 2000"}, // the content counts, not the name
         {"ACCESS.ZIP", NcsaLine, false, ""},
         {"access.GZ.log", NcsaLine, true, "Oct 10, 2000"},
     };
@@ -69,13 +70,36 @@ TEST(ProbeTest, KindsOfLogAndTheirDates) {
     }
 }
 
+// A compressed log is probed by the head of its text; damaged compressed data is refused.
+TEST(ProbeTest, CompressedLogsByTheirText) {
+    TTempDir dir;
+    const TProgramRun gzip = RunProgram({"gzip", "-c", RealLog("elastic-apache_logs.log")}, false);
+    ASSERT_EQ(gzip.Status, 0);
+    const struct {
+        const char* Name;
+        std::string Content;
+        bool Supported;
+        const char* TimeRange;
+    } cases[] = {
+        {"access.log.2.gz", gzip.Output, true, "May 17, 2015"},
+        {"access.log.2", gzip.Output, true, "May 17, 2015"},
+        {"access.zip", gzip.Output, false, ""},
+        {"garbage.gz", "\x1f\x8b\x08\x00garbage follows the gzip magic HTTP/1.0", false, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.Write(c.Name, c.Content);
+        EXPECT_EQ(IsSupportedLogFile(path), c.Supported) << c.Name;
+        EXPECT_EQ(GetTimeRangeText(path), c.TimeRange) << c.Name;
+    }
+}
+
 TEST(ProbeTest, WhatCannotBeReadIsRefused) {
     TTempDir dir;
-    std::filesystem::create_directory(dir.Path() / "logs.gz");
-    const std::string inArchiveNamedFolder = dir.Write("logs.gz/access", NcsaLine);
+    std::filesystem::create_directory(dir.Path() / "logs.zip");
+    const std::string inArchiveNamedFolder = dir.Write("logs.zip/access", NcsaLine);
     EXPECT_TRUE(IsSupportedLogFile(inArchiveNamedFolder)); // only the file name's extension counts
     for (const std::string& path : {(dir.Path() / "missing.log").string(),
-                                    (dir.Path() / "logs.gz").string(), dir.Path().string()}) {
+                                    (dir.Path() / "logs.zip").string(), dir.Path().string()}) {
         EXPECT_FALSE(IsSupportedLogFile(path)) << path;
         EXPECT_EQ(GetTimeRangeText(path), "") << path;
     }

@@ -1,0 +1,47 @@
+#pragma once
+// The bytes of a log as the program reads them: a regular file as it lies on disk, or its
+// decompressed text when its content is gzip (known by its first bytes, whatever its name;
+// every member of a file that holds several, as `cat a.gz b.gz` makes); or standard input,
+// likewise. Memory stays bounded however large the text is. A source is used by one thread
+// at a time: callers serialise their calls.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The path that names standard input.
+inline constexpr std::string_view StandardInputName = "-";
+
+class TLogSource {
+  public:
+    // Opens the file at `path`, or standard input for StandardInputName. Throws EInOutError
+    // with OpenErrorText when the file cannot be opened, and refuses whatever is not a
+    // regular file (a folder, a pipe, a device) without waiting on it.
+    explicit TLogSource(const std::string& path);
+    ~TLogSource();
+    TLogSource(const TLogSource&) = delete;
+    TLogSource& operator=(const TLogSource&) = delete;
+
+    // Fills up to `size` bytes of text at `to` and returns how many; 0 only at the end of
+    // the text. Throws EInOutError naming the file on a read error (ReadErrorText) and, for
+    // compressed text, on damaged data or a member that ends before its end; the text
+    // handed out before stays good.
+    std::size_t Read(char* to, std::size_t size);
+
+    bool Compressed() const;
+    // The bytes taken from the file so far (compressed bytes for compressed text), and its
+    // size on disk; both 0 for standard input.
+    std::uint64_t BytesTaken() const;
+    std::uint64_t DiskSize() const;
+
+  private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
+
+// At most `limit` bytes from the start of the text of the file at `path`, decompressed as
+// TLogSource reads it; whatever fails leaves what was read before. Standard input and
+// whatever is not a regular file give nothing, unread.
+std::string ReadLogHead(const std::string& path, std::size_t limit);
