@@ -9,17 +9,19 @@ namespace {
 
 enum class Grouping { Outside, Brackets, Quotes };
 
+// Blanks outside brackets and quotes separate fields. Outside quotes, "[" starts brackets
+// and "]" ends them, and a quote outside brackets starts a quoted text. Inside a quoted
+// text only an unescaped quote ends it: brackets are characters of the text, and a
+// backslash takes the character after it into the text (handled by the callers).
 inline Grouping NextGrouping(Grouping state, char c) {
+    if (state == Grouping::Quotes)
+        return c == '"' ? Grouping::Outside : state;
     if (c == '[')
         return Grouping::Brackets;
     if (c == ']')
         return Grouping::Outside;
-    if (c == '"') {
-        if (state == Grouping::Outside)
-            return Grouping::Quotes;
-        if (state == Grouping::Quotes)
-            return Grouping::Outside;
-    }
+    if (c == '"' && state == Grouping::Outside)
+        return Grouping::Quotes;
     return state;
 }
 
@@ -33,6 +35,10 @@ std::string_view DetectLogFormat(std::string_view line) {
     const std::size_t last = line.size() - 1;
     for (std::size_t i = 0; i < last; ++i) {
         const char c = line[i];
+        if (c == '\\' && state == Grouping::Quotes) {
+            ++i; // the escaped character is text
+            continue;
+        }
         state = NextGrouping(state, c);
         // Past 8 the count can no longer give a tag.
         if (c == ' ' && state == Grouping::Outside && ++separators > 8)
@@ -58,9 +64,10 @@ inline void CopyPiece(char* to, std::string_view text, std::size_t from, std::si
 
 // The splitting walk; fields 0 to 6 are all the program uses, so it ends after field 6.
 // Characters of fields past 30 would be dropped; the walk never gets that far. A field
-// keeps every character but blanks and quotes, brackets included; a blank outside brackets
-// and quotes ends it. The walk goes from steering character to steering character, 16
-// bytes at a time. A field without a dropped character is a view into the line; the
+// keeps every character but blanks and quotes, brackets and backslashes included; a blank
+// outside brackets and quotes ends it, and a character escaped by a backslash inside
+// quotes is kept whatever it is. The walk goes from steering character to steering
+// character, 16 bytes at a time. A field without a dropped character is a view into the line; the
 // pieces of one with dropped characters are put together in `joined`. Each field goes to
 // its target; fields 1 and 2, which nothing reads, go to one scratch view.
 void SplitFields(std::string_view line, std::string& joined, std::string_view* const (&fields)[7],
@@ -88,11 +95,20 @@ void SplitFields(std::string_view line, std::string& joined, std::string_view* c
             joinedStart = nullptr;
         }
     };
+    // The position after a backslash inside quotes; none at first.
+    std::size_t escaped = std::string_view::npos;
     for (std::size_t block = 0; block < line.size(); block += ByteBlock) {
-        for (std::uint32_t bits = ByteBits<' ', '"', '[', ']'>(line, block); bits != 0;
+        for (std::uint32_t bits = ByteBits<' ', '"', '[', ']', '\\'>(line, block); bits != 0;
              bits &= bits - 1) {
             const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(bits));
             const char c = line[at];
+            if (at == escaped)
+                continue; // an escaped character stays in the field
+            if (c == '\\') {
+                if (state == Grouping::Quotes)
+                    escaped = at + 1;
+                continue; // so does the backslash
+            }
             state = NextGrouping(state, c);
             if (c != ' ' && c != '"')
                 continue; // a bracket stays in the field

@@ -1,4 +1,6 @@
 #include "analysis/Tokenizer.h"
+
+#include "analysis/DetailTables.h"
 #include "support/ReferenceSplit.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +34,15 @@ const DetectCase DetectCases[] = {
     // The rule looks at blanks only, so a comment with six of them sets a tag.
     {"FieldsCommentOfSixBlanks", "#Fields: date time c-ip cs-method cs-uri-stem sc-status",
      NcsaShortTag},
-    // "[" inside quotes starts bracket grouping and "]" ends all grouping, so the
-    // blanks after it in the agent count.
-    {"BracketInsideQuotesEndsAllGrouping",
-     R"L(h - - [d z] "GET / HTTP/1.0" 200 5 "-" "Mozilla/4.08 [en] (Win98; I ;Nav)")L", ""},
+    // Brackets inside quotes are characters of the text.
+    {"BracketsInsideQuotes",
+     R"L(h - - [d z] "GET / HTTP/1.0" 200 5 "-" "Mozilla/4.08 [en] (Win98; I ;Nav)")L",
+     NcsaLongTag},
+    // Only an unescaped quote ends a quoted text.
+    {"EscapedQuoteInsideQuotes", R"(h - - [d z] "GET /\" HTTP/1.0" 200 5 "-" "a \"b c\"")",
+     NcsaLongTag},
+    // Outside quotes a backslash is an ordinary character.
+    {"BackslashOutsideQuotes", R"(h\ - - [d z] "GET / HTTP/1.0" 200 5)", NcsaShortTag},
     // A quote inside brackets changes nothing; tabs are ordinary characters.
     {"QuoteInsideBracketsAndTab", "h\t- - - [d \"z] \"GET / HTTP/1.0\" 200 5", NcsaShortTag},
     {"SixBlanks", "a b c d e f g", NcsaShortTag},
@@ -121,15 +128,73 @@ TEST_P(ParseFieldsTest, SplitsByTheGroupingRule) {
 INSTANTIATE_TEST_SUITE_P(Lines, ParseFieldsTest, testing::ValuesIn(FieldCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Lines as Apache and nginx write them today: quotes, backslashes and control bytes inside a
+// quoted text escaped with a backslash, brackets in queries and agents.
+struct RealWorldCase {
+    const char* Name;
+    const char* Line;
+    std::string_view Tag;
+    const char* Request;
+    const char* Status;
+    const char* Bytes;
+    const char* Referrer;
+    const char* Agent;
+};
+
+const RealWorldCase RealWorldCases[] = {
+    {"TlsHandshakeOnPort80",
+     R"(45.148.10.174 - - [02/Dec/2026:10:11:12 +0000] "\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03)"
+     R"(\x03\x8F=\"\xE1\xB3" 400 157 "-" "-")",
+     NcsaLongTag, R"(\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03\x03\x8F=\"\xE1\xB3)", "400", "157",
+     "", ""},
+    {"EscapedQuotesInRequestReferrerAndAgent",
+     R"(h - - [t z] "GET /s?q=\"x y\" HTTP/1.1" 200 5 "http://a/?q=\"1\"" "Bot \"evil\" 1.0")",
+     NcsaLongTag, R"(GET/s?q=\"xy\"HTTP/1.1)", "200", "5", R"(http://a/?q=\"1\")",
+     R"(Bot \"evil\" 1.0)"},
+    {"EscapedBackslashBeforeTheClosingQuote", R"(h - - [t z] "GET /dir\\" 200 5 "C:\\" "agent\\")",
+     NcsaLongTag, R"(GET/dir\\)", "200", "5", R"(C:\\)", R"(agent\\)"},
+    {"EscapedBytes", R"(h - - [t z] "GET /\xC3\xA9t\xC3\xA9 HTTP/1.1" 404 0 "-" "-")", NcsaLongTag,
+     R"(GET/\xC3\xA9t\xC3\xA9HTTP/1.1)", "404", "0", "", ""},
+    {"BracketsInTheQuery", R"(h - - [t z] "GET /a?x[]=1&y[0]=2 HTTP/1.1" 200 5)", NcsaShortTag,
+     "GET/a?x[]=1&y[0]=2HTTP/1.1", "200", "5", "", ""},
+    {"AgentWithBrackets",
+     R"L(h - - [t z] "GET / HTTP/1.0" 200 5 "-" "Mozilla/4.08 [en] (Win98; I ;Nav)")L", NcsaLongTag,
+     "GET/HTTP/1.0", "200", "5", "", "Mozilla/4.08 [en] (Win98; I ;Nav)"},
+};
+
+void PrintTo(const RealWorldCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class RealWorldLineTest : public testing::TestWithParam<RealWorldCase> {};
+
+TEST_P(RealWorldLineTest, IsDetectedAndSplitWithItsEscapesKept) {
+    const RealWorldCase& c = GetParam();
+    EXPECT_EQ(DetectLogFormat(c.Line), c.Tag);
+    TLogLineStruct line;
+    TLineDetails details;
+    ASSERT_TRUE(ParseLogLine(c.Line, c.Tag, line, details));
+    EXPECT_EQ(line.Request, c.Request);
+    EXPECT_EQ(line.Status, c.Status);
+    EXPECT_EQ(line.Bytes, c.Bytes);
+    const TRefererAgent quoted = ReadRefererAgent(details.Rest);
+    EXPECT_EQ(quoted.Referrer, c.Referrer);
+    EXPECT_EQ(quoted.Agent, c.Agent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RealWorldLineTest, testing::ValuesIn(RealWorldCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(ParseLogLineTest, AgreesWithTheRuleCharacterByCharacterOnUsualAndDisturbedLines) {
     // Usual lines, then the same with blanks, quotes and brackets put in, taken out or
     // doubled at random places, so that lines near the usual shape are met too.
     const std::string usual[] = {
         R"(10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] "GET /a.gif HTTP/1.0" 200 2326)",
         R"(h - frank [t z] "GET /x?y=1 HTTP/1.1" 404 - "http://r/" "Mozilla/5.0 (X11) [en]")",
-        R"(::1 - - [01/Jan/2024:00:00:00 +0000] "POST /api HTTP/2" 206 12 "-" "curl/8" )"};
+        R"(::1 - - [01/Jan/2024:00:00:00 +0000] "POST /api HTTP/2" 206 12 "-" "curl/8" )",
+        R"(h - - [t z] "\x16\x03=\"\\ [x] \\" 400 157 "a\"b" "c [d] \\")"};
     std::mt19937 random(15122026);
-    static constexpr char disturbing[] = {' ', '"', '[', ']', 'x'};
+    static constexpr char disturbing[] = {' ', '"', '[', ']', '\\', 'x'};
     for (int round = 0; round < 20000; ++round) {
         std::string line = usual[random() % std::size(usual)];
         for (int change = static_cast<int>(random() % 4); change > 0; --change) {

@@ -6,6 +6,19 @@ TReferenceSplit ReferenceSplit(std::string_view line) {
     int field = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
+        if (state == State::Quotes) {
+            // Only an unescaped quote ends a quoted text; a backslash takes the character
+            // after it into the text, and both stay in the field.
+            if (c == '\\') {
+                split.Fields[field] += line.substr(i, 2);
+                ++i;
+            } else if (c == '"') {
+                state = State::Outside;
+            } else if (c != ' ') {
+                split.Fields[field] += c;
+            }
+            continue;
+        }
         if (c == '[')
             state = State::Brackets;
         else if (c == ']')
