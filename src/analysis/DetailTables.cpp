@@ -21,15 +21,26 @@ void MergeTable(TTrafficTable& into, const TTrafficTable& other) {
     other.ForEach([&](std::string_view key, const TTraffic& traffic) { into[key] += traffic; });
 }
 
-// The text of one quoted field starting at `pos` (which holds the opening quote); a quote
-// escaped with a backslash does not end it. `pos` moves past the closing quote.
+// The text of one quoted field starting at `pos` (which holds the opening quote): only an
+// unescaped quote ends it, a backslash taking the character after it into the text. `pos`
+// moves past the closing quote.
 std::string_view QuotedField(std::string_view text, std::size_t& pos) {
     const std::size_t start = pos + 1;
+    // A quote ends the field when an even number of backslashes stands before it: they
+    // escape each other in pairs.
     std::size_t end = start;
-    while ((end = text.find('"', end)) != std::string_view::npos && text[end - 1] == '\\')
-        ++end;
-    if (end == std::string_view::npos)
-        end = text.size();
+    for (;; ++end) {
+        end = text.find('"', end);
+        if (end == std::string_view::npos) {
+            end = text.size();
+            break;
+        }
+        std::size_t backslashes = 0;
+        while (end - backslashes > start && text[end - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            break;
+    }
     pos = std::min(end + 1, text.size());
     return text.substr(start, end - start);
 }
@@ -224,7 +235,9 @@ void TDetailCollector::Flush() {
 
 void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line,
                                  std::string_view host, std::string_view rest) {
-    const std::int64_t seconds = CountHit(info, line);
+    const TLineValues values = ReadLineValues(line);
+    CountHit(info, values);
+    const std::int64_t seconds = values.Seconds;
     const std::int64_t day = FloorDiv(seconds, SecondsPerDay);
     if (dayEntry_ == nullptr || day != day_) {
         day_ = day;
@@ -238,21 +251,14 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line
     if (!quoted.Agent.empty())
         ++tables_.Agents[quoted.Agent].Hits;
 
-    TCountedTransfer transfer;
-    try {
-        transfer = CountTransfer(info, line);
-    } catch (...) {
-        Defer(host_, tables_.Hosts, host, {1, 0, 0});
-        throw;
-    }
-    const std::int64_t page = transfer.Kind == TFileKind::Page;
-    Defer(host_, tables_.Hosts, host, {1, page, transfer.Bytes});
+    const TFileKind kind = CountTransfer(info, line, values);
+    const std::int64_t page = kind == TFileKind::Page;
+    Defer(host_, tables_.Hosts, host, {1, page, values.Bytes});
     dayEntry_->PageViews += page;
-    dayEntry_->Bytes += transfer.Bytes;
-    tables_.Statuses[line.Status] += TTraffic{1, 0, transfer.Bytes};
+    dayEntry_->Bytes += values.Bytes;
+    tables_.Statuses[line.Status] += TTraffic{1, 0, values.Bytes};
     const std::string_view path = RequestPath(line.Request);
-    Defer(path_, tables_.Paths[static_cast<std::size_t>(transfer.Kind)], path,
-          {1, page, transfer.Bytes});
+    Defer(path_, tables_.Paths[static_cast<std::size_t>(kind)], path, {1, page, values.Bytes});
     if (line.Status == "404")
         Defer(notFound_, tables_.NotFound, path, {1, 0, 0});
 }

@@ -75,9 +75,8 @@ class TDetailCollector {
     TDetailCollector(const TDetailCollector&) = delete;
     TDetailCollector& operator=(const TDetailCollector&) = delete;
 
-    // CountLogLine that also gathers the line, stopping at the same point: a bad bytes
-    // field leaves the line's hit in the tables (day, hour, host, referrer, agent) and
-    // nothing of its bytes, kind or status.
+    // CountLogLine that also gathers the line; a line whose time or bytes cannot be read
+    // throws before anything of it counts.
     void CountLine(TAnalysisStruct& info, const TLogLineView& line, std::string_view host,
                    std::string_view rest);
     void Flush();

@@ -4,62 +4,99 @@
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
 #include "core/Errors.h"
+#include "core/LogSource.h"
 #include "core/TextLineReader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+// The line cut to at most `limit` bytes, not inside a UTF-8 sequence.
+std::string_view CutLine(std::string_view line, std::size_t limit) {
+    if (line.size() <= limit)
+        return line;
+    std::size_t cut = limit;
+    for (int back = 0;
+         back < 3 && cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80; ++back)
+        --cut;
+    return line.substr(0, (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80 ? limit : cut);
+}
+
+void TLeftOutLines::Add(std::uint64_t number, std::string_view message, std::string_view line) {
+    ++Count;
+    if (First.size() < ListedLeftOutLines)
+        First.push_back(
+            {number, std::string(message), std::string(CutLine(line, LeftOutTextBytes))});
+}
+
+void TLeftOutLines::Take(const TLeftOutLines& later, std::uint64_t lineOffset) {
+    Count += later.Count;
+    for (const TLeftOutLine& line : later.First) {
+        if (First.size() == ListedLeftOutLines)
+            break;
+        First.push_back(line);
+        First.back().Number += lineOffset;
+    }
+}
+
+std::string LeftOutMessage(const std::string& path, const TFileAnalysis& analysis) {
+    if (analysis.LeftOut.Count == 0)
+        return {};
+    const TLeftOutLine& first = analysis.LeftOut.First.front();
+    return std::to_string(analysis.LeftOut.Count) + " lines of " + path +
+           " could not be read and were left out. The first, line " + std::to_string(first.Number) +
+           ": " + first.Message;
+}
+
 namespace {
 
-// Counts one line of a file, with or without the detail tables.
+// Counts one line of a file, with or without the detail tables; a line whose time or bytes
+// cannot be read goes to the left-out lines instead.
 class TLineCounter {
   public:
-    TLineCounter(TAnalysisStruct& info, TDetailTables* tables) : info_(info) {
+    TLineCounter(TAnalysisStruct& info, TDetailTables* tables, TLeftOutLines& leftOut)
+        : info_(info), leftOut_(leftOut) {
         if (tables != nullptr)
             collector_.emplace(*tables);
     }
 
-    void Count(std::string_view line, std::string_view tag) {
+    // `number`: the line's number in the text counted.
+    void Count(std::string_view line, std::string_view tag, std::uint64_t number) {
         if (!SplitLogLine(line, tag, split_))
             return;
-        if (collector_)
-            collector_->CountLine(info_, split_.Fields, split_.Host, split_.Rest);
-        else
-            CountLogLine(info_, split_.Fields);
+        try {
+            if (collector_)
+                collector_->CountLine(info_, split_.Fields, split_.Host, split_.Rest);
+            else
+                CountLogLine(info_, split_.Fields);
+        } catch (const EConvertError& error) {
+            leftOut_.Add(number, error.what(), line);
+        }
     }
 
   private:
     TAnalysisStruct& info_;
+    TLeftOutLines& leftOut_;
     std::optional<TDetailCollector> collector_;
     TSplitLine split_;
 };
 
-std::uint64_t FileSize(const std::string& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<std::uint64_t>(size);
-}
-
-void ReadLineByLine(TAnalysisStruct& info, const std::string& path, TDetailTables* tables,
-                    TFileAnalysis& result) {
-    TTextLineReader reader(path);
-    TLineCounter counter(info, tables);
+void ReadLineByLine(TAnalysisStruct& info, TLogSource& source, const std::string& path,
+                    TDetailTables* tables, TFileAnalysis& result) {
+    TTextLineReader reader(source, path);
+    TLineCounter counter(info, tables, result.LeftOut);
     std::string_view line;
     while (reader.NextLine(line)) {
         if (result.LogFormat.empty())
             result.LogFormat = DetectLogFormat(line);
-        counter.Count(line, result.LogFormat);
+        counter.Count(line, result.LogFormat, reader.LineNumber());
     }
 }
 
@@ -77,7 +114,7 @@ void ReadLineByLine(TAnalysisStruct& info, const std::string& path, TDetailTable
 
 struct TAccumulator {
     TAnalysisStruct Info;
-    std::optional<std::string> Error;
+    TLeftOutLines LeftOut; // numbered from the chunk's first line
 };
 
 // Leaves new elements uninitialised on resize: a chunk's bytes are read over at once.
@@ -94,30 +131,31 @@ struct TChunk {
     TBytes Text;
     bool Final = false;                   // the text ends here: the last line needs no line break
     std::optional<std::string> ReadError; // reading stopped after this chunk's text
+    std::uint64_t Taken = 0;              // the bytes of the file taken up to this chunk's end
 };
 
 struct TChunkResult {
     void Reset() {
         for (TAccumulator* part : {&Prefix, &Main}) {
             part->Info = TAnalysisStruct{};
-            part->Error.reset();
+            part->LeftOut = {};
         }
         PrefixTables.Clear();
         Tag = {};
-        PrefixFileError.reset();
+        FileError.reset();
         EndMark = false;
-        Bytes = 0;
+        LineBreaks = 0;
     }
 
     TAccumulator Prefix;
     TDetailTables PrefixTables;
     TAccumulator Main;
     std::string_view Tag; // set by the chunk's first tag-setting line; empty: no such line
-    // An error of the file rather than of a line (a line too long): it stops the file
-    // whatever the tag, at the point where it stands.
-    std::optional<std::string> PrefixFileError;
-    bool EndMark = false; // a byte 26 where a line would begin: nothing after it counts
-    std::uint64_t Bytes = 0;
+    // An error of the file rather than of a line (a line too long, a read error): it stops
+    // the file where it stands.
+    std::optional<std::string> FileError;
+    bool EndMark = false;         // a byte 26 where a line would begin: nothing after it counts
+    std::uint64_t LineBreaks = 0; // the LF bytes of the chunk
 };
 
 // Counts a chunk. The lines after its first tag-setting line go into `Main`, and into
@@ -125,48 +163,38 @@ struct TChunkResult {
 void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* mainTables,
                 TChunkResult& result) {
     const std::string_view text(chunk.Text.data(), chunk.Text.size());
-    TLineCounter prefix(result.Prefix.Info, mainTables != nullptr ? &result.PrefixTables : nullptr);
-    TLineCounter main(result.Main.Info, mainTables);
+    TLineCounter prefix(result.Prefix.Info, mainTables != nullptr ? &result.PrefixTables : nullptr,
+                        result.Prefix.LeftOut);
+    TLineCounter main(result.Main.Info, mainTables, result.Main.LeftOut);
     std::string scratch;
     std::string_view line;
     std::size_t pos = 0;
     const bool withCr = HoldsCr(text);
-    result.Bytes = text.size();
     for (;;) {
-        const TLineScan scan = ScanTextLine(text, pos, chunk.Final, line, scratch, withCr);
+        const TLineScan scan =
+            ScanTextLine(text, pos, chunk.Final, line, scratch, withCr, result.LineBreaks);
         if (scan == TLineScan::EndMark) {
             result.EndMark = true;
             return;
         }
         if (scan == TLineScan::TooLong) {
-            (result.Tag.empty() ? result.PrefixFileError : result.Main.Error) =
-                LineTooLongText(path);
+            result.FileError = LineTooLongText(path);
             return;
         }
         if (scan == TLineScan::Exhausted)
             break;
+        const std::uint64_t number = result.LineBreaks + 1;
         if (result.Tag.empty()) {
             result.Tag = DetectLogFormat(line);
             if (result.Tag.empty()) {
-                if (!result.Prefix.Error) {
-                    try {
-                        prefix.Count(line, NcsaShortTag);
-                    } catch (const std::runtime_error& error) {
-                        result.Prefix.Error = error.what();
-                    }
-                }
+                prefix.Count(line, NcsaShortTag, number);
                 continue;
             }
         }
-        try {
-            main.Count(line, result.Tag);
-        } catch (const std::runtime_error& error) {
-            result.Main.Error = error.what();
-            return;
-        }
+        main.Count(line, result.Tag, number);
     }
     if (chunk.ReadError)
-        (result.Tag.empty() ? result.PrefixFileError : result.Main.Error) = chunk.ReadError;
+        result.FileError = chunk.ReadError;
 }
 
 void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part) {
@@ -183,55 +211,42 @@ void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part) {
     into.TotalBytes += part.TotalBytes;
 }
 
-// Merges one chunk after all earlier ones; false when the file stops in it. `mainTaken`
-// tells whether the chunk's main part belongs to the outcome.
+// Merges one chunk after all earlier ones, whose line breaks numbered `lineOffset`; false
+// when the file stops in it. `mainTaken` tells whether the chunk's main part belongs to the
+// outcome.
 bool MergeChunk(TAnalysisStruct& info, TDetailTables* tables, TFileAnalysis& result,
-                const TChunkResult& chunk, bool& mainTaken) {
+                const TChunkResult& chunk, std::uint64_t lineOffset, bool& mainTaken) {
     mainTaken = false;
     if (!result.LogFormat.empty()) {
         MergeResults(info, chunk.Prefix.Info);
         if (tables != nullptr)
             tables->Merge(chunk.PrefixTables);
-        if (chunk.Prefix.Error) {
-            result.Error = chunk.Prefix.Error;
-            return false;
-        }
-    } else if (chunk.Tag.empty()) {
-        if (chunk.PrefixFileError)
-            result.Error = chunk.PrefixFileError;
-        return !result.Error && !chunk.EndMark;
+        result.LeftOut.Take(chunk.Prefix.LeftOut, lineOffset);
     }
-    if (chunk.PrefixFileError) {
-        result.Error = chunk.PrefixFileError;
-        return false;
+    if (!chunk.Tag.empty()) {
+        if (result.LogFormat.empty())
+            result.LogFormat = chunk.Tag;
+        mainTaken = true;
+        MergeResults(info, chunk.Main.Info);
+        result.LeftOut.Take(chunk.Main.LeftOut, lineOffset);
     }
-    if (result.LogFormat.empty())
-        result.LogFormat = chunk.Tag;
-    mainTaken = true;
-    MergeResults(info, chunk.Main.Info);
-    if (chunk.Main.Error) {
-        result.Error = chunk.Main.Error;
+    if (chunk.FileError) {
+        result.Error = chunk.FileError;
         return false;
     }
     return !chunk.EndMark;
 }
 
-// Reads the file in blocks and cuts it into chunks that end at a line break. The bytes
+// Reads the text in blocks and cuts it into chunks that end at a line break. The bytes
 // after the last line break of a block are carried into the next chunk; a carried rest
-// that grows past MaxLineBytes is handed on whole, for the scan to refuse its line.
+// that grows past MaxLineBytes is handed on whole, for the scan to refuse its line. A read
+// error ends the text after the last whole line before it.
 class TChunkSource {
   public:
-    TChunkSource(const std::string& path, std::size_t chunkBytes)
-        : path_(path), chunkBytes_(chunkBytes) {
-        file_ = std::fopen(path.c_str(), "rb");
-        if (file_ == nullptr)
-            throw EInOutError(OpenErrorText(path, errno));
-    }
-    ~TChunkSource() { std::fclose(file_); }
-    TChunkSource(const TChunkSource&) = delete;
-    TChunkSource& operator=(const TChunkSource&) = delete;
+    TChunkSource(TLogSource& source, std::size_t chunkBytes)
+        : source_(source), chunkBytes_(chunkBytes) {}
 
-    // The next chunk; false when the file is done.
+    // The next chunk; false when the text is done.
     bool Next(TChunk& chunk) {
         if (done_)
             return false;
@@ -242,15 +257,16 @@ class TChunkSource {
         for (;;) {
             const std::size_t had = chunk.Text.size();
             chunk.Text.resize(had + chunkBytes_);
-            const std::size_t n = std::fread(chunk.Text.data() + had, 1, chunkBytes_, file_);
+            const std::size_t n = Fill(chunk.Text.data() + had, chunk.ReadError);
             chunk.Text.resize(had + n);
-            if (n == 0) {
-                if (std::ferror(file_))
-                    chunk.ReadError = ReadErrorText(path_, errno);
-                chunk.Final = true;
-                done_ = true;
-                return true;
+            if (chunk.ReadError) {
+                // The unfinished line before the error is not a line of the text.
+                const auto lastLf = std::find(chunk.Text.rbegin(), chunk.Text.rend(), '\n');
+                chunk.Text.resize(static_cast<std::size_t>(chunk.Text.rend() - lastLf));
+                return End(chunk);
             }
+            if (n == 0)
+                return End(chunk);
             const auto lastLf = std::find(
                 chunk.Text.rbegin(), chunk.Text.rbegin() + static_cast<std::ptrdiff_t>(n), '\n');
             if (lastLf != chunk.Text.rbegin() + static_cast<std::ptrdiff_t>(n)) {
@@ -259,6 +275,7 @@ class TChunkSource {
                 carry_.assign(chunk.Text.begin() + static_cast<std::ptrdiff_t>(cut),
                               chunk.Text.end());
                 chunk.Text.resize(cut);
+                chunk.Taken = source_.BytesTaken();
                 return true;
             }
             // No line break in this block: the whole chunk is one unfinished line. The
@@ -269,18 +286,38 @@ class TChunkSource {
                 return static_cast<unsigned char>(c) > 32 || c == 26;
             });
             chunk.Text.erase(chunk.Text.begin(), start);
-            if (chunk.Text.size() > MaxLineBytes + 1) {
-                chunk.Final = true;
-                done_ = true;
-                return true;
-            }
+            if (chunk.Text.size() > MaxLineBytes + 1)
+                return End(chunk);
         }
     }
 
   private:
-    std::string path_;
+    // Reads a whole block, short only at the end of the text or at a read error, whose
+    // message goes to `error`; gives the bytes read.
+    std::size_t Fill(char* to, std::optional<std::string>& error) {
+        std::size_t filled = 0;
+        try {
+            while (filled < chunkBytes_) {
+                const std::size_t n = source_.Read(to + filled, chunkBytes_ - filled);
+                if (n == 0)
+                    break;
+                filled += n;
+            }
+        } catch (const EInOutError& failure) {
+            error = failure.what();
+        }
+        return filled;
+    }
+
+    bool End(TChunk& chunk) {
+        chunk.Final = true;
+        chunk.Taken = source_.BytesTaken();
+        done_ = true;
+        return true;
+    }
+
+    TLogSource& source_;
     std::size_t chunkBytes_;
-    std::FILE* file_ = nullptr;
     TBytes carry_;
     bool done_ = false;
 };
@@ -290,10 +327,10 @@ class TChunkSource {
 // not yet merged merges it, and every finished one after it, in file order. At most a few
 // chunks are read and not yet merged. No thread waits on another but for a turn at reading
 // or for room in that window: waking a thread costs more than merging a chunk.
-void ReadInChunks(TAnalysisStruct& info, const std::string& path, const TReadOptions& options,
-                  unsigned threads, TFileAnalysis& result) {
-    TChunkSource source(path, options.ChunkBytes);
-    const std::uint64_t total = FileSize(path);
+void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& path,
+                  const TReadOptions& options, unsigned threads, TFileAnalysis& result) {
+    TChunkSource source(text, options.ChunkBytes);
+    const std::uint64_t total = text.DiskSize();
 
     // A chunk and its result; both keep their memory from one chunk to the next.
     struct TWork {
@@ -308,7 +345,8 @@ void ReadInChunks(TAnalysisStruct& info, const std::string& path, const TReadOpt
     std::vector<std::unique_ptr<TWork>> spare;
     // Chunks counted into the workers' tables that the outcome does not take.
     std::vector<std::unique_ptr<TWork>> notTaken;
-    std::uint64_t merged = 0;
+    std::uint64_t taken = 0;      // the bytes of the file behind the chunks merged
+    std::uint64_t lineBreaks = 0; // of the chunks merged
     bool sourceDone = false;
     bool stop = false; // the file stopped, or a worker failed
     std::exception_ptr failure;
@@ -322,13 +360,14 @@ void ReadInChunks(TAnalysisStruct& info, const std::string& path, const TReadOpt
             std::unique_ptr<TWork> work = std::move(window.front());
             window.pop_front();
             bool mainTaken = false;
-            stop = !MergeChunk(info, options.Tables, result, work->Result, mainTaken);
-            merged += work->Result.Bytes;
+            stop = !MergeChunk(info, options.Tables, result, work->Result, lineBreaks, mainTaken);
+            taken = work->Chunk.Taken;
+            lineBreaks += work->Result.LineBreaks;
             (mainTaken ? spare : notTaken).push_back(std::move(work));
             mergedAny = true;
         }
         if (mergedAny && options.Progress)
-            options.Progress(std::min(merged, total), total);
+            options.Progress(std::min(taken, total), total);
         return mergedAny;
     };
 
@@ -410,23 +449,27 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
     const std::int32_t hitsBefore = info.TotalHits;
     const unsigned threads =
         options.Threads != 0 ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
+    std::uint64_t total = 0;
     try {
-        // A file of one chunk or less gains nothing from threads.
-        if (threads == 1 || FileSize(path) <= options.ChunkBytes)
-            ReadLineByLine(info, path, options.Tables, result);
+        TLogSource source(path);
+        total = source.DiskSize();
+        // A plain file of one chunk or less gains nothing from threads; a compressed one or
+        // standard input may hold any number of chunks.
+        const bool small =
+            path != StandardInputName && !source.Compressed() && total <= options.ChunkBytes;
+        if (threads == 1 || small)
+            ReadLineByLine(info, source, path, options.Tables, result);
         else
-            ReadInChunks(info, path, options, threads, result);
+            ReadInChunks(info, source, path, options, threads, result);
     } catch (const std::runtime_error& error) {
         result.Error = error.what();
     }
-    // A line whose bytes field failed has had its hit counted, so count hits, not lines.
     result.CountedLines = static_cast<std::uint64_t>(info.TotalHits - hitsBefore);
+    info.LeftOutLines += static_cast<std::int64_t>(result.LeftOut.Count);
     if (!result.Error)
         ComputeSummary(info);
-    if (options.Progress) {
-        const std::uint64_t total = FileSize(path);
+    if (options.Progress)
         options.Progress(total, total);
-    }
     return result;
 }
 

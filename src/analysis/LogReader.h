@@ -8,16 +8,43 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TDetailTables;
 
+// A line left out of the results because its time or bytes could not be read.
+struct TLeftOutLine {
+    std::uint64_t Number = 0; // counted from 1 by line breaks, in the file's (decompressed) text
+    std::string Message;      // why, as the conversion says it
+    std::string Text;         // the line, cut to LeftOutTextBytes
+};
+
+inline constexpr std::size_t ListedLeftOutLines = 10;
+inline constexpr std::size_t LeftOutTextBytes = 200;
+
+// The lines of a file left out: how many, and the first ListedLeftOutLines of them.
+struct TLeftOutLines {
+    std::uint64_t Count = 0;
+    std::vector<TLeftOutLine> First;
+
+    void Add(std::uint64_t number, std::string_view message, std::string_view line);
+    // Adds the lines of `later`, which come after these; their numbers count from
+    // `lineOffset`.
+    void Take(const TLeftOutLines& later, std::uint64_t lineOffset);
+};
+
 struct TFileAnalysis {
     std::uint64_t CountedLines = 0;
+    TLeftOutLines LeftOut;
     std::string LogFormat; // "", "NCSA_SHORT" or "NCSA_LONG"
     // The text the user sees when the file stopped early; the counts made before stay,
     // and the summary was not recomputed.
     std::optional<std::string> Error;
 };
+
+// "<N> lines of <path> could not be read and were left out. The first, line <L>:
+// <message>"; empty when no line was left out.
+std::string LeftOutMessage(const std::string& path, const TFileAnalysis& analysis);
 
 // Told the bytes of the file taken into the results so far, and the file's size.
 using TReadProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
@@ -30,8 +57,9 @@ struct TReadOptions {
     std::size_t ChunkBytes = std::size_t{512} << 10;
 };
 
-// Adds the lines of one file to `info`, then recomputes the summary. A file that cannot be
-// opened or read, or a line whose time or bytes cannot be converted, stops the file there.
+// Adds the lines of one file to `info`, then recomputes the summary. A line whose time or
+// bytes cannot be converted is left out and the reading goes on; a file that cannot be
+// opened or read, or a line too long, stops the file there.
 // A large file is read in chunks on several threads; the outcome is the same, figure for
 // figure and message for message, as reading it line by line.
 TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,

@@ -37,6 +37,7 @@ void WriteResultsJson(TJsonWriter& json, const TAnalysisStruct& info) {
     json.Key("TotalBytes").Integer(info.TotalBytes);
     json.Key("AvgBytesPerDay").Integer(info.AvgBytesPerDay);
     json.Key("AvgBytesPerHit").Integer(info.AvgBytesPerHit);
+    json.Key("LeftOutLines").Integer(info.LeftOutLines);
     json.EndObject();
 }
 

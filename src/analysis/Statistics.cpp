@@ -246,32 +246,38 @@ std::int64_t RoundHalfEven(double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
-std::int64_t CountHit(TAnalysisStruct& info, const TLogLineView& line) {
-    const std::int64_t seconds = LogTimeToSeconds(line.LogTime);
-    const TDateTime time = SecondsToDateTime(seconds);
+TLineValues ReadLineValues(const TLogLineView& line) {
+    TLineValues values;
+    values.Seconds = LogTimeToSeconds(line.LogTime);
+    values.Cached = line.Bytes == "-";
+    if (!values.Cached) {
+        values.Bytes = BytesFieldValue(line.Bytes);
+        // No transfer moves fewer than no bytes: such a field is as unreadable as one of
+        // letters.
+        if (values.Bytes < 0)
+            ThrowInvalidInteger(line.Bytes);
+    }
+    return values;
+}
+
+void CountHit(TAnalysisStruct& info, const TLineValues& values) {
+    const TDateTime time = SecondsToDateTime(values.Seconds);
     if (info.FirstTime == 0.0)
         info.FirstTime = time;
     if (time > info.LastTime)
         info.LastTime = time;
     ++info.TotalHits;
-    return seconds;
 }
 
-TCountedTransfer CountTransfer(TAnalysisStruct& info, const TLogLineView& line) {
-    TCountedTransfer transfer;
-    if (line.Bytes == "-") {
+TFileKind CountTransfer(TAnalysisStruct& info, const TLogLineView& line,
+                        const TLineValues& values) {
+    if (values.Cached)
         ++info.CachedHits;
-    } else {
-        transfer.Bytes = BytesFieldValue(line.Bytes);
-        // No transfer moves fewer than no bytes: such a field is as unreadable as one of
-        // letters.
-        if (transfer.Bytes < 0)
-            ThrowInvalidInteger(line.Bytes);
-        info.TotalBytes += transfer.Bytes;
-    }
+    else
+        info.TotalBytes += values.Bytes;
 
-    transfer.Kind = ClassifyExtension(RequestExtension(line.Request));
-    switch (transfer.Kind) {
+    const TFileKind kind = ClassifyExtension(RequestExtension(line.Request));
+    switch (kind) {
     case TFileKind::Page:
         ++info.TotalPageViews;
         break;
@@ -289,12 +295,13 @@ TCountedTransfer CountTransfer(TAnalysisStruct& info, const TLogLineView& line) 
         ++info.IncompleteDownloads;
     else if (line.Status == "404")
         ++info.FailedRequests;
-    return transfer;
+    return kind;
 }
 
 void CountLogLine(TAnalysisStruct& info, const TLogLineView& line) {
-    CountHit(info, line);
-    CountTransfer(info, line);
+    const TLineValues values = ReadLineValues(line);
+    CountHit(info, values);
+    CountTransfer(info, line, values);
 }
 
 void CountLogLine() {

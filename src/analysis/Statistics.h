@@ -14,21 +14,23 @@ inline constexpr std::string_view ImageExtensions = "gif ico jpg jpeg png";
 
 enum class TFileKind { Other, Page, Download, Image };
 
-// Adds one accepted line to the results. Throws EConvertError when the time or the
-// bytes field cannot be read (a negative count included); a bad bytes field leaves the
-// line's time span and hit counted.
+// Adds one accepted line to the results. Throws EConvertError when the time or the bytes
+// field cannot be read (a negative count included), before anything of the line counts.
 void CountLogLine(TAnalysisStruct& info, const TLogLineView& line);
 void CountLogLine();
 
-// The two halves of CountLogLine, for callers that gather more from the same line.
-// CountHit: time span and hit; returns the line's time in whole seconds since 30 December
-// 1899. CountTransfer: bytes, kind of file and status class.
-struct TCountedTransfer {
+// The steps of CountLogLine, for callers that gather more from the same line.
+// ReadLineValues: the values that can fail to read; throws EConvertError for the time
+// first, then for the bytes. CountHit: time span and hit. CountTransfer: bytes, kind of
+// file and status class; returns the kind.
+struct TLineValues {
+    std::int64_t Seconds = 0; // whole seconds since 30 December 1899
     std::int64_t Bytes = 0;
-    TFileKind Kind = TFileKind::Other;
+    bool Cached = false; // the bytes field is "-"
 };
-std::int64_t CountHit(TAnalysisStruct& info, const TLogLineView& line);
-TCountedTransfer CountTransfer(TAnalysisStruct& info, const TLogLineView& line);
+TLineValues ReadLineValues(const TLogLineView& line);
+void CountHit(TAnalysisStruct& info, const TLineValues& values);
+TFileKind CountTransfer(TAnalysisStruct& info, const TLogLineView& line, const TLineValues& values);
 
 // Recomputes days, hours, averages and the report date from the totals.
 void ComputeSummary(TAnalysisStruct& info);

@@ -66,6 +66,7 @@ void TFormProgress::FormActivate() {
                 Post([this, done, total] { ReadingProgress(done, total); });
             });
         LogFormat = outcome.Analysis.LogFormat;
+        leftOutMessage_ = LeftOutMessage(path, outcome.Analysis);
         return outcome.Analysis.Error;
     });
 }
@@ -76,6 +77,8 @@ void TFormProgress::ReadingProgress(std::uint64_t done, std::uint64_t total) {
 }
 
 void TFormProgress::WorkEnded(bool succeeded) {
+    if (!leftOutMessage_.empty())
+        ShowWarningBox(FromLocal(leftOutMessage_));
     Done = succeeded;
     if (cancelAsked_)
         mxFlatButton1Click();

@@ -7,7 +7,8 @@
 // "&Cancel" sets AnalysisInfo.Cancelled: the run ends after this file. Pressed while the
 // file is being read, the file is still read to its end and counted first. A file that
 // cannot be read to its end is reported in a warning box and the window stays open: Cancel
-// then ends the run, the close box goes on with the next file.
+// then ends the run, the close box goes on with the next file. Lines left out of the file
+// (their time or bytes could not be read) are told in one message box after its reading.
 
 #include "widgets/WorkerForm.h"
 
@@ -48,4 +49,6 @@ class TFormProgress : public TWorkerForm {
 
     // Asked for while the file was being read; carried out once it is.
     bool cancelAsked_ = false;
+    // LeftOutMessage of the file read; empty when no line was left out.
+    std::string leftOutMessage_;
 };

@@ -3,6 +3,7 @@
 
 #include "core/Errors.h"
 #include "core/Helpers.h"
+#include "core/LogSource.h"
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
 #include "core/Version.h"
@@ -35,11 +36,12 @@ constexpr int ExitFileError = 1;
 constexpr int ExitUsage = 2;
 
 constexpr const char* UsageText =
-    "Usage: quorvane-cli [--json] [--report DIR] [--domain NAME] [--no-report]\n"
+    "Usage: quorvane-cli [--json] [--report DIR] [--domain NAME] [--no-report] [--strict]\n"
     "                    [--timeout SECONDS] [--password-stdin]\n"
-    "                    [FILE | --project FILE.qlx | --fetch URL]...\n"
+    "                    [FILE | - | --project FILE.qlx | --fetch URL]...\n"
     "Analyses web server access logs (NCSA common and combined) as one run and writes\n"
-    "the HTML report.\n"
+    "the HTML report. A log compressed with gzip (such as access.log.2.gz) is read as it\n"
+    "is decompressed; \"-\" reads a log from standard input.\n"
     "\n"
     "  --json      print the results and the outcome of each file as JSON\n"
     "              (without it, a summary of the figures is printed)\n"
@@ -68,6 +70,7 @@ constexpr const char* UsageText =
     "  --domain NAME\n"
     "              the web site named on the report (default: the \"domain\" setting)\n"
     "  --no-report count only, write no report\n"
+    "  --strict    treat a line left out as a failure (exit status 1)\n"
     "  --help      show this help\n"
     "  --version   show the version\n"
     "\n"
@@ -75,8 +78,13 @@ constexpr const char* UsageText =
     "format test refuses, or a path already taken (letter case ignored), is reported\n"
     "and skipped.\n"
     "\n"
-    "Exit status: 0 when every file was taken and read to its end, 1 when a file or\n"
-    "project was refused or unreadable, a download failed, a file stopped on an error,\n"
+    "A line whose time or bytes cannot be read is left out of every figure, and the\n"
+    "reading goes on; for each file with such lines, their number and the first of them\n"
+    "are reported on standard error, and --json lists the first ten.\n"
+    "\n"
+    "Exit status: 0 when every file was taken and read to its end (lines left out or\n"
+    "not, without --strict), 1 when a file or project was refused or unreadable, a\n"
+    "download failed, a file stopped on an error, a line was left out under --strict,\n"
     "no file was left to analyse, or the report folder is missing or could not be\n"
     "written, 2 for a usage error, 128 + the signal's number when SIGINT or SIGTERM\n"
     "ended it (a download under way leaves no file behind).\n";
@@ -95,6 +103,7 @@ struct TOptions {
     std::optional<std::string> ReportDir;
     std::optional<std::string> Domain;
     bool NoReport = false;
+    bool Strict = false; // a line left out fails the run
     std::optional<std::int32_t> TimeoutSeconds;
     bool PasswordFromStdin = false;
 };
@@ -198,6 +207,8 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
             options.PasswordFromStdin = true;
         } else if (arg == "--no-report") {
             options.NoReport = true;
+        } else if (arg == "--strict") {
+            options.Strict = true;
         } else if (arg == "--help") {
             std::cout << UsageText;
             return ExitOk;
@@ -213,6 +224,13 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
     }
     if (options.Inputs.empty()) {
         Complain("no log file given");
+        std::cerr << UsageText;
+        return ExitUsage;
+    }
+    if (options.PasswordFromStdin && std::ranges::any_of(options.Inputs, [](const TInput& input) {
+            return input.Kind == TInput::TKind::File && input.Path == StandardInputName;
+        })) {
+        Complain("--password-stdin and \"-\" cannot both read standard input");
         std::cerr << UsageText;
         return ExitUsage;
     }
@@ -264,7 +282,14 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
     for (const TInput& input : options.Inputs) {
         switch (input.Kind) {
         case TInput::TKind::File:
-            admit(input.Path);
+            if (input.Path == StandardInputName) {
+                if (run.AdmitStandardInput() != TAdmission::Added) {
+                    Complain("standard input (\"-\") can be read only once");
+                    allTaken = false;
+                }
+            } else {
+                admit(input.Path);
+            }
             break;
         case TInput::TKind::Fetch: {
 #ifdef QUORVANE_NET
@@ -297,15 +322,22 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
     return allTaken;
 }
 
-// Reads the admitted files in order; false when one stopped on an error.
-bool ReadFiles(TAnalysisRun& run) {
+// Reads the admitted files in order; false when one stopped on an error, or left a line
+// out under `strict`.
+bool ReadFiles(TAnalysisRun& run, bool strict) {
     bool allRead = true;
     const bool showProgress = isatty(STDERR_FILENO) != 0;
     for (const std::string& path : run.Files().Paths()) {
+        // Standard input has no size to show a share of.
+        const bool bar = showProgress && path != StandardInputName;
         const TFileOutcome& outcome =
-            run.ReadFile(path, showProgress ? TReadProgress(TProgressBar(path)) : TReadProgress());
-        if (showProgress)
+            run.ReadFile(path, bar ? TReadProgress(TProgressBar(path)) : TReadProgress());
+        if (bar)
             std::fputs("\r\033[K", stderr);
+        if (outcome.Analysis.LeftOut.Count > 0) {
+            std::cerr << TerminalText(LeftOutMessage(path, outcome.Analysis)) << '\n';
+            allRead = allRead && !strict;
+        }
         if (outcome.Analysis.Error) {
             std::cerr << TerminalText(path + ": " + *outcome.Analysis.Error) << '\n';
             allRead = false;
@@ -338,7 +370,7 @@ int main(int argc, char** argv) {
         Complain("no log file to analyse");
         return ExitFileError;
     }
-    if (!ReadFiles(run))
+    if (!ReadFiles(run, options.Strict))
         status = ExitFileError;
 
     if (options.Json)

@@ -47,10 +47,11 @@ bool HoldsCr(std::string_view text) {
 }
 
 TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std::string_view& line,
-                       std::string& scratch, bool withCr) {
+                       std::string& scratch, bool withCr, std::uint64_t& lineBreaks) {
     while (pos < text.size() && static_cast<unsigned char>(text[pos]) <= 32) {
         if (text[pos] == 26)
             return TLineScan::EndMark;
+        lineBreaks += text[pos] == '\n';
         ++pos;
     }
     if (pos == text.size())
@@ -67,7 +68,7 @@ TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std:
     if (!ended && !final)
         return TLineScan::Exhausted;
     std::string_view raw = text.substr(pos, stop - pos);
-    pos = ended ? stop + 1 : stop;
+    pos = stop;
     if (lineHasCr && raw.back() == '\r')
         raw.remove_suffix(1);
     if (!lineHasCr || raw.find('\r') == std::string_view::npos) {
@@ -83,7 +84,11 @@ TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std:
 }
 
 TTextLineReader::TTextLineReader(const std::string& path, std::size_t blockSize)
-    : path_(path), source_(path), buffer_(std::max<std::size_t>(blockSize, 16)) {}
+    : path_(path), owned_(std::make_unique<TLogSource>(path)), source_(*owned_),
+      buffer_(std::max<std::size_t>(blockSize, 16)) {}
+
+TTextLineReader::TTextLineReader(TLogSource& source, const std::string& path, std::size_t blockSize)
+    : path_(path), source_(source), buffer_(std::max<std::size_t>(blockSize, 16)) {}
 
 // Moves the unread bytes to the front, grows the buffer when they fill it, and reads more.
 bool TTextLineReader::Fill() {
@@ -110,7 +115,7 @@ bool TTextLineReader::Fill() {
 bool TTextLineReader::NextLine(std::string_view& line) {
     while (!ended_) {
         const std::string_view text(buffer_.data(), end_);
-        switch (ScanTextLine(text, begin_, eof_, line, scratch_, withCr_)) {
+        switch (ScanTextLine(text, begin_, eof_, line, scratch_, withCr_, lineBreaks_)) {
         case TLineScan::Line:
             return true;
         case TLineScan::EndMark:

@@ -7,6 +7,7 @@
 #include "core/LogSource.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,10 @@ enum class TLineScan {
 // Scans the next line of `text` from `pos`. With `final`, the text ends with `text`, so an
 // unfinished last line is a line. `line` may point into `text` or into `scratch`.
 // `withCr`: false when `text` holds no CR at all, which spares the look for one.
+// `lineBreaks` counts the LF bytes the scan passes over: a line it gives is line number
+// lineBreaks + 1 of the text, and `pos` is left on the LF that ends it.
 TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std::string_view& line,
-                       std::string& scratch, bool withCr);
+                       std::string& scratch, bool withCr, std::uint64_t& lineBreaks);
 
 // Whether `text` holds a CR.
 bool HoldsCr(std::string_view text);
@@ -37,6 +40,9 @@ class TTextLineReader {
     // text decompressed. Throws EInOutError, naming the file, when it cannot be opened or is
     // no regular file (a folder, a pipe, a device).
     explicit TTextLineReader(const std::string& path, std::size_t blockSize = 1 << 20);
+    // Reads the text of a source opened already, which must outlive the reader; `path`
+    // names it in messages.
+    TTextLineReader(TLogSource& source, const std::string& path, std::size_t blockSize = 1 << 20);
     TTextLineReader(const TTextLineReader&) = delete;
     TTextLineReader& operator=(const TTextLineReader&) = delete;
 
@@ -44,12 +50,15 @@ class TTextLineReader {
     // Throws EInOutError on a read error, on damaged compressed text (the lines before it
     // were good) or on a line longer than MaxLineBytes.
     bool NextLine(std::string_view& line);
+    // The number of the line NextLine gave last, counted from 1 by LF bytes.
+    std::uint64_t LineNumber() const { return lineBreaks_ + 1; }
 
   private:
     bool Fill();
 
     std::string path_;
-    TLogSource source_;
+    std::unique_ptr<TLogSource> owned_; // the source when the reader opened it
+    TLogSource& source_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -57,6 +66,7 @@ class TTextLineReader {
     bool ended_ = false;
     std::string scratch_;
     bool withCr_ = true; // the buffer may hold a CR
+    std::uint64_t lineBreaks_ = 0;
 };
 
 // The messages for a file that cannot be opened or read, and for a line that is too long.

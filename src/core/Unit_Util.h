@@ -67,6 +67,8 @@ struct TAnalysisStruct {
     std::int64_t TotalBytes = 0;
     std::int64_t AvgBytesPerDay = 0;
     std::int64_t AvgBytesPerHit = 0;
+    // Lines whose time or bytes could not be read, left out of every figure.
+    std::int64_t LeftOutLines = 0;
 };
 
 struct TDownloadStruct {

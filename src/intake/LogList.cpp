@@ -1,6 +1,7 @@
 #include "intake/LogList.h"
 
 #include "core/Helpers.h"
+#include "core/LogSource.h"
 #include "core/SameText.h"
 #include "intake/LogProbe.h"
 
@@ -29,13 +30,23 @@ std::string RefusalsMessage(const std::vector<std::string>& messages) {
     return text;
 }
 
-TAdmission TLogList::Add(const std::string& path) {
+TAdmission TLogList::Add(const std::string& given) {
+    const std::string path = given == StandardInputName ? "./" + given : given;
     if (!IsSupportedLogFile(path))
         return TAdmission::Unsupported;
     if (Contains(path))
         return TAdmission::Duplicate;
     rows_.push_back({path, GetTimeRangeText(path), FormatByteSize(FileSizeOf(path))});
     folded_.insert(FoldedText(path));
+    return TAdmission::Added;
+}
+
+TAdmission TLogList::AddStandardInput() {
+    const std::string path(StandardInputName);
+    if (Contains(path))
+        return TAdmission::Duplicate;
+    rows_.push_back({path, {}, {}});
+    folded_.insert(path);
     return TAdmission::Added;
 }
 

@@ -32,8 +32,12 @@ std::string RefusalsMessage(const std::vector<std::string>& messages);
 
 class TLogList {
   public:
-    // Probes the file, then tests it against the rows, then adds it at the end.
-    TAdmission Add(const std::string& path);
+    // Probes the file, then tests it against the rows, then adds it at the end. A file
+    // named "-" is taken as "./-", so that only AddStandardInput names standard input.
+    TAdmission Add(const std::string& given);
+    // Adds standard input (StandardInputName) at the end, unprobed, since looking at its
+    // head would take it away; a second time it is a Duplicate.
+    TAdmission AddStandardInput();
 
     // Whether a row's path equals `path` when letter case (A-Z, a-z) is ignored.
     bool Contains(const std::string& path) const;

@@ -56,6 +56,7 @@ std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() con
         {"Bytes transferred", std::to_string(Info.TotalBytes)},
         {"Bytes per day", std::to_string(Info.AvgBytesPerDay)},
         {"Bytes per hit", std::to_string(Info.AvgBytesPerHit)},
+        {"Lines left out", std::to_string(Info.LeftOutLines)},
     };
 }
 
@@ -74,6 +75,14 @@ std::string TAnalysisRun::Json() const {
     for (const TFileOutcome& outcome : outcomes_) {
         json.BeginObject().Key("path").String(outcome.Path);
         json.Key("countedLines").Integer(static_cast<std::int64_t>(outcome.Analysis.CountedLines));
+        const TLeftOutLines& leftOut = outcome.Analysis.LeftOut;
+        json.Key("leftOutLines").Integer(static_cast<std::int64_t>(leftOut.Count));
+        json.Key("firstLeftOut").BeginArray();
+        for (const TLeftOutLine& line : leftOut.First) {
+            json.BeginObject().Key("line").Integer(static_cast<std::int64_t>(line.Number));
+            json.Key("message").String(line.Message).Key("text").String(line.Text).EndObject();
+        }
+        json.EndArray();
         json.Key("error");
         if (outcome.Analysis.Error)
             json.String(*outcome.Analysis.Error);

@@ -37,6 +37,8 @@ class TAnalysisRun {
 
     // Admits a file by the log list's rules (probe, then the duplicate test).
     TAdmission Admit(const std::string& path) { return files_.Add(path); }
+    // Admits standard input, read as the file StandardInputName.
+    TAdmission AdmitStandardInput() { return files_.AddStandardInput(); }
     TLogList& Files() { return files_; }
     const TLogList& Files() const { return files_; }
 

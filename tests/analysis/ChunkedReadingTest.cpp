@@ -1,5 +1,6 @@
 // Reading a file in chunks on several threads must give what reading it line by line gives:
-// every figure, every table, the file's tag and the message of the line that stops it.
+// every figure, every table, the file's tag, the lines left out and the message of the
+// error that stops it.
 
 #include "analysis/DetailTables.h"
 #include "analysis/LogReader.h"
@@ -27,18 +28,23 @@ std::string Outcome(const std::string& path, unsigned threads, std::size_t chunk
     std::string out;
     AppendResultsJson(out, info);
     AppendDetailsJson(out, tables);
-    for (const TFileAnalysis& file : {first, second})
+    for (const TFileAnalysis& file : {first, second}) {
         out += "\n" + file.LogFormat + " " + std::to_string(file.CountedLines) + " " +
-               file.Error.value_or("(no error)");
+               file.Error.value_or("(no error)") + " left out " +
+               std::to_string(file.LeftOut.Count);
+        for (const TLeftOutLine& line : file.LeftOut.First)
+            out += "\n  " + std::to_string(line.Number) + " " + line.Message + " " + line.Text;
+    }
     return out;
 }
 
 // One line of a random mix: mostly good lines, with foreign, broken and odd ones.
 std::string RandomLine(std::mt19937& random) {
     static const char* const hosts[] = {"10.0.0.1", "host.example", "::1", "a"};
-    static const char* const paths[] = {"/", "/a.html", "/b.gif", "/c.zip", "/d.php?x=1", "/e/"};
+    static const char* const paths[] = {"/",          "/a.html", "/b.gif",         "/c.zip",
+                                        "/d.php?x=1", "/e/",     "/f?x[]=1&y[0]=2"};
     static const char* const agents[] = {"Mozilla/5.0 (X11; Linux)", "Mozilla/4.08 [en] (Win98)",
-                                         "curl/8", "-"};
+                                         "curl/8", "-", R"(say \"hi\" \\)"};
     const int day = 1 + static_cast<int>(random() % 28);
     const int hour = static_cast<int>(random() % 24);
     char time[64];
@@ -46,7 +52,9 @@ std::string RandomLine(std::mt19937& random) {
                   random() % 2 ? "Oct" : "Nov", hour, static_cast<int>(random() % 60),
                   static_cast<int>(random() % 60));
     const std::string host = hosts[random() % 4];
-    const std::string request = std::string("\"GET ") + paths[random() % 6] + " HTTP/1.1\"";
+    const std::string request = random() % 20 == 0
+                                    ? std::string(R"("\x16\x03\x01\x02\x00\x01\x00\x01\xFC\"")")
+                                    : std::string("\"GET ") + paths[random() % 7] + " HTTP/1.1\"";
     const std::string bytes = random() % 5 == 0 ? "-" : std::to_string(random() % 5000);
     const std::string status = random() % 3 == 0 ? "404" : "200";
     switch (random() % 40) {
@@ -66,7 +74,7 @@ std::string RandomLine(std::mt19937& random) {
         return host + " - - " + time + " " + request + " " + status + " " + bytes; // common
     default:
         return host + " - - " + time + " " + request + " " + status + " " + bytes +
-               " \"http://ref.example/\" \"" + agents[random() % 4] + "\"";
+               " \"http://ref.example/\" \"" + agents[random() % 5] + "\"";
     }
 }
 
@@ -80,12 +88,11 @@ TEST(ChunkedReadingTest, AgreesWithLineByLineOnRandomLogs) {
         for (int i = 0; i < foreign; ++i)
             text += "#Software: Example " + std::to_string(i) + "\n";
         const int lines = 1 + static_cast<int>(random() % 200);
-        // Errors and end marks are rare so that most files are read far.
+        // End marks are rare so that most files are read far.
         const bool quiet = random() % 2 == 0;
         for (int i = 0; i < lines; ++i) {
             std::string line = RandomLine(random);
-            if (quiet && (line == "\x1a" || line.find("31/Feb") != std::string::npos ||
-                          line.find("12x") != std::string::npos))
+            if (quiet && line == "\x1a")
                 continue;
             text += line + (random() % 3 == 0 ? "\r\n" : "\n");
         }
@@ -105,6 +112,37 @@ TEST(ChunkedReadingTest, AgreesOnTheRealLogs) {
         const std::string path = RealLog(name);
         EXPECT_EQ(Outcome(path, 2, 64 << 10), Outcome(path, 1, 1 << 20)) << name;
     }
+}
+
+// A compressed log gives what its text gives, in one member or several; a damaged or cut
+// one stops where its text fails, read line by line and in chunks alike.
+TEST(ChunkedReadingTest, CompressedLogsGiveWhatTheirTextGives) {
+    TTempDir dir;
+    const std::string text = ReadWholeFile(RealLog("logparser-hackers-access.log"));
+    const std::string plain = Outcome(dir.Write("plain.log", text), 1, 1 << 20);
+    const std::string gz = Gzip(text);
+    const std::string twoMembers =
+        Gzip(text.substr(0, 100000), {"-1"}) + Gzip(text.substr(100000), {"-9"});
+    for (const auto& [name, bytes] :
+         {std::pair<const char*, std::string>{"one.gz", gz}, {"two-members.gz", twoMembers}}) {
+        const std::string path = dir.Write(name, bytes);
+        EXPECT_EQ(Outcome(path, 1, 1 << 20), plain) << name;
+        EXPECT_EQ(Outcome(path, 2, 64 << 10), plain) << name;
+    }
+    std::string damaged = gz;
+    damaged[damaged.size() / 2] = static_cast<char>(~damaged[damaged.size() / 2]);
+    for (const auto& [name, bytes] :
+         {std::pair<const char*, std::string>{"cut.gz", gz.substr(0, gz.size() / 2)},
+          {"damaged.gz", damaged}}) {
+        const std::string path = dir.Write(name, bytes);
+        const std::string lineByLine = Outcome(path, 1, 1 << 20);
+        EXPECT_NE(lineByLine.find("The compressed file"), std::string::npos) << lineByLine;
+        EXPECT_EQ(Outcome(path, 2, 64 << 10), lineByLine) << name;
+        EXPECT_EQ(Outcome(path, 2, 1000), lineByLine) << name;
+    }
+    const std::string empty = Outcome(dir.Write("empty.gz", Gzip("")), 2, 64 << 10);
+    EXPECT_NE(empty.find("\"TotalHits\": 0"), std::string::npos) << empty;
+    EXPECT_NE(empty.find(" 0 (no error) left out 0"), std::string::npos) << empty;
 }
 
 TEST(ChunkedReadingTest, ALineTooLongIsRefusedTheSameWay) {

@@ -62,7 +62,7 @@ TEST(DetailTablesTest, ReferrerAndAgentAsWrittenEvenWithBrackets) {
                 "\"Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)\"\n"
                 "h - - [10/Oct/2000:13:55:38 -0700] \"GET /x HTTP/1.1\" 200 5 \"a \\\"q\\\" b\" "
                 "\"Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0\"\n"
-                // An agent with brackets sets no tag, so it comes after a line that does.
+                // Brackets in a quoted agent are characters of it.
                 "h - - [10/Oct/2000:13:55:36 -0700] \"GET /x?q=1 HTTP/1.1\" 200 5 "
                 "\"http://example.com/start.html\" \"Mozilla/4.08 [en] (Win98; I ;Nav)\"\n");
     EXPECT_EQ(Hits(run.Tables.Agents, "Mozilla/4.08 [en] (Win98; I ;Nav)"), 1);
@@ -78,21 +78,24 @@ TEST(DetailTablesTest, ReferrerAndAgentAsWrittenEvenWithBrackets) {
     EXPECT_EQ(Hits(run.Tables.Paths[static_cast<int>(TFileKind::Other)], "/x"), 3);
 }
 
-TEST(DetailTablesTest, TablesFollowTheCountersWhenALineFails) {
+TEST(DetailTablesTest, ALeftOutLineIsInNoTable) {
     TTempDir dir;
     TRun run;
     const TFileAnalysis result = AnalyseLogFile(
         run.Info,
         dir.Write("bad.log", "h - - [10/Oct/2000:13:55:36 -0700] \"GET /a.gif HTTP/1.0\" 200 5\n"
-                             "g - - [10/Oct/2000:14:55:36 -0700] \"GET /b.gif HTTP/1.0\" 404 x\n"),
+                             "g - - [10/Oct/2000:14:55:36 -0700] \"GET /b.gif HTTP/1.0\" 404 x "
+                             "\"http://r.example/\" \"agent\"\n"),
         &run.Tables);
-    ASSERT_TRUE(result.Error);
-    // The failing line's hit was counted, so its day, hour and host are; its bytes, kind
-    // and status are not, as in the counters.
-    EXPECT_EQ(run.Tables.Days.begin()->second.Hits, run.Info.TotalHits);
-    EXPECT_EQ(Hits(run.Tables.Hosts, "g"), 1);
+    EXPECT_FALSE(result.Error);
+    EXPECT_EQ(result.LeftOut.Count, 1u);
+    EXPECT_EQ(run.Tables.Days.begin()->second.Hits, 1);
+    EXPECT_EQ(run.Tables.Hours[14], 0);
+    EXPECT_EQ(Hits(run.Tables.Hosts, "g"), 0);
     EXPECT_EQ(Hits(run.Tables.Statuses, "404"), 0);
     EXPECT_EQ(Hits(run.Tables.Paths[static_cast<int>(TFileKind::Image)], "/b.gif"), 0);
+    EXPECT_EQ(run.Tables.Referrers.size(), 0u);
+    EXPECT_EQ(run.Tables.Agents.size(), 0u);
 }
 
 TEST(DetailTablesTest, TopEntriesAreExactWithManyDistinctKeys) {

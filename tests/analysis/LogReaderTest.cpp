@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 constexpr const char* L1 =
@@ -14,7 +16,7 @@ constexpr const char* L2 =
 constexpr const char* L3 =
     R"(c.example - - [11/Oct/2000:13:55:36 -0700] "GET /x.zip HTTP/1.0" 206 50)";
 
-std::string Lines(std::initializer_list<std::string_view> lines, std::string_view end = "\n") {
+std::string Lines(const std::vector<std::string_view>& lines, std::string_view end = "\n") {
     std::string text;
     for (const auto line : lines) {
         text += line;
@@ -75,11 +77,15 @@ TEST(AnalyseLogFileTest, ByteTwentySixWhereALineBeginsEndsTheFile) {
 }
 
 TEST(AnalyseLogFileTest, LinesBeforeTheFirstNcsaLineAreNotCounted) {
-    const Figures f = Analyse(Lines(
-        {"#Software: Example 1.0", "#Fields: date time c-ip", L1, "#Comment after the tag", L2}));
-    // The comment after the tag is counted with empty fields: its time fails to convert.
-    EXPECT_EQ(f.Counted, 1u);
-    EXPECT_TRUE(f.Failed);
+    TTempDir dir;
+    TAnalysisStruct info;
+    const TFileAnalysis result = AnalyseLogFile(
+        info, dir.Write("iis.log", Lines({"#Software: Example 1.0", "#Fields: date time c-ip", L1,
+                                          "#Comment after the tag", L2})));
+    // The comment after the tag is split with empty fields: its time cannot be read.
+    EXPECT_EQ(result.CountedLines, 2u);
+    EXPECT_EQ(result.LeftOut.Count, 1u);
+    EXPECT_FALSE(result.Error);
     EXPECT_EQ(Analyse(Lines({"#Software: Example 1.0", "#Fields: date time c-ip"})).Counted, 0u);
 }
 
@@ -110,34 +116,52 @@ TEST(AnalyseLogFileTest, MissingFileNamesTheFileAndCountsNothing) {
     EXPECT_TRUE(info.ReportDate.empty()) << "the summary must not be recomputed";
 }
 
-TEST(AnalyseLogFileTest, BadBytesOnTheThirdLineStopsTheFileAfterItsHit) {
+TEST(AnalyseLogFileTest, UnreadableLinesAreLeftOutAndTheReadingGoesOn) {
     TTempDir dir;
-    TAnalysisStruct info;
-    const std::string bad =
+    const std::string badBytes =
         R"(d.example - - [12/Oct/2000:13:55:36 -0700] "GET /a.gif HTTP/1.0" 404 12x)";
-    const TFileAnalysis result =
-        AnalyseLogFile(info, dir.Write("bad.log", Lines({L1, L2, bad, L3})));
-    ASSERT_TRUE(result.Error);
-    EXPECT_EQ(*result.Error, "'12x' is not a valid integer value");
-    EXPECT_EQ(result.CountedLines, 3u);
-    EXPECT_EQ(info.TotalHits, 3);
-    EXPECT_EQ(info.TotalBytes, 100);
-    EXPECT_EQ(info.TotalImages, 1) << "the bad line's kind is not counted";
+    const std::string badTime = R"(h - - [31/Feb/2000:10:00:00 -0700] "GET / HTTP/1.0" 404 1)";
+    const std::string path =
+        dir.Write("bad.log", Lines({L1, badBytes, "", L2, badTime, L3}, "\r\n"));
+    TAnalysisStruct info;
+    const TFileAnalysis result = AnalyseLogFile(info, path);
+    EXPECT_FALSE(result.Error);
+    // Nothing of the two lines counts, and both sides of them do.
+    ExpectSame(Analyse(Lines({L1, badBytes, "", L2, badTime, L3})), Analyse(Lines({L1, L2, L3})));
     EXPECT_EQ(info.FailedRequests, 0);
-    EXPECT_DOUBLE_EQ(info.LastTime, SecondsToDateTime(*EncodeSeconds({2000, 10, 12, 13, 55, 36})));
-    EXPECT_EQ(info.TotalDays, 0) << "the summary must not be recomputed";
+    EXPECT_EQ(info.TotalDays, 2) << "the summary is worked out";
+    EXPECT_EQ(result.CountedLines, 3u);
+    ASSERT_EQ(result.LeftOut.Count, 2u);
+    ASSERT_EQ(result.LeftOut.First.size(), 2u);
+    EXPECT_EQ(result.LeftOut.First[0].Number, 2u);
+    EXPECT_EQ(result.LeftOut.First[0].Message, "'12x' is not a valid integer value");
+    EXPECT_EQ(result.LeftOut.First[0].Text, badBytes);
+    EXPECT_EQ(result.LeftOut.First[1].Number, 5u) << "the blank line has its number";
+    EXPECT_EQ(result.LeftOut.First[1].Message,
+              "'02/31/2000 10:00:00' is not a valid date and time");
+    EXPECT_EQ(LeftOutMessage(path, result),
+              "2 lines of " + path +
+                  " could not be read and were left out. The first, line 2: '12x' is not a "
+                  "valid integer value");
+    EXPECT_EQ(LeftOutMessage(path, AnalyseLogFile(info, dir.Write("good.log", L1))), "");
 }
 
-TEST(AnalyseLogFileTest, BadTimeStopsTheFileWithItsText) {
+TEST(AnalyseLogFileTest, TheFirstTenLeftOutLinesAreKeptCutTo200Bytes) {
+    // 15 unreadable lines of 300 bytes, a two-byte letter across byte 200.
+    std::string bad = std::string(L1).substr(0, std::string(L1).rfind(' ') + 1) + "x";
+    bad += std::string(199 - bad.size(), 'a') + "\xC3\xA9" + std::string(99, 'b');
+    std::vector<std::string_view> lines{L1};
+    for (int i = 0; i < 15; ++i)
+        lines.push_back(bad);
     TTempDir dir;
     TAnalysisStruct info;
-    const TFileAnalysis result = AnalyseLogFile(
-        info,
-        dir.Write("bad.log",
-                  Lines({L1, R"(h - - [31/Feb/2000:10:00:00 -0700] "GET / HTTP/1.0" 200 1)", L2})));
-    ASSERT_TRUE(result.Error);
-    EXPECT_EQ(*result.Error, "'02/31/2000 10:00:00' is not a valid date and time");
-    EXPECT_EQ(info.TotalHits, 1);
+    const TFileAnalysis result = AnalyseLogFile(info, dir.Write("many.log", Lines(lines)));
+    EXPECT_EQ(result.LeftOut.Count, 15u);
+    ASSERT_EQ(result.LeftOut.First.size(), ListedLeftOutLines);
+    for (std::size_t i = 0; i < ListedLeftOutLines; ++i) {
+        EXPECT_EQ(result.LeftOut.First[i].Number, i + 2);
+        EXPECT_EQ(result.LeftOut.First[i].Text, bad.substr(0, 199)) << "cut before the letter";
+    }
 }
 
 TEST(AnalyseLogFileTest, RealLogsAreReadToTheirEnd) {

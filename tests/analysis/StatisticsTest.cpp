@@ -244,13 +244,13 @@ TEST(CountLogLineTest, FirstTimeIsTheFirstLineAndLastTimeTheLatest) {
     EXPECT_EQ(info.TotalHours, 1);
 }
 
-TEST(CountLogLineTest, BadBytesLeaveTimeAndHitCounted) {
+TEST(CountLogLineTest, AnUnreadableTimeOrByteCountCountsNothingOfItsLine) {
     TAnalysisStruct info;
     EXPECT_THROW(
         CountLogLine(info, Line("[10/Oct/2000:13:00:00-0700]", "GET/a.gifHTTP/1.0", "404", "x")),
         EConvertError);
-    EXPECT_EQ(info.TotalHits, 1);
-    EXPECT_DOUBLE_EQ(info.FirstTime, At(2000, 10, 10, 13));
+    EXPECT_EQ(info.TotalHits, 0);
+    EXPECT_EQ(info.FirstTime, 0.0);
     EXPECT_EQ(info.TotalImages, 0);
     EXPECT_EQ(info.FailedRequests, 0);
 
@@ -262,17 +262,20 @@ TEST(CountLogLineTest, BadBytesLeaveTimeAndHitCounted) {
     } catch (const EConvertError& error) {
         EXPECT_STREQ(error.what(), "'-644245094' is not a valid integer value");
     }
-    EXPECT_EQ(info.TotalHits, 2);
-    EXPECT_EQ(info.TotalBytes, 0);
+    EXPECT_EQ(info.TotalHits, 0);
     CountLogLine(info, Line("[10/Oct/2000:13:00:00-0700]", "GET/a.gifHTTP/1.0", "200", "-0"));
-    EXPECT_EQ(info.TotalHits, 3);
+    EXPECT_EQ(info.TotalHits, 1);
     EXPECT_EQ(info.TotalBytes, 0);
     EXPECT_EQ(info.TotalImages, 1);
 
-    // A bad time counts nothing of its line.
-    EXPECT_THROW(CountLogLine(info, Line("[31/Feb/2000:13:00:00-0700]", "", "404", "1")),
-                 EConvertError);
-    EXPECT_EQ(info.TotalHits, 3);
+    // A bad time is named before bad bytes.
+    try {
+        CountLogLine(info, Line("[31/Feb/2000:13:00:00-0700]", "", "404", "x"));
+        ADD_FAILURE() << "a bad time was counted";
+    } catch (const EConvertError& error) {
+        EXPECT_STREQ(error.what(), "'02/31/2000 13:00:00' is not a valid date and time");
+    }
+    EXPECT_EQ(info.TotalHits, 1);
     EXPECT_EQ(info.FailedRequests, 0);
 }
 

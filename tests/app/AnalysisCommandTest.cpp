@@ -459,11 +459,11 @@ TEST_F(AnalysisCommandTest, ABadSessionsValueFailsBothDialogs) {
     EXPECT_EQ(AnalysisInfo.ReportDir, "");
 }
 
-// A file whose third line has a bytes field that is no number: the message, the window
-// left open; its close box goes on with the next file, its Cancel ends the run.
-TEST_F(AnalysisCommandTest, AFileThatStopsOnABadLineLeavesItsWindowOpen) {
-    const std::string bad =
-        Write("bad.log", LogLines(1, 2, 100) + CommonLine(3, "12ab") + LogLines(4, 5, 1000));
+// A compressed file cut short: the message, the window left open; its close box goes on
+// with the next file, its Cancel ends the run.
+TEST_F(AnalysisCommandTest, AFileThatStopsLeavesItsWindowOpen) {
+    const std::string compressed = Gzip(LogLines(1, 5, 100));
+    const std::string bad = Write("bad.log.gz", compressed.substr(0, compressed.size() - 4));
     const std::string good = Write("good.log", LogLines(10, 2, 5));
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "Cancel" : "close box");
@@ -472,7 +472,7 @@ TEST_F(AnalysisCommandTest, AFileThatStopsOnABadLineLeavesItsWindowOpen) {
         bool openAfterBox = false;
         // The box may come up before the window was seen on top: act once it has.
         user.Progress = [&](TFormProgress& form, int) {
-            if (user.Boxes.isEmpty() || !form.mxFlatLabel1->text().endsWith("bad.log"))
+            if (user.Boxes.isEmpty() || !form.mxFlatLabel1->text().endsWith("bad.log.gz"))
                 return;
             openAfterBox = form.isVisible();
             EXPECT_FALSE(form.Done);
@@ -483,14 +483,33 @@ TEST_F(AnalysisCommandTest, AFileThatStopsOnABadLineLeavesItsWindowOpen) {
         };
         user.Run([&] { RunAnalysisCommand({bad, good}); });
 
-        EXPECT_EQ(user.Boxes, QStringList({"'12ab' is not a valid integer value"}));
+        EXPECT_EQ(user.Boxes,
+                  QStringList({QString::fromStdString("The compressed file \"" + bad +
+                                                      "\" ends too soon; it was cut short.")}));
         EXPECT_TRUE(openAfterBox);
         EXPECT_EQ(AnalysisInfo.Cancelled, cancel);
-        // The bad line's hit is counted, its bytes are not.
-        EXPECT_EQ(AnalysisInfo.TotalHits, cancel ? 3 : 5);
-        EXPECT_EQ(AnalysisInfo.TotalBytes, cancel ? 200 : 210);
+        EXPECT_EQ(AnalysisInfo.TotalHits, cancel ? 5 : 7);
+        EXPECT_EQ(AnalysisInfo.TotalBytes, cancel ? 500 : 510);
         EXPECT_EQ(Opened.size(), cancel ? 0 : 1);
     }
+}
+
+// Lines left out are told in one message per file, after its reading; the run goes on and
+// the window closes itself.
+TEST_F(AnalysisCommandTest, LinesLeftOutAreToldOncePerFile) {
+    const std::string first = Write("first.log", LogLines(1, 2, 100) + CommonLine(3, "12ab") +
+                                                     CommonLine(4, "-5") + LogLines(5, 1, 100));
+    const std::string second = Write("second.log", LogLines(10, 2, 5));
+    TUser user;
+    user.Run([&] { RunAnalysisCommand({first, second}); });
+    EXPECT_EQ(user.Boxes, QStringList({QString::fromStdString(
+                              "2 lines of " + first +
+                              " could not be read and were left out. The first, line 3: '12ab' "
+                              "is not a valid integer value")}));
+    EXPECT_EQ(AnalysisInfo.TotalHits, 5);
+    EXPECT_EQ(AnalysisInfo.TotalBytes, 310);
+    EXPECT_EQ(AnalysisInfo.LeftOutLines, 2);
+    EXPECT_EQ(Opened.size(), 1u);
 }
 
 // The report folder vanished after it was chosen: the build's error, the report window

@@ -25,9 +25,12 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-// Counting only: the report options are tested with the report (tests/report).
-RunResult RunCli(const std::vector<std::string>& args, bool withStderr = false) {
-    std::string command = Quote(QUORVANE_CLI) + " --no-report";
+// Counting only: the report options are tested with the report (tests/report). With
+// `input`, that file comes through a pipe on standard input.
+RunResult RunCli(const std::vector<std::string>& args, bool withStderr = false,
+                 const std::string& input = {}) {
+    std::string command = input.empty() ? std::string() : "cat " + Quote(input) + " | ";
+    command += Quote(QUORVANE_CLI) + " --no-report";
     for (const auto& arg : args)
         command += ' ' + Quote(arg);
     command += withStderr ? " 2>&1" : " 2>/dev/null";
@@ -108,16 +111,62 @@ TEST(CliTest, AProgressBarOnATerminalOnly) {
     EXPECT_EQ(piped.Out.find('%'), std::string::npos) << piped.Out;
 }
 
-TEST(CliTest, AFailingFileIsReportedAndTheRunGoesOn) {
+TEST(CliTest, ALeftOutLineIsToldAndTheRunGoesOn) {
     TTempDir dir;
     const std::string good = dir.Write("good.log", Sample);
     const std::string broken = dir.Write("broken.log", std::string(Sample) + "#broken\n");
     const RunResult run = RunCli({"--json", broken, good});
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(run.Out.find("\"TotalHits\": 6"), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find("is not a valid date and time"), std::string::npos) << run.Out;
-    const RunResult stderrRun = RunCli({broken, good}, true);
-    EXPECT_NE(stderrRun.Out.find(broken + ": '"), std::string::npos) << stderrRun.Out;
+    EXPECT_EQ(run.Status, 0);
+    for (const char* expected :
+         {"\"TotalHits\": 6", "\"LeftOutLines\": 1", "\"leftOutLines\": 1",
+          "\"firstLeftOut\": [{\"line\": 4, \"message\": \"'12// ' is not a valid date and time\", "
+          "\"text\": \"#broken\"}]",
+          "\"leftOutLines\": 0, \"firstLeftOut\": []"})
+        EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
+    const RunResult told = RunCli({broken, good}, true);
+    EXPECT_NE(told.Out.find("1 lines of " + broken +
+                            " could not be read and were left out. The first, line 4: '12// ' "
+                            "is not a valid date and time\n"),
+              std::string::npos)
+        << told.Out;
+    EXPECT_NE(told.Out.find("Lines left out               1"), std::string::npos) << told.Out;
+    EXPECT_EQ(RunCli({"--strict", broken, good}).Status, 1);
+    EXPECT_EQ(RunCli({"--strict", good}).Status, 0);
+}
+
+// Compressed logs and standard input give what the plain file gives; a file cut short is
+// told and the run goes on.
+TEST(CliTest, CompressedLogsAndStandardInput) {
+    TTempDir dir;
+    const std::string text = ReadWholeFile(RealLog("elastic-apache_logs.log"));
+    const std::string plain = dir.Write("access.log", text);
+    const std::string gz = dir.Write("access.log.2.gz", Gzip(text));
+    const std::string hits = "\"TotalHits\": 10000,";
+    for (const RunResult& run : {RunCli({"--json", gz}), RunCli({"--json", "-"}, false, plain),
+                                 RunCli({"--json", "-"}, false, gz)}) {
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_NE(run.Out.find(hits), std::string::npos) << run.Out.substr(0, 400);
+    }
+    const RunResult both = RunCli({"--json", plain, "-"}, false, gz);
+    EXPECT_NE(both.Out.find("\"TotalHits\": 20000,"), std::string::npos) << both.Out.substr(0, 400);
+    EXPECT_NE(both.Out.find("\"path\": \"-\""), std::string::npos);
+
+    const RunResult twice = RunCli({"-", "-"}, true, plain);
+    EXPECT_EQ(twice.Status, 1);
+    EXPECT_NE(twice.Out.find("quorvane-cli: standard input (\"-\") can be read only once"),
+              std::string::npos)
+        << twice.Out;
+    EXPECT_EQ(RunCli({"--password-stdin", "-"}).Status, 2);
+
+    const std::string compressed = Gzip(text);
+    const std::string cut = dir.Write("cut.log.gz", compressed.substr(0, compressed.size() / 2));
+    const RunResult stops = RunCli({cut, plain}, true);
+    EXPECT_EQ(stops.Status, 1);
+    EXPECT_NE(stops.Out.find(cut + ": The compressed file \"" + cut +
+                             "\" ends too soon; it was cut short."),
+              std::string::npos)
+        << stops.Out;
+    EXPECT_NE(stops.Out.find("Hits                         1"), std::string::npos) << stops.Out;
 }
 
 // Control characters from a log's field or a path reach the terminal escaped: nothing can
@@ -133,7 +182,8 @@ TEST(CliTest, OutsideTextReachesTheTerminalEscaped) {
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out.find('\x1b'), std::string::npos) << run.Out;
     EXPECT_EQ(run.Out.find('\x07'), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find("log\\x1b[2J.log: '\\x1b]0;owned\\x07' is not a valid integer value"),
+    EXPECT_NE(run.Out.find("log\\x1b[2J.log could not be read and were left out. The first, line "
+                           "1: '\\x1b]0;owned\\x07' is not a valid integer value"),
               std::string::npos)
         << run.Out;
     EXPECT_NE(run.Out.find("gone\\x1b[H.log"), std::string::npos) << run.Out;

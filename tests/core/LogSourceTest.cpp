@@ -4,7 +4,6 @@
 #include "core/LogSource.h"
 #include "core/Errors.h"
 #include "core/TextLineReader.h"
-#include "support/RunProgram.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +20,6 @@ namespace {
 std::string TrueText() {
     static const std::string text = ReadWholeFile(RealLog("logparser-hackers-access.log"));
     return text;
-}
-
-// `text` compressed by the gzip program with `options`, as one member.
-std::string Gzip(std::string_view text, const std::vector<std::string>& options = {}) {
-    TTempDir dir;
-    std::vector<std::string> args = {"gzip", "-c"};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(dir.Write("text", text));
-    const TProgramRun run = RunProgram(args, false);
-    EXPECT_EQ(run.Status, 0);
-    return run.Output;
 }
 
 std::string Flipped(std::string bytes, std::size_t at) {

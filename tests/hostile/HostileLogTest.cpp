@@ -111,8 +111,10 @@ TEST(HostileLogTest, AFileDeletedOrTruncatedAfterItWasListed) {
     // Cut inside the second line: the first counts, the rest of the second is no date.
     std::filesystem::resize_file(truncated, Line.size() + 30);
     file = run.Analyse(truncated);
-    EXPECT_EQ(file.Error, "'10/10/2000 13:' is not a valid date and time");
+    EXPECT_FALSE(file.Error);
     EXPECT_EQ(file.CountedLines, 1u);
+    ASSERT_EQ(file.LeftOut.First.size(), 1u);
+    EXPECT_EQ(file.LeftOut.First[0].Message, "'10/10/2000 13:' is not a valid date and time");
 
     std::filesystem::resize_file(emptied, 0);
     file = run.Analyse(emptied);

@@ -1,7 +1,6 @@
 // The probe on real small files: which files enter the log list and the date they show.
 
 #include "intake/LogProbe.h"
-#include "support/RunProgram.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -73,17 +72,16 @@ TEST(ProbeTest, KindsOfLogAndTheirDates) {
 // A compressed log is probed by the head of its text; damaged compressed data is refused.
 TEST(ProbeTest, CompressedLogsByTheirText) {
     TTempDir dir;
-    const TProgramRun gzip = RunProgram({"gzip", "-c", RealLog("elastic-apache_logs.log")}, false);
-    ASSERT_EQ(gzip.Status, 0);
+    const std::string gzip = Gzip(ReadWholeFile(RealLog("elastic-apache_logs.log")));
     const struct {
         const char* Name;
         std::string Content;
         bool Supported;
         const char* TimeRange;
     } cases[] = {
-        {"access.log.2.gz", gzip.Output, true, "May 17, 2015"},
-        {"access.log.2", gzip.Output, true, "May 17, 2015"},
-        {"access.zip", gzip.Output, false, ""},
+        {"access.log.2.gz", gzip, true, "May 17, 2015"},
+        {"access.log.2", gzip, true, "May 17, 2015"},
+        {"access.zip", gzip, false, ""},
         {"garbage.gz", "\x1f\x8b\x08\x00garbage follows the gzip magic HTTP/1.0", false, ""},
     };
     for (const auto& c : cases) {

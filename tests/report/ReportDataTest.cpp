@@ -33,10 +33,10 @@ constexpr const char* HostileLog =
     "\"http://e.example/</script><script>alert(1)</script>\\\"r\xc3\x28\" "
     "\"Bot</script><script>alert(1)</script>\\\"a\xe2\x80\xa8\xed\xa0\x80\"\n";
 
-// The three texts as the pages must show them: quotes the tokenizer drops are gone, every
-// byte that is not UTF-8 is U+FFFD.
+// The three texts as the pages must show them: escaped quotes stay with their backslashes,
+// every byte that is not UTF-8 is U+FFFD.
 constexpr const char* HostilePath =
-    "/a</script><script>alert(1)</script>'x\\q\\\xef\xbf\xbd\xef\xbf\xbd.html";
+    "/a</script><script>alert(1)</script>'x\\\"q\\\"\xef\xbf\xbd\xef\xbf\xbd.html";
 constexpr const char* HostileReferrer =
     "http://e.example/</script><script>alert(1)</script>\\\"r\xef\xbf\xbd(";
 constexpr const char* HostileAgent = "Bot</script><script>alert(1)</script>\\\"a\xe2\x80\xa8"
@@ -194,6 +194,32 @@ TEST(ReportDataTest, HostileLogTextsShowAsTextInTheBrowser) {
 } // namespace
 
 namespace {
+
+// The summary page tells the lines left out, and only when there are some.
+TEST(ReportDataTest, TheSummaryPageTellsTheLinesLeftOut) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    const std::string good =
+        "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET /index.html HTTP/1.0\" 200 2326\n";
+    TBuiltReport clean;
+    BuildFromLog(clean, good);
+    TBuiltReport leftOut;
+    BuildFromLog(leftOut,
+                 good + "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 x\n" +
+                     "#Fields: date time\n" + good);
+    ASSERT_EQ(leftOut.Info.LeftOutLines, 2);
+
+    const std::string told = LoadedPage(chromium, leftOut.Report.Path() / "r01.htm");
+    EXPECT_NE(told.find("data-report=\"drawn\""), std::string::npos) << told;
+    EXPECT_EQ(CountOf(told, ">2 lines of the logs could not be read (a time or a byte count that "
+                            "is not one) and were left out of every figure of this report.</p>"),
+              1u)
+        << told;
+    const std::string quiet = LoadedPage(chromium, clean.Report.Path() / "r01.htm");
+    EXPECT_NE(quiet.find("data-report=\"drawn\""), std::string::npos) << quiet;
+    EXPECT_NE(quiet.find("data-note=\"leftOut\" hidden=\"\"></p>"), std::string::npos) << quiet;
+}
 
 // A log of 300,000 distinct days: the daily page draws its chart and its table, where a
 // spread of the whole array into one call used to overflow the stack.

@@ -26,7 +26,10 @@ class AnalysisRunTest : public testing::Test {
 
 TEST_F(AnalysisRunTest, AdmitsByTheListsRulesAndReadsEachFileInOrder) {
     const std::string good = folder_.Write("Good.log", std::string(Line1) + Line2);
-    const std::string stops = folder_.Write("stops.log", std::string(Line2) + BadBytes + Line1);
+    // A compressed log cut short in its trailer: its text is whole, then it stops.
+    const std::string compressed = Gzip(std::string(Line2) + BadBytes + Line1);
+    const std::string stops =
+        folder_.Write("stops.log.gz", compressed.substr(0, compressed.size() - 4));
     const std::string notALog = folder_.Write("notes.log", "just some words\n");
 
     EXPECT_EQ(run_.Admit(good), TAdmission::Added);
@@ -42,23 +45,33 @@ TEST_F(AnalysisRunTest, AdmitsByTheListsRulesAndReadsEachFileInOrder) {
     EXPECT_EQ(run_.Outcomes()[0].Path, good);
     EXPECT_EQ(run_.Outcomes()[0].Analysis.CountedLines, 2u);
     EXPECT_FALSE(run_.Outcomes()[0].Analysis.Error);
-    // The bad line's hit counts, nothing after it does.
+    // The bad line is left out; the lines after it count up to the cut.
+    const std::string cut =
+        "The compressed file \"" + stops + "\" ends too soon; it was cut short.";
     EXPECT_EQ(run_.Outcomes()[1].Analysis.CountedLines, 2u);
-    EXPECT_EQ(run_.Outcomes()[1].Analysis.Error, "'12ab' is not a valid integer value");
+    EXPECT_EQ(run_.Outcomes()[1].Analysis.LeftOut.Count, 1u);
+    EXPECT_EQ(run_.Outcomes()[1].Analysis.Error, cut);
     EXPECT_EQ(run_.Info.TotalHits, 4);
-    EXPECT_EQ(run_.Info.TotalBytes, 140);
+    EXPECT_EQ(run_.Info.TotalBytes, 240);
     EXPECT_EQ(run_.Info.FailedRequests, 2);
-    EXPECT_EQ(run_.Details.Hosts.size(), 3u);
+    EXPECT_EQ(run_.Details.Hosts.size(), 2u);
+    EXPECT_EQ(run_.Info.LeftOutLines, 1);
     EXPECT_EQ(run_.Info.LogFileName, stops);
 
     const std::string json = run_.Json();
     EXPECT_TRUE(json.starts_with("{\"results\": {\"FirstTime\": ")) << json;
     EXPECT_NE(json.find("\"TotalHits\": 4, "), std::string::npos) << json;
     EXPECT_NE(json.find(", \"details\": {\"days\": [{\"day\": "), std::string::npos) << json;
-    EXPECT_TRUE(json.ends_with(", \"files\": [{\"path\": \"" + good +
-                               "\", \"countedLines\": 2, \"error\": null}, {\"path\": \"" + stops +
-                               "\", \"countedLines\": 2, \"error\": \"'12ab' is not a valid "
-                               "integer value\"}]}\n"))
+    EXPECT_TRUE(json.ends_with(
+        ", \"files\": [{\"path\": \"" + good +
+        "\", \"countedLines\": 2, \"leftOutLines\": 0, \"firstLeftOut\": [], \"error\": null}, "
+        "{\"path\": \"" +
+        stops +
+        "\", \"countedLines\": 2, \"leftOutLines\": 1, \"firstLeftOut\": [{\"line\": 2, "
+        "\"message\": \"'12ab' is not a valid integer value\", \"text\": \"" +
+        R"(10.0.0.3 - - [11/Oct/2000:09:00:00 -0700] \"GET /c.html HTTP/1.0\" 200 12ab)" +
+        "\"}], \"error\": \"The compressed file \\\"" + stops +
+        "\\\" ends too soon; it was cut short.\"}]}\n"))
         << json;
 }
 

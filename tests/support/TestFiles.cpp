@@ -1,5 +1,7 @@
 #include "support/TestFiles.h"
 
+#include "support/RunProgram.h"
+
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,4 +90,15 @@ std::string RunWithoutRoot(const std::function<std::string()>& task) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed";
+}
+
+std::string Gzip(std::string_view text, const std::vector<std::string>& options) {
+    TTempDir dir;
+    std::vector<std::string> args = {"gzip", "-c"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(dir.Write("text", text));
+    const TProgramRun run = RunProgram(args, false);
+    if (run.Status != 0)
+        throw std::runtime_error("gzip failed");
+    return run.Output;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TTempDir {
   public:
@@ -28,6 +29,10 @@ std::size_t CountOf(std::string_view text, std::string_view part);
 
 // A file of the real logs that came with the project.
 std::string RealLog(const std::string& name);
+
+// `text` compressed by the gzip program with `options`, as one member; throws
+// std::runtime_error when gzip fails.
+std::string Gzip(std::string_view text, const std::vector<std::string>& options = {});
 
 // Runs `task` in a child process and gives the text it returned, or "child failed". When
 // the tests run as root the child has the rights of user and group "nobody" (65534), since

@@ -1,6 +1,7 @@
-// Quorvane report: draws the tables and charts of the detail pages from report-data.js.
-// The pages name what they show by data-table and data-chart attributes; every text from a
-// log goes into the page as text, never as markup. Nothing is loaded from elsewhere.
+// Quorvane report: draws the tables and charts of the detail pages, and the notes of the
+// summary page, from report-data.js. The pages name what they show by data-table,
+// data-chart and data-note attributes; every text from a log goes into the page as text,
+// never as markup. Nothing is loaded from elsewhere.
 (function () {
   "use strict";
 
@@ -509,9 +510,28 @@
     }
   };
 
+  // ---- Notes: a sentence shown only when it has something to tell ----
+
+  var NOTES = {
+    leftOut: function () {
+      var lines = results().LeftOutLines;
+      if (!lines) return "";
+      return count(lines) + (lines === 1 ? " line" : " lines") + " of the logs could not be read " +
+        "(a time or a byte count that is not one) and " + (lines === 1 ? "was" : "were") +
+        " left out of every figure of this report.";
+    }
+  };
+
   // ---- The page ----
 
   function draw() {
+    var notes = document.querySelectorAll("[data-note]");
+    Array.prototype.forEach.call(notes, function (container) {
+      var note = data && data.results && NOTES[container.getAttribute("data-note")];
+      var text = note ? note() : "";
+      container.textContent = text;
+      container.hidden = !text;
+    });
     var views = document.querySelectorAll("[data-table], [data-chart]");
     var ready = data && data.results && data.details;
     Array.prototype.forEach.call(views, function (container) {
