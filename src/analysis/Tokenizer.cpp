@@ -62,14 +62,25 @@ inline void CopyPiece(char* to, std::string_view text, std::size_t from, std::si
         std::memcpy(to, text.data() + from, count);
 }
 
+// Whether the character at `at`, inside quotes, is escaped: an odd number of backslashes
+// stands before it, since they escape each other in pairs. The run never reaches back past
+// the opening quote.
+inline bool Escaped(std::string_view line, std::size_t at) {
+    std::size_t from = at;
+    while (from > 0 && line[from - 1] == '\\')
+        --from;
+    return (at - from) % 2 == 1;
+}
+
 // The splitting walk; fields 0 to 6 are all the program uses, so it ends after field 6.
 // Characters of fields past 30 would be dropped; the walk never gets that far. A field
 // keeps every character but blanks and quotes, brackets and backslashes included; a blank
 // outside brackets and quotes ends it, and a character escaped by a backslash inside
 // quotes is kept whatever it is. The walk goes from steering character to steering
-// character, 16 bytes at a time. A field without a dropped character is a view into the line; the
-// pieces of one with dropped characters are put together in `joined`. Each field goes to
-// its target; fields 1 and 2, which nothing reads, go to one scratch view.
+// character, 16 bytes at a time; backslashes are looked at only before a blank or a quote
+// inside quotes. A field without a dropped character is a view into the line; the pieces
+// of one with dropped characters are put together in `joined`. Each field goes to its
+// target; fields 1 and 2, which nothing reads, go to one scratch view.
 void SplitFields(std::string_view line, std::string& joined, std::string_view* const (&fields)[7],
                  std::string_view& rest) {
     constexpr int lastField = 6;
@@ -95,31 +106,37 @@ void SplitFields(std::string_view line, std::string& joined, std::string_view* c
             joinedStart = nullptr;
         }
     };
-    // The position after a backslash inside quotes; none at first.
-    std::size_t escaped = std::string_view::npos;
     for (std::size_t block = 0; block < line.size(); block += ByteBlock) {
-        for (std::uint32_t bits = ByteBits<' ', '"', '[', ']', '\\'>(line, block); bits != 0;
+        for (std::uint32_t bits = ByteBits<' ', '"', '[', ']'>(line, block); bits != 0;
              bits &= bits - 1) {
             const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(bits));
-            const char c = line[at];
-            if (at == escaped)
-                continue; // an escaped character stays in the field
-            if (c == '\\') {
-                if (state == Grouping::Quotes)
-                    escaped = at + 1;
-                continue; // so does the backslash
-            }
-            state = NextGrouping(state, c);
-            if (c != ' ' && c != '"')
-                continue; // a bracket stays in the field
-            if (c == ' ' && state == Grouping::Outside) {
-                endField(at);
-                if (++field > lastField) {
-                    rest = line.substr(at + 1);
-                    return;
+            // The rule of NextGrouping, case by case, the blank first: it is met most.
+            switch (line[at]) {
+            case ' ':
+                if (state == Grouping::Outside) {
+                    endField(at);
+                    if (++field > lastField) {
+                        rest = line.substr(at + 1);
+                        return;
+                    }
+                    fieldStart = pieceStart = at + 1;
+                    continue;
                 }
-                fieldStart = pieceStart = at + 1;
-                continue;
+                if (state == Grouping::Quotes && Escaped(line, at))
+                    continue; // kept
+                break;        // dropped inside brackets and quotes
+            case '"':
+                if (state == Grouping::Outside)
+                    state = Grouping::Quotes;
+                else if (state == Grouping::Quotes && Escaped(line, at))
+                    continue; // a character of the quoted text
+                else if (state == Grouping::Quotes)
+                    state = Grouping::Outside;
+                break; // dropped
+            default:
+                if (state != Grouping::Quotes)
+                    state = line[at] == '[' ? Grouping::Brackets : Grouping::Outside;
+                continue; // a bracket stays in the field
             }
             // A dropped character inside the field: the piece before it goes to `joined`.
             if (joinedStart == nullptr)

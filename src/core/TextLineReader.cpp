@@ -48,6 +48,11 @@ bool HoldsCr(std::string_view text) {
 
 TLineScan ScanTextLine(std::string_view text, std::size_t& pos, bool final, std::string_view& line,
                        std::string& scratch, bool withCr, std::uint64_t& lineBreaks) {
+    // The LF that ended the line before, on its own: the loop is for blank lines and blanks.
+    if (pos < text.size() && text[pos] == '\n') {
+        ++lineBreaks;
+        ++pos;
+    }
     while (pos < text.size() && static_cast<unsigned char>(text[pos]) <= 32) {
         if (text[pos] == 26)
             return TLineScan::EndMark;
