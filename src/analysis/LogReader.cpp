@@ -198,7 +198,7 @@ void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* mai
 }
 
 void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part) {
-    if (into.FirstTime == 0.0)
+    if (into.FirstTime == 0.0 || (part.FirstTime != 0.0 && part.FirstTime < into.FirstTime))
         into.FirstTime = part.FirstTime;
     into.LastTime = std::max(into.LastTime, part.LastTime);
     into.TotalHits += part.TotalHits;

@@ -262,7 +262,7 @@ TLineValues ReadLineValues(const TLogLineView& line) {
 
 void CountHit(TAnalysisStruct& info, const TLineValues& values) {
     const TDateTime time = SecondsToDateTime(values.Seconds);
-    if (info.FirstTime == 0.0)
+    if (info.FirstTime == 0.0 || time < info.FirstTime)
         info.FirstTime = time;
     if (time > info.LastTime)
         info.LastTime = time;

@@ -21,7 +21,8 @@ void CountLogLine();
 
 // The steps of CountLogLine, for callers that gather more from the same line.
 // ReadLineValues: the values that can fail to read; throws EConvertError for the time
-// first, then for the bytes. CountHit: time span and hit. CountTransfer: bytes, kind of
+// first, then for the bytes. CountHit: time span (the earliest and the latest time, in
+// whatever order the lines come) and hit. CountTransfer: bytes, kind of
 // file and status class; returns the kind.
 struct TLineValues {
     std::int64_t Seconds = 0; // whole seconds since 30 December 1899

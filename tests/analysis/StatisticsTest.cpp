@@ -233,15 +233,17 @@ TEST(CountLogLineTest, EachStatusCountedByItsOwnNumberOfLines) {
     EXPECT_EQ(tables.NotFound.Find("/a.zip")->Hits, 16);
 }
 
-TEST(CountLogLineTest, FirstTimeIsTheFirstLineAndLastTimeTheLatest) {
+// Logs listed newest first, as rotation names them, still span from the earliest time.
+TEST(CountLogLineTest, FirstTimeIsTheEarliestAndLastTimeTheLatest) {
     TAnalysisStruct info;
     CountLogLine(info, Line("[10/Oct/2000:13:00:00-0700]"));
     CountLogLine(info, Line("[09/Oct/2000:12:00:00-0700]"));
+    CountLogLine(info, Line("[10/Oct/2000:12:00:00-0700]"));
     ComputeSummary(info);
-    EXPECT_DOUBLE_EQ(info.FirstTime, At(2000, 10, 10, 13));
+    EXPECT_DOUBLE_EQ(info.FirstTime, At(2000, 10, 9, 12));
     EXPECT_DOUBLE_EQ(info.LastTime, At(2000, 10, 10, 13));
-    EXPECT_EQ(info.TotalDays, 1);
-    EXPECT_EQ(info.TotalHours, 1);
+    EXPECT_EQ(info.TotalDays, 2);
+    EXPECT_EQ(info.TotalHours, 26);
 }
 
 TEST(CountLogLineTest, AnUnreadableTimeOrByteCountCountsNothingOfItsLine) {

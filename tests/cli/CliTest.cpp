@@ -278,7 +278,7 @@ TEST(CliTest, RealLogsAsOneRun) {
           "\"TotalPageViews\": 2526", "\"TotalDownloads\": 269", "\"TotalImages\": 3584",
           "\"FailedRequests\": 225", "\"IncompleteDownloads\": 45", "\"TotalDays\": 167",
           "\"TotalHours\": 3990", "\"AvgBytesPerHit\": 207652",
-          "\"FirstTimeText\": \"2015-05-17 10:05:03\"",
+          "\"FirstTimeText\": \"2015-05-17 10:05:00\"",
           "\"LastTimeText\": \"2015-10-30 15:59:39\""})
         EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
 }

@@ -229,7 +229,7 @@ TEST(ReportBuildTest, RealLogShowsItsFiguresOnTheSummaryPage) {
 
     const std::string summary = ReadWholeFile(report.Path() / "r01.htm");
     for (const char* figure : {">logs.example.org<",
-                               ">2015-05-17 10:05:03<",
+                               ">2015-05-17 10:05:00<",
                                ">2015-05-20 21:05:59<",
                                ">4<",
                                ">10000<",
