@@ -235,7 +235,9 @@ void TDetailCollector::Flush() {
 
 void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line,
                                  std::string_view host, std::string_view rest) {
-    const TLineValues values = ReadLineValues(line);
+    TLineValues values;
+    if (!ReadLineValues(info, line, values))
+        return;
     CountHit(info, values);
     const std::int64_t seconds = values.Seconds;
     const std::int64_t day = FloorDiv(seconds, SecondsPerDay);

@@ -135,9 +135,10 @@ struct TChunk {
 };
 
 struct TChunkResult {
-    void Reset() {
+    // `blank`: the run's choices, without figures.
+    void Reset(const TAnalysisStruct& blank) {
         for (TAccumulator* part : {&Prefix, &Main}) {
-            part->Info = TAnalysisStruct{};
+            part->Info = blank;
             part->LeftOut = {};
         }
         PrefixTables.Clear();
@@ -331,6 +332,10 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
                   const TReadOptions& options, unsigned threads, TFileAnalysis& result) {
     TChunkSource source(text, options.ChunkBytes);
     const std::uint64_t total = text.DiskSize();
+    // The chunks count under the run's choices (time shift, report range) into figures of
+    // their own.
+    TAnalysisStruct blank = info;
+    ResetAnalysis(blank);
 
     // A chunk and its result; both keep their memory from one chunk to the next.
     struct TWork {
@@ -395,7 +400,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
                 return;
             }
             sourceLock.unlock();
-            work.Result.Reset();
+            work.Result.Reset(blank);
             CountChunk(work.Chunk, path, tables, work.Result);
             lock.lock();
             work.Done = true;
@@ -435,7 +440,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     for (const auto& work : notTaken) {
         if (work->Result.Tag.empty())
             continue;
-        scratch.Reset();
+        scratch.Reset(blank);
         CountChunk(work->Chunk, path, &undo, scratch);
     }
     options.Tables->Subtract(undo);

@@ -246,10 +246,12 @@ std::int64_t RoundHalfEven(double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
-TLineValues ReadLineValues(const TLogLineView& line) {
-    TLineValues values;
-    values.Seconds = LogTimeToSeconds(line.LogTime);
+bool ReadLineValues(const TAnalysisStruct& info, const TLogLineView& line, TLineValues& values) {
+    values.Seconds = LogTimeToSeconds(line.LogTime) + info.TimeShiftSeconds;
+    if (info.Range && !info.Range->Holds(values.Seconds))
+        return false;
     values.Cached = line.Bytes == "-";
+    values.Bytes = 0;
     if (!values.Cached) {
         values.Bytes = BytesFieldValue(line.Bytes);
         // No transfer moves fewer than no bytes: such a field is as unreadable as one of
@@ -257,7 +259,7 @@ TLineValues ReadLineValues(const TLogLineView& line) {
         if (values.Bytes < 0)
             ThrowInvalidInteger(line.Bytes);
     }
-    return values;
+    return true;
 }
 
 void CountHit(TAnalysisStruct& info, const TLineValues& values) {
@@ -299,7 +301,9 @@ TFileKind CountTransfer(TAnalysisStruct& info, const TLogLineView& line,
 }
 
 void CountLogLine(TAnalysisStruct& info, const TLogLineView& line) {
-    const TLineValues values = ReadLineValues(line);
+    TLineValues values;
+    if (!ReadLineValues(info, line, values))
+        return;
     CountHit(info, values);
     CountTransfer(info, line, values);
 }

@@ -14,14 +14,17 @@ inline constexpr std::string_view ImageExtensions = "gif ico jpg jpeg png";
 
 enum class TFileKind { Other, Page, Download, Image };
 
-// Adds one accepted line to the results. Throws EConvertError when the time or the bytes
-// field cannot be read (a negative count included), before anything of the line counts.
+// Adds one accepted line to the results: its time shifted by the local time adjustment,
+// and nothing of it when that time lies outside the report range. Throws EConvertError
+// when the time or the bytes field cannot be read (a negative count included), before
+// anything of the line counts.
 void CountLogLine(TAnalysisStruct& info, const TLogLineView& line);
 void CountLogLine();
 
 // The steps of CountLogLine, for callers that gather more from the same line.
-// ReadLineValues: the values that can fail to read; throws EConvertError for the time
-// first, then for the bytes. CountHit: time span (the earliest and the latest time, in
+// ReadLineValues: the values that can fail to read, the time shifted by
+// info.TimeShiftSeconds; false when that time lies outside info.Range, whose bytes are not
+// read then. Throws EConvertError for the time first, then for the bytes. CountHit: time span (the earliest and the latest time, in
 // whatever order the lines come) and hit. CountTransfer: bytes, kind of
 // file and status class; returns the kind.
 struct TLineValues {
@@ -29,7 +32,7 @@ struct TLineValues {
     std::int64_t Bytes = 0;
     bool Cached = false; // the bytes field is "-"
 };
-TLineValues ReadLineValues(const TLogLineView& line);
+bool ReadLineValues(const TAnalysisStruct& info, const TLogLineView& line, TLineValues& values);
 void CountHit(TAnalysisStruct& info, const TLineValues& values);
 TFileKind CountTransfer(TAnalysisStruct& info, const TLogLineView& line, const TLineValues& values);
 

@@ -250,11 +250,12 @@ void TAnalysisForm::ButtonAnalysisClick() {
     // line's bytes field is: decimal digits with an optional sign.
     const std::int32_t sessions = BytesFieldValue(settings.ReadString(SessionsSetting));
     AnalysisInfo.SessionMinutes = sessions;
-    AnalysisInfo.TimeZone = settings.ReadString(TimeZoneSetting);
+    SetTimeZone(AnalysisInfo, settings.ReadString(TimeZoneSetting));
     AnalysisInfo.ReportDir = settings.ReadFolder(ReportFolderSetting);
     AnalysisInfo.DomainName = domain;
     if (mxFlatComboBox->currentIndex() == 0) {
         AnalysisInfo.WholeLog = true;
+        AnalysisInfo.Range.reset();
         AnalysisInfo.BeginDate.clear();
         AnalysisInfo.BeginTime.clear();
         AnalysisInfo.EndDate.clear();
@@ -270,6 +271,14 @@ void TAnalysisForm::ButtonAnalysisClick() {
             LocaleText(formats.ShortDate, mxFlatDateTimePickerEnd->date(), QTime(0, 0));
         AnalysisInfo.EndTime =
             LocaleText(formats.LongTime, QDate(1899, 12, 30), mxFlatDateTimePicker2->time());
+        const auto seconds = [](const QDate& date, const QTime& time) {
+            return EncodeSeconds({date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                                  time.second()})
+                .value_or(0);
+        };
+        AnalysisInfo.Range =
+            TTimeRange{seconds(mxFlatDateTimePickerBegin->date(), mxFlatDateTimePicker1->time()),
+                       seconds(mxFlatDateTimePickerEnd->date(), mxFlatDateTimePicker2->time())};
     }
     AnalysisInfo.DoAnalysis = true;
     accept();

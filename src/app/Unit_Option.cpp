@@ -152,7 +152,7 @@ void TFormOption::ButtonOKClick() {
     // Read as the Analysis dialog reads it; a text that is no whole number stops here, after
     // the writes, and leaves AnalysisInfo as it was.
     AnalysisInfo.SessionMinutes = BytesFieldValue(sessions);
-    AnalysisInfo.TimeZone = timeZone;
+    SetTimeZone(AnalysisInfo, timeZone);
     AnalysisInfo.ReportDir = folder;
     accept();
 }

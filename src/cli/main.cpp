@@ -1,6 +1,8 @@
 // quorvane-cli: the analysis and report of the desktop program, without a window, for
 // scripts, scheduled jobs and benchmarks.
 
+#include "analysis/Statistics.h"
+#include "core/DateTime.h"
 #include "core/Errors.h"
 #include "core/Helpers.h"
 #include "core/LogSource.h"
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +40,8 @@ constexpr int ExitUsage = 2;
 
 constexpr const char* UsageText =
     "Usage: quorvane-cli [--json] [--report DIR] [--domain NAME] [--no-report] [--strict]\n"
-    "                    [--timeout SECONDS] [--password-stdin]\n"
+    "                    [--from TIME] [--to TIME] [--time-zone HOURS]\n"
+    "                    [--session-minutes N] [--timeout SECONDS] [--password-stdin]\n"
     "                    [FILE | - | --project FILE.qlx | --fetch URL]...\n"
     "Analyses web server access logs (NCSA common and combined) as one run and writes\n"
     "the HTML report. A log compressed with gzip (such as access.log.2.gz) is read as it\n"
@@ -69,6 +73,16 @@ constexpr const char* UsageText =
     "              setting of qlx.ini, else the folder \"report\" beside the program)\n"
     "  --domain NAME\n"
     "              the web site named on the report (default: the \"domain\" setting)\n"
+    "  --from TIME, --to TIME\n"
+    "              count only the lines whose time (after --time-zone) lies in the range,\n"
+    "              both ends included: YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS\n"
+    "              (a date alone: its first second for --from, its last for --to)\n"
+    "  --time-zone HOURS\n"
+    "              shift every time by whole HOURS, -24 to 24 (default: the \"TimeZone\"\n"
+    "              setting of qlx.ini, else 0)\n"
+    "  --session-minutes N\n"
+    "              the visitor session timeout, whole minutes above 0 (default: the\n"
+    "              \"Sessions\" setting, else 30)\n"
     "  --no-report count only, write no report\n"
     "  --strict    treat a line left out as a failure (exit status 1)\n"
     "  --help      show this help\n"
@@ -106,6 +120,10 @@ struct TOptions {
     bool Strict = false; // a line left out fails the run
     std::optional<std::int32_t> TimeoutSeconds;
     bool PasswordFromStdin = false;
+    std::optional<std::int64_t> From; // whole seconds since 30 December 1899
+    std::optional<std::int64_t> To;
+    std::optional<std::int32_t> TimeZoneHours;
+    std::optional<std::int32_t> SessionMinutes;
 };
 
 // The folder of the running program, as the desktop program's AppDir.
@@ -149,9 +167,17 @@ void PrintSummary(const TAnalysisRun& run) {
         std::printf("%-28s %s\n", label.c_str(), value.c_str());
 }
 
-// The run's choices: the options given, else the settings of the desktop program.
+// The run's choices: the options given, else the settings of the desktop program. Throws
+// EConvertError when the stored session minutes are no whole number, as the dialogs do.
 void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     const TSettingsFile settings(SettingsFilePath());
+    run.Info.SessionMinutes = options.SessionMinutes
+                                  ? *options.SessionMinutes
+                                  : BytesFieldValue(settings.ReadString(SessionsSetting));
+    SetTimeZone(run.Info, options.TimeZoneHours ? std::to_string(*options.TimeZoneHours)
+                                                : settings.ReadString(TimeZoneSetting));
+    if (options.From || options.To)
+        run.Info.Range = TTimeRange{options.From, options.To};
     run.Info.ReportDir = options.ReportDir.value_or(settings.ReadFolder(ReportFolderSetting));
     run.Info.DomainName = options.Domain.value_or(settings.ReadString(DomainSetting));
     run.Templates = TemplateFolder();
@@ -159,14 +185,60 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     run.GatherDetails = options.Json || !options.NoReport;
 }
 
-// A whole number of seconds above 0, in decimal digits alone; nothing for any other text.
-std::optional<std::int32_t> ParseSeconds(std::string_view text) {
-    std::int32_t seconds = 0;
+// A whole number from `low` to `high`, in decimal digits with an optional minus; nothing
+// for any other text.
+std::optional<std::int32_t> ParseWhole(std::string_view text, std::int32_t low, std::int32_t high) {
+    std::int32_t value = 0;
     const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, seconds);
-    if (error != std::errc() || stop != end || seconds < 1)
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value < low || value > high)
         return std::nullopt;
-    return seconds;
+    return value;
+}
+
+// YYYY-MM-DD, then optionally T (or a blank) and HH:MM or HH:MM:SS, in whole seconds since
+// 30 December 1899; a date alone is its first second, or its last with `endOfDay`.
+std::optional<std::int64_t> ParseIsoTime(std::string_view text, bool endOfDay) {
+    const auto number = [&](std::size_t at, std::size_t digits) -> std::optional<int> {
+        if (text.size() < at + digits)
+            return std::nullopt;
+        int value = 0;
+        for (std::size_t i = at; i < at + digits; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return std::nullopt;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    TDateTimeParts parts;
+    const auto year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (!year || !month || !day || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    parts.Year = *year;
+    parts.Month = *month;
+    parts.Day = *day;
+    if (text.size() == 10) {
+        if (endOfDay) {
+            parts.Hour = 23;
+            parts.Minute = 59;
+            parts.Second = 59;
+        }
+        return EncodeSeconds(parts);
+    }
+    const auto hour = number(11, 2), minute = number(14, 2);
+    if ((text[10] != 'T' && text[10] != ' ') || !hour || !minute || text[13] != ':')
+        return std::nullopt;
+    parts.Hour = *hour;
+    parts.Minute = *minute;
+    if (text.size() == 19) {
+        const auto second = number(17, 2);
+        if (text[16] != ':' || !second)
+            return std::nullopt;
+        parts.Second = *second;
+    } else if (text.size() != 16) {
+        return std::nullopt;
+    }
+    return EncodeSeconds(parts);
 }
 
 // The options of the command line; an exit status when the program ends with them (help,
@@ -196,13 +268,35 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
                 return ExitUsage;
             }
             (arg == "--report" ? options.ReportDir : options.Domain) = argv[i];
-        } else if (arg == "--timeout") {
-            options.TimeoutSeconds = ++i < argc ? ParseSeconds(argv[i]) : std::nullopt;
-            if (!options.TimeoutSeconds) {
-                Complain("--timeout needs a whole number of seconds above 0");
+        } else if (arg == "--timeout" || arg == "--session-minutes") {
+            const std::optional<std::int32_t> value =
+                ++i < argc ? ParseWhole(argv[i], 1, std::numeric_limits<std::int32_t>::max())
+                           : std::nullopt;
+            if (!value) {
+                Complain(std::string(arg) + " needs a whole number of " +
+                         (arg == "--timeout" ? "seconds" : "minutes") + " above 0");
                 std::cerr << UsageText;
                 return ExitUsage;
             }
+            (arg == "--timeout" ? options.TimeoutSeconds : options.SessionMinutes) = value;
+        } else if (arg == "--time-zone") {
+            options.TimeZoneHours = ++i < argc ? ParseWhole(argv[i], -24, 24) : std::nullopt;
+            if (!options.TimeZoneHours) {
+                Complain("--time-zone needs whole hours from -24 to 24");
+                std::cerr << UsageText;
+                return ExitUsage;
+            }
+        } else if (arg == "--from" || arg == "--to") {
+            const std::optional<std::int64_t> time =
+                ++i < argc ? ParseIsoTime(argv[i], arg == "--to") : std::nullopt;
+            if (!time) {
+                Complain(std::string(arg) +
+                         " needs a date and time: YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
+                         "YYYY-MM-DDTHH:MM:SS");
+                std::cerr << UsageText;
+                return ExitUsage;
+            }
+            (arg == "--from" ? options.From : options.To) = time;
         } else if (arg == "--password-stdin") {
             options.PasswordFromStdin = true;
         } else if (arg == "--no-report") {
@@ -359,7 +453,12 @@ int main(int argc, char** argv) {
     RemoveTransferFilesOnSignals();
 #endif
     TAnalysisRun run;
-    ApplyChoices(run, options);
+    try {
+        ApplyChoices(run, options);
+    } catch (const EConvertError& error) {
+        Complain(std::string("the \"Sessions\" setting: ") + error.what());
+        return ExitFileError;
+    }
     // As in the desktop program, the report goes only into a folder that exists.
     if (!options.NoReport && !std::filesystem::is_directory(run.Info.ReportDir)) {
         Complain("the report folder \"" + run.Info.ReportDir + "\" does not exist");

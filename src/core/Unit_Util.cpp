@@ -1,5 +1,7 @@
 #include "core/Unit_Util.h"
 
+#include <charconv>
+
 TLogLineStruct LogLine;
 TDownloadStruct DownloadInfo;
 TProjectStruct ProjectInfo;
@@ -21,6 +23,8 @@ void ResetAnalysis(TAnalysisStruct& info) {
     cleared.EndTime = std::move(info.EndTime);
     cleared.SessionMinutes = info.SessionMinutes;
     cleared.TimeZone = std::move(info.TimeZone);
+    cleared.TimeShiftSeconds = info.TimeShiftSeconds;
+    cleared.Range = info.Range;
     cleared.ReportDir = std::move(info.ReportDir);
     cleared.LogFileName = std::move(info.LogFileName);
     info = std::move(cleared);
@@ -28,4 +32,15 @@ void ResetAnalysis(TAnalysisStruct& info) {
 
 void ResetAnalysis() {
     ResetAnalysis(AnalysisInfo);
+}
+
+void SetTimeZone(TAnalysisStruct& info, std::string text) {
+    int hours = 0;
+    const char* end = text.data() + text.size();
+    const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
+    const auto [stop, error] = std::from_chars(begin, end, hours);
+    if (error != std::errc() || stop != end || hours < -24 || hours > 24)
+        hours = 0;
+    info.TimeZone = std::move(text);
+    info.TimeShiftSeconds = std::int64_t{hours} * 3600;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,17 @@ struct TLogLineView {
         : LogTime(line.LogTime), Status(line.Status), Bytes(line.Bytes), Request(line.Request) {}
 };
 
+// A span of time in whole seconds since 30 December 1899, both ends included; an end not
+// given leaves the span open on that side.
+struct TTimeRange {
+    std::optional<std::int64_t> From;
+    std::optional<std::int64_t> To;
+
+    bool Holds(std::int64_t seconds) const {
+        return (!From || seconds >= *From) && (!To || seconds <= *To);
+    }
+};
+
 struct TAnalysisStruct {
     // Run control and the settings recorded by the analysis dialog.
     bool DoAnalysis = false;
@@ -41,7 +53,9 @@ struct TAnalysisStruct {
     std::string EndDate;
     std::string EndTime;
     std::int32_t SessionMinutes = 0;
-    std::string TimeZone;
+    std::string TimeZone;              // the local time adjustment as stored; see SetTimeZone
+    std::int64_t TimeShiftSeconds = 0; // TimeZone as the counting applies it
+    std::optional<TTimeRange> Range;   // the report range, times shifted; none: All of Log
     std::string ReportDir;
     std::string LogFileName;
     bool Cancelled = false;
@@ -110,4 +124,7 @@ inline constexpr bool FlatLook = false;
 
 // Clears the results and the cancel flag of a run; the settings members stay.
 void ResetAnalysis(TAnalysisStruct& info);
+// Records the local time adjustment: whole hours as text; a text that is no whole number
+// (or beyond a day) shifts by 0, as the Options dialog shows it.
+void SetTimeZone(TAnalysisStruct& info, std::string text);
 void ResetAnalysis();

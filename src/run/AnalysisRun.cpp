@@ -67,7 +67,20 @@ void TAnalysisRun::BuildReport(TBuildProgress progress) const {
 std::string TAnalysisRun::Json() const {
     std::string out;
     TJsonWriter json(out);
-    json.BeginObject().Key("results");
+    json.BeginObject().Key("choices").BeginObject();
+    const auto time = [&](std::optional<std::int64_t> seconds) {
+        if (seconds)
+            json.String(FormatDateTime(SecondsToDateTime(*seconds)));
+        else
+            json.Null();
+    };
+    json.Key("from");
+    time(Info.Range ? Info.Range->From : std::nullopt);
+    json.Key("to");
+    time(Info.Range ? Info.Range->To : std::nullopt);
+    json.Key("timeShiftHours").Integer(Info.TimeShiftSeconds / 3600);
+    json.Key("sessionMinutes").Integer(Info.SessionMinutes);
+    json.EndObject().Key("results");
     WriteResultsJson(json, Info);
     json.Key("details");
     WriteDetailsJson(json, Details);

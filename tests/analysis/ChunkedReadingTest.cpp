@@ -5,6 +5,7 @@
 #include "analysis/DetailTables.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
+#include "core/DateTime.h"
 #include "core/TextLineReader.h"
 #include "support/TestFiles.h"
 
@@ -14,8 +15,10 @@
 
 namespace {
 
-std::string Outcome(const std::string& path, unsigned threads, std::size_t chunkBytes) {
-    TAnalysisStruct info;
+// `choices`: the run's time shift and report range.
+std::string Outcome(const std::string& path, unsigned threads, std::size_t chunkBytes,
+                    const TAnalysisStruct& choices = {}) {
+    TAnalysisStruct info = choices;
     TDetailTables tables;
     TReadOptions options;
     options.Tables = &tables;
@@ -99,9 +102,18 @@ TEST(ChunkedReadingTest, AgreesWithLineByLineOnRandomLogs) {
         if (random() % 2)
             text.pop_back(); // no line break at the end
         const std::string path = dir.Write("r" + std::to_string(round) + ".log", text);
-        const std::string expected = Outcome(path, 1, 1 << 20);
+        // Every other file is read under a time shift and a report range of some days.
+        TAnalysisStruct choices;
+        if (round % 2 == 1) {
+            SetTimeZone(choices, std::to_string(static_cast<int>(random() % 17) - 8));
+            const std::int64_t from =
+                *EncodeSeconds({2024, 10, 10 + static_cast<int>(random() % 20)});
+            choices.Range =
+                TTimeRange{from, from + static_cast<std::int64_t>(random() % 30) * 86400};
+        }
+        const std::string expected = Outcome(path, 1, 1 << 20, choices);
         for (const std::size_t chunk : {std::size_t{16}, std::size_t{100}, std::size_t{777}})
-            ASSERT_EQ(Outcome(path, 3, chunk), expected)
+            ASSERT_EQ(Outcome(path, 3, chunk, choices), expected)
                 << "round " << round << " chunk " << chunk << "\n"
                 << text;
     }

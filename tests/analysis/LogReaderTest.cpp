@@ -177,3 +177,81 @@ TEST(AnalyseLogFileTest, RealLogsAreReadToTheirEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// The local time adjustment and the report range: a line counts with its time shifted, and
+// only when that time lies in the range, both ends included; the others are read and left
+// out without a word, whatever their bytes.
+TEST(AnalyseLogFileTest, TimeShiftAndReportRange) {
+    const std::string log = Lines({
+        R"(a - - [31/Oct/2000:23:30:00 +0000] "GET /a.html HTTP/1.0" 200 1)",
+        R"(b - - [01/Nov/2000:09:59:59 +0000] "GET /b.html HTTP/1.0" 200 2)",
+        R"(c - - [01/Nov/2000:10:00:00 +0000] "GET /c.html HTTP/1.0" 200 4)",
+        R"(d - - [01/Nov/2000:11:00:00 +0000] "GET /d.html HTTP/1.0" 200 8)",
+        R"(e - - [01/Nov/2000:11:00:01 +0000] "GET /e.html HTTP/1.0" 200 x)",
+    });
+    const auto at = [](int month, int day, int hour, int minute, int second) {
+        return *EncodeSeconds({2000, month, day, hour, minute, second});
+    };
+    struct TCase {
+        const char* Name;
+        const char* TimeZone;
+        std::optional<TTimeRange> Range;
+        int Hits;
+        std::int64_t Bytes;
+        std::uint64_t LeftOut;
+        std::int64_t First;
+        std::int64_t Last;
+    };
+    const TCase cases[] = {
+        {"WholeLog", "0", std::nullopt, 4, 15, 1, at(10, 31, 23, 30, 0), at(11, 1, 11, 0, 0)},
+        // One hour on: the first line moves past midnight and the month's end.
+        {"ShiftedAcrossMidnight", "1", std::nullopt, 4, 15, 1, at(11, 1, 0, 30, 0),
+         at(11, 1, 12, 0, 0)},
+        {"ShiftedBack", "-2", std::nullopt, 4, 15, 1, at(10, 31, 21, 30, 0), at(11, 1, 9, 0, 0)},
+        {"NotANumberShiftsNothing", "one", std::nullopt, 4, 15, 1, at(10, 31, 23, 30, 0),
+         at(11, 1, 11, 0, 0)},
+        {"BothEndsIncluded", "0", TTimeRange{at(11, 1, 10, 0, 0), at(11, 1, 11, 0, 0)}, 2, 12, 0,
+         at(11, 1, 10, 0, 0), at(11, 1, 11, 0, 0)},
+        {"RangeAfterTheShift", "1", TTimeRange{at(11, 1, 0, 0, 0), at(11, 1, 10, 59, 59)}, 2, 3, 0,
+         at(11, 1, 0, 30, 0), at(11, 1, 10, 59, 59)},
+        {"OpenEnd", "0", TTimeRange{at(11, 1, 10, 0, 0), std::nullopt}, 2, 12, 1,
+         at(11, 1, 10, 0, 0), at(11, 1, 11, 0, 0)},
+        {"NothingInRange", "0", TTimeRange{at(12, 1, 0, 0, 0), at(12, 2, 0, 0, 0)}, 0, 0, 0, 0, 0},
+    };
+    TTempDir dir;
+    const std::string path = dir.Write("range.log", log);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const unsigned threads : {1u, 2u}) {
+            TAnalysisStruct info;
+            SetTimeZone(info, c.TimeZone);
+            info.Range = c.Range;
+            TReadOptions options;
+            options.Threads = threads;
+            options.ChunkBytes = 64;
+            const TFileAnalysis result = AnalyseLogFile(info, path, options);
+            EXPECT_FALSE(result.Error);
+            EXPECT_EQ(info.TotalHits, c.Hits);
+            EXPECT_EQ(info.TotalBytes, c.Bytes);
+            EXPECT_EQ(result.LeftOut.Count, c.LeftOut);
+            EXPECT_EQ(info.FirstTime == 0.0 ? 0 : DateTimeToSeconds(info.FirstTime), c.First);
+            EXPECT_EQ(info.LastTime == 0.0 ? 0 : DateTimeToSeconds(info.LastTime), c.Last);
+        }
+    }
+}
+
+TEST(SetTimeZoneTest, WholeHoursElseNothing) {
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"3", 3 * 3600}, {"-8", -8 * 3600}, {"+2", 2 * 3600}, {"24", 24 * 3600}, {"25", 0},
+        {"1.5", 0},      {"", 0},           {"x", 0},         {"99999999999", 0}};
+    for (const auto& [text, seconds] : cases) {
+        TAnalysisStruct info;
+        SetTimeZone(info, text);
+        EXPECT_EQ(info.TimeShiftSeconds, seconds) << text;
+        EXPECT_EQ(info.TimeZone, text);
+    }
+}
+
+} // namespace

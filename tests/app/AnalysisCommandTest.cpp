@@ -8,6 +8,7 @@
 #include "app/StartCommand.h"
 #include "app/Unit_Analysis.h"
 #include "app/Unit_Option.h"
+#include "core/DateTime.h"
 #include "report/Unit_BuildReport.h"
 #include "widgets/ShowModalForm.h"
 
@@ -316,18 +317,23 @@ TEST_F(AnalysisCommandTest, SpecifiedRangeAndFormatAreRecordedAsChosen) {
         form.mxFlatComboBox->setCurrentIndex(1);
         EXPECT_TRUE(form.mxFlatDateTimePickerBegin->isEnabled());
         EXPECT_TRUE(form.mxFlatDateTimePicker2->isEnabled());
+        form.mxFlatDateTimePickerBegin->setDate(QDate(2000, 10, 10));
+        form.mxFlatDateTimePicker1->setTime(QTime(13, 55, 2));
         form.mxFlatComboBoxReportFormat->setCurrentIndex(1);
         Click(form.ButtonAnalysis);
     };
     user.Run([&] { RunAnalysisCommand({log}); });
     // The tests run in the C locale, whose formats are ISO 8601.
     EXPECT_FALSE(AnalysisInfo.WholeLog);
-    EXPECT_EQ(AnalysisInfo.BeginDate, "2002-01-01");
-    EXPECT_EQ(AnalysisInfo.BeginTime, "00:00:00");
+    EXPECT_EQ(AnalysisInfo.BeginDate, "2000-10-10");
+    EXPECT_EQ(AnalysisInfo.BeginTime, "13:55:02");
     EXPECT_EQ(AnalysisInfo.EndDate, "2002-09-28");
     EXPECT_EQ(AnalysisInfo.EndTime, "23:59:59");
-    // The range and the format change nothing of the report.
-    EXPECT_EQ(SummaryHits(ReportFolder() / "r01.htm"), "2");
+    ASSERT_TRUE(AnalysisInfo.Range);
+    EXPECT_EQ(AnalysisInfo.Range->From, EncodeSeconds({2000, 10, 10, 13, 55, 2}));
+    EXPECT_EQ(AnalysisInfo.Range->To, EncodeSeconds({2002, 9, 28, 23, 59, 59}));
+    // The lines at 13:55:01 and 13:55:02: the range takes the second.
+    EXPECT_EQ(SummaryHits(ReportFolder() / "r01.htm"), "1");
     EXPECT_EQ(Opened, QList<QUrl>({StartPage()}));
 }
 

@@ -169,6 +169,32 @@ TEST(CliTest, CompressedLogsAndStandardInput) {
     EXPECT_NE(stops.Out.find("Hits                         1"), std::string::npos) << stops.Out;
 }
 
+// The report range and the time shift from the command line, and the choices in the JSON.
+TEST(CliTest, RangeTimeShiftAndSessionsFromOptions) {
+    TTempDir dir;
+    const std::string log = dir.Write("access.log", Sample);
+    const RunResult ranged =
+        RunCli({"--json", "--from", "2000-10-10T14:00", "--to", "2000-10-10", log});
+    EXPECT_EQ(ranged.Status, 0);
+    for (const char* expected :
+         {"\"choices\": {\"from\": \"2000-10-10 14:00:00\", \"to\": \"2000-10-10 23:59:59\", ",
+          "\"TotalHits\": 1,", "\"FirstTimeText\": \"2000-10-10 14:10:00\""})
+        EXPECT_NE(ranged.Out.find(expected), std::string::npos) << expected << "\n" << ranged.Out;
+    // Eleven hours on, the three lines fall on 11 and 12 October.
+    const RunResult shifted = RunCli({"--json", "--time-zone", "11", "--session-minutes", "45",
+                                      "--to", "2000-10-11 23:59:59", log});
+    for (const char* expected :
+         {"\"to\": \"2000-10-11 23:59:59\", \"timeShiftHours\": 11, \"sessionMinutes\": 45}",
+          "\"TotalHits\": 2,", "\"FirstTimeText\": \"2000-10-11 00:55:36\"",
+          "\"LastTimeText\": \"2000-10-11 01:10:00\""})
+        EXPECT_NE(shifted.Out.find(expected), std::string::npos) << expected << "\n" << shifted.Out;
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--from", "2000-13-01", log}, {"--to", "2000-10-10T25:00", log},
+          {"--from", "10/10/2000", log}, {"--time-zone", "25", log}, {"--time-zone", "1.5", log},
+          {"--session-minutes", "0", log}})
+        EXPECT_EQ(RunCli(wrong).Status, 2) << wrong[0] << " " << wrong[1];
+}
+
 // Control characters from a log's field or a path reach the terminal escaped: nothing can
 // retitle or clear it.
 TEST(CliTest, OutsideTextReachesTheTerminalEscaped) {
