@@ -22,6 +22,7 @@ void ResetAnalysis(TAnalysisStruct& info) {
     cleared.SessionMinutes = info.SessionMinutes;
     cleared.TimeZone = std::move(info.TimeZone);
     cleared.ReportDir = std::move(info.ReportDir);
+    cleared.ReportFormat = info.ReportFormat;
     cleared.LogFileName = std::move(info.LogFileName);
     info = std::move(cleared);
 }

@@ -30,6 +30,9 @@ struct TLogLineView {
         : LogTime(line.LogTime), Status(line.Status), Bytes(line.Bytes), Request(line.Request) {}
 };
 
+// The kind of files a report is written as.
+enum class TReportFormat { Html, Csv };
+
 struct TAnalysisStruct {
     // Run control and the settings recorded by the analysis dialog.
     bool DoAnalysis = false;
@@ -43,6 +46,7 @@ struct TAnalysisStruct {
     std::int32_t SessionMinutes = 0;
     std::string TimeZone;
     std::string ReportDir;
+    TReportFormat ReportFormat = TReportFormat::Html;
     std::string LogFileName;
     bool Cancelled = false;
 
