@@ -3,6 +3,7 @@
 #include "analysis/ResultsJson.h"
 #include "core/DateTime.h"
 #include "core/Json.h"
+#include "report/CsvReport.h"
 
 #include <exception>
 
@@ -61,7 +62,16 @@ std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() con
 }
 
 void TAnalysisRun::BuildReport(TBuildProgress progress) const {
-    TReportBuild(Templates, Info.ReportDir, Info, HomePageURL, std::move(progress), &Details).Run();
+    if (Info.ReportFormat == TReportFormat::Csv)
+        WriteCsvReport(Info.ReportDir, Info, Details, progress);
+    else
+        TReportBuild(Templates, Info.ReportDir, Info, HomePageURL, std::move(progress), &Details)
+            .Run();
+}
+
+std::string TAnalysisRun::ReportStartFile() const {
+    const char* file = Info.ReportFormat == TReportFormat::Csv ? CsvSummaryFile : ReportStartPage;
+    return Info.ReportDir + PathSeparator + file;
 }
 
 std::string TAnalysisRun::Json() const {
