@@ -37,10 +37,10 @@ constexpr int ExitUsage = 2;
 
 constexpr const char* UsageText =
     "Usage: quorvane-cli [--json] [--report DIR] [--domain NAME] [--no-report] [--strict]\n"
-    "                    [--timeout SECONDS] [--password-stdin]\n"
+    "                    [--format html|csv] [--timeout SECONDS] [--password-stdin]\n"
     "                    [FILE | - | --project FILE.qlx | --fetch URL]...\n"
     "Analyses web server access logs (NCSA common and combined) as one run and writes\n"
-    "the HTML report. A log compressed with gzip (such as access.log.2.gz) is read as it\n"
+    "the report. A log compressed with gzip (such as access.log.2.gz) is read as it\n"
     "is decompressed; \"-\" reads a log from standard input.\n"
     "\n"
     "  --json      print the results and the outcome of each file as JSON\n"
@@ -69,6 +69,9 @@ constexpr const char* UsageText =
     "              setting of qlx.ini, else the folder \"report\" beside the program)\n"
     "  --domain NAME\n"
     "              the web site named on the report (default: the \"domain\" setting)\n"
+    "  --format html|csv\n"
+    "              write the report as HTML pages (the default) or as CSV files for\n"
+    "              spreadsheet programs: summary.csv and one file per table\n"
     "  --no-report count only, write no report\n"
     "  --strict    treat a line left out as a failure (exit status 1)\n"
     "  --help      show this help\n"
@@ -103,6 +106,7 @@ struct TOptions {
     std::optional<std::string> ReportDir;
     std::optional<std::string> Domain;
     bool NoReport = false;
+    TReportFormat Format = TReportFormat::Html;
     bool Strict = false; // a line left out fails the run
     std::optional<std::int32_t> TimeoutSeconds;
     bool PasswordFromStdin = false;
@@ -154,6 +158,7 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     const TSettingsFile settings(SettingsFilePath());
     run.Info.ReportDir = options.ReportDir.value_or(settings.ReadFolder(ReportFolderSetting));
     run.Info.DomainName = options.Domain.value_or(settings.ReadString(DomainSetting));
+    run.Info.ReportFormat = options.Format;
     run.Templates = TemplateFolder();
     // The detail tables feed only the report and the JSON; counting alone goes without.
     run.GatherDetails = options.Json || !options.NoReport;
@@ -203,6 +208,14 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
                 std::cerr << UsageText;
                 return ExitUsage;
             }
+        } else if (arg == "--format") {
+            const std::string_view format = ++i < argc ? argv[i] : "";
+            if (format != "html" && format != "csv") {
+                Complain("--format needs html or csv");
+                std::cerr << UsageText;
+                return ExitUsage;
+            }
+            options.Format = format == "csv" ? TReportFormat::Csv : TReportFormat::Html;
         } else if (arg == "--password-stdin") {
             options.PasswordFromStdin = true;
         } else if (arg == "--no-report") {
