@@ -304,7 +304,7 @@ TEST_F(AnalysisCommandTest, TheOptionsDetourComesBackToAFreshAnalysisDialog) {
     }
 }
 
-TEST_F(AnalysisCommandTest, SpecifiedRangeAndFormatAreRecordedAsChosen) {
+TEST_F(AnalysisCommandTest, ASpecifiedRangeIsRecordedAsChosen) {
     const std::string log = Write("one.log", LogLines(1, 2, 10));
     TUser user;
     user.Analysis = [](TAnalysisForm& form, int) {
@@ -316,7 +316,6 @@ TEST_F(AnalysisCommandTest, SpecifiedRangeAndFormatAreRecordedAsChosen) {
         form.mxFlatComboBox->setCurrentIndex(1);
         EXPECT_TRUE(form.mxFlatDateTimePickerBegin->isEnabled());
         EXPECT_TRUE(form.mxFlatDateTimePicker2->isEnabled());
-        form.mxFlatComboBoxReportFormat->setCurrentIndex(1);
         Click(form.ButtonAnalysis);
     };
     user.Run([&] { RunAnalysisCommand({log}); });
@@ -326,9 +325,34 @@ TEST_F(AnalysisCommandTest, SpecifiedRangeAndFormatAreRecordedAsChosen) {
     EXPECT_EQ(AnalysisInfo.BeginTime, "00:00:00");
     EXPECT_EQ(AnalysisInfo.EndDate, "2002-09-28");
     EXPECT_EQ(AnalysisInfo.EndTime, "23:59:59");
-    // The range and the format change nothing of the report.
+    // The range changes nothing of the report.
     EXPECT_EQ(SummaryHits(ReportFolder() / "r01.htm"), "2");
     EXPECT_EQ(Opened, QList<QUrl>({StartPage()}));
+}
+
+// HTML is the format offered; with CSV chosen, the report window builds the CSV files to
+// its end, and their summary opens.
+TEST_F(AnalysisCommandTest, TheCsvFormatWritesCsvFilesAndOpensTheirSummary) {
+    const std::string log = Write("one.log", LogLines(1, 2, 10));
+    TUser user;
+    user.Analysis = [](TAnalysisForm& form, int) {
+        EXPECT_EQ(form.mxFlatComboBoxReportFormat->currentIndex(), 0);
+        form.mxFlatComboBoxReportFormat->setCurrentIndex(1);
+        Click(form.ButtonAnalysis);
+    };
+    QList<int> shown;
+    user.Build = [&](TFormBuild& form, int) {
+        QObject::connect(form.ProgressBar, &QProgressBar::valueChanged,
+                         [&](int value) { shown << value; });
+    };
+    user.Run([&] { RunAnalysisCommand({log}); });
+    EXPECT_EQ(AnalysisInfo.ReportFormat, TReportFormat::Csv);
+    const fs::path summary = ReportFolder() / "summary.csv";
+    EXPECT_NE(ReadWholeFile(summary).find("\r\nTOTAL_HITS,2,2\r\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(ReportFolder() / "index.htm"));
+    EXPECT_EQ(Opened, QList<QUrl>({QUrl::fromLocalFile(QString::fromStdString(summary.string()))}));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.back(), 100);
 }
 
 TEST_F(AnalysisCommandTest, TheOptionsDialogStartsFromTheSettingsFile) {
