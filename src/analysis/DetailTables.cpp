@@ -5,7 +5,6 @@
 #include "core/SameText.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -292,10 +291,8 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
 void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
     json.BeginObject().Key("days").BeginArray();
     for (const auto& [day, traffic] : tables.Days) {
-        const TDateTimeParts date = DecodeDateTime(static_cast<TDateTime>(day));
-        char iso[16];
-        std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.Year, date.Month, date.Day);
-        json.BeginObject().Key("day").Integer(day).Key("date").String(iso);
+        json.BeginObject().Key("day").Integer(day).Key("date").String(
+            IsoDate(static_cast<TDateTime>(day)));
         WriteTraffic(json, traffic);
         json.EndObject();
     }

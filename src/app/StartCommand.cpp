@@ -42,5 +42,5 @@ void RunAnalysisCommand(const std::vector<std::string>& logFiles) {
             return;
     }
     ShowModalForm<TFormBuild>();
-    ShellOpen(AnalysisInfo.ReportDir + PathSeparator + "index.htm");
+    ShellOpen(run.ReportStartFile());
 }

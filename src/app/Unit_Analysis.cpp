@@ -252,6 +252,9 @@ void TAnalysisForm::ButtonAnalysisClick() {
     AnalysisInfo.SessionMinutes = sessions;
     SetTimeZone(AnalysisInfo, settings.ReadString(TimeZoneSetting));
     AnalysisInfo.ReportDir = settings.ReadFolder(ReportFolderSetting);
+    // The items are in the order of TReportFormat.
+    AnalysisInfo.ReportFormat =
+        static_cast<TReportFormat>(mxFlatComboBoxReportFormat->currentIndex());
     AnalysisInfo.DomainName = domain;
     if (mxFlatComboBox->currentIndex() == 0) {
         AnalysisInfo.WholeLog = true;

@@ -41,10 +41,11 @@ constexpr int ExitUsage = 2;
 constexpr const char* UsageText =
     "Usage: quorvane-cli [--json] [--report DIR] [--domain NAME] [--no-report] [--strict]\n"
     "                    [--from TIME] [--to TIME] [--time-zone HOURS]\n"
-    "                    [--session-minutes N] [--timeout SECONDS] [--password-stdin]\n"
+    "                    [--session-minutes N] [--format html|csv]\n"
+    "                    [--timeout SECONDS] [--password-stdin]\n"
     "                    [FILE | - | --project FILE.qlx | --fetch URL]...\n"
     "Analyses web server access logs (NCSA common and combined) as one run and writes\n"
-    "the HTML report. A log compressed with gzip (such as access.log.2.gz) is read as it\n"
+    "the report. A log compressed with gzip (such as access.log.2.gz) is read as it\n"
     "is decompressed; \"-\" reads a log from standard input.\n"
     "\n"
     "  --json      print the results and the outcome of each file as JSON\n"
@@ -83,6 +84,9 @@ constexpr const char* UsageText =
     "  --session-minutes N\n"
     "              the visitor session timeout, whole minutes above 0 (default: the\n"
     "              \"Sessions\" setting, else 30)\n"
+    "  --format html|csv\n"
+    "              write the report as HTML pages (the default) or as CSV files for\n"
+    "              spreadsheet programs: summary.csv and one file per table\n"
     "  --no-report count only, write no report\n"
     "  --strict    treat a line left out as a failure (exit status 1)\n"
     "  --help      show this help\n"
@@ -117,6 +121,7 @@ struct TOptions {
     std::optional<std::string> ReportDir;
     std::optional<std::string> Domain;
     bool NoReport = false;
+    TReportFormat Format = TReportFormat::Html;
     bool Strict = false; // a line left out fails the run
     std::optional<std::int32_t> TimeoutSeconds;
     bool PasswordFromStdin = false;
@@ -180,6 +185,7 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
         run.Info.Range = TTimeRange{options.From, options.To};
     run.Info.ReportDir = options.ReportDir.value_or(settings.ReadFolder(ReportFolderSetting));
     run.Info.DomainName = options.Domain.value_or(settings.ReadString(DomainSetting));
+    run.Info.ReportFormat = options.Format;
     run.Templates = TemplateFolder();
     // The detail tables feed only the report and the JSON; counting alone goes without.
     run.GatherDetails = options.Json || !options.NoReport;
@@ -297,6 +303,14 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
                 return ExitUsage;
             }
             (arg == "--from" ? options.From : options.To) = time;
+        } else if (arg == "--format") {
+            const std::string_view format = ++i < argc ? argv[i] : "";
+            if (format != "html" && format != "csv") {
+                Complain("--format needs html or csv");
+                std::cerr << UsageText;
+                return ExitUsage;
+            }
+            options.Format = format == "csv" ? TReportFormat::Csv : TReportFormat::Html;
         } else if (arg == "--password-stdin") {
             options.PasswordFromStdin = true;
         } else if (arg == "--no-report") {

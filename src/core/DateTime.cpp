@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <langinfo.h>
 #include <locale.h>
@@ -131,6 +132,13 @@ std::string FormatDateTime(TDateTime value) {
     if (p.Hour != 0 || p.Minute != 0 || p.Second != 0)
         text += ' ' + Strftime(LocaleFormats().LongTime, tm);
     return text;
+}
+
+std::string IsoDate(TDateTime value) {
+    const TDateTimeParts date = DecodeDateTime(value);
+    char iso[16];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.Year, date.Month, date.Day);
+    return iso;
 }
 
 TDateTime NowDateTime() {

@@ -39,4 +39,7 @@ const TLocaleFormats& LocaleFormats();
 // Date, a blank and time; the date alone when the time is exactly 00:00:00.
 std::string FormatDateTime(TDateTime value);
 
+// The date alone as YYYY-MM-DD, whatever the locale.
+std::string IsoDate(TDateTime value);
+
 TDateTime NowDateTime();

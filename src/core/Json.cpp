@@ -1,5 +1,7 @@
 #include "core/Json.h"
 
+#include "core/Utf8.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -10,40 +12,6 @@ void AppendEscape(std::string& out, std::uint32_t code) {
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4)
         out += hex[(code >> shift) & 0xF];
-}
-
-// Length of the valid UTF-8 sequence at `text[pos]`, 0 when it is not one; `code` gets
-// its code point.
-std::size_t Utf8Sequence(std::string_view text, std::size_t pos, std::uint32_t& code) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length;
-    std::uint32_t minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
 }
 
 } // namespace
@@ -86,7 +54,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
         std::uint32_t code = 0;
         const std::size_t length = Utf8Sequence(text, pos, code);
         if (length == 0) {
-            out += "\xEF\xBF\xBD";
+            out += ReplacementCharacter;
             ++pos;
         } else if (code == 0x2028 || code == 0x2029) {
             AppendEscape(out, code);

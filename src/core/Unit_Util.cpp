@@ -26,6 +26,7 @@ void ResetAnalysis(TAnalysisStruct& info) {
     cleared.TimeShiftSeconds = info.TimeShiftSeconds;
     cleared.Range = info.Range;
     cleared.ReportDir = std::move(info.ReportDir);
+    cleared.ReportFormat = info.ReportFormat;
     cleared.LogFileName = std::move(info.LogFileName);
     info = std::move(cleared);
 }

@@ -42,6 +42,9 @@ struct TTimeRange {
     }
 };
 
+// The kind of files a report is written as.
+enum class TReportFormat { Html, Csv };
+
 struct TAnalysisStruct {
     // Run control and the settings recorded by the analysis dialog.
     bool DoAnalysis = false;
@@ -57,6 +60,7 @@ struct TAnalysisStruct {
     std::int64_t TimeShiftSeconds = 0; // TimeZone as the counting applies it
     std::optional<TTimeRange> Range;   // the report range, times shifted; none: All of Log
     std::string ReportDir;
+    TReportFormat ReportFormat = TReportFormat::Html;
     std::string LogFileName;
     bool Cancelled = false;
 

@@ -4,6 +4,7 @@
 #include "core/Helpers.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -48,36 +49,49 @@ TPlaceholderSequence PageHeader(const TAnalysisStruct& info) {
 
 } // namespace
 
+std::vector<TSummaryFigure> SummaryFigures(const TAnalysisStruct& info) {
+    const auto count = [](std::string_view name, std::int64_t value) {
+        return TSummaryFigure{name, value, std::to_string(value)};
+    };
+    const auto size = [](std::string_view name, std::int64_t value) {
+        return TSummaryFigure{name, value, FormatByteSize(value)};
+    };
+    const auto fixed = [](std::string_view name) {
+        return TSummaryFigure{name, std::nullopt, FixedValue};
+    };
+    return {
+        count("TOTAL_HITS", info.TotalHits),
+        count("TOTAL_CACHED_HITS", info.CachedHits),
+        count("AVG_HITS_PER_DAY", info.AvgHitsPerDay),
+        count("AVG_HITS_PER_HOUR", info.AvgHitsPerHour),
+        fixed("AVG_HITS_PER_VISITOR"),
+        fixed("TOTAL_VISITORS"),
+        fixed("AVG_VISITORS_PER_DAY"),
+        fixed("AVG_VISITORS_TIME"),
+        fixed("AVG_PGVW_PER_VISITOR"),
+        fixed("AVG_DLD_PER_VISITOR"),
+        fixed("TOTAL_IPS"),
+        fixed("VISIT_ONCE"),
+        fixed("VISIT_MORE_THAN_ONCE"),
+        count("TOTAL_PGVW", info.TotalPageViews),
+        count("AVG_PGVW_PER_DAY", info.AvgPageViewsPerDay),
+        count("TOTAL_DLD", info.TotalDownloads),
+        count("AVG_DLD_PER_DAY", info.AvgDownloadsPerDay),
+        count("TOTAL_IMG", info.TotalImages),
+        count("AVG_IMG_PER_DAY", info.AvgImagesPerDay),
+        count("FAILED_REQUEST", info.FailedRequests),
+        count("INCOMPLETE_DLD", info.IncompleteDownloads),
+        size("TOTAL_DATA_TRANSFERRED", info.TotalBytes),
+        size("AVG_BANDWIDTH_PER_DAY", info.AvgBytesPerDay),
+        size("AVG_BANDWIDTH_PER_HIT", info.AvgBytesPerHit),
+        fixed("AVG_BANDWIDTH_PER_VISITOR"),
+    };
+}
+
 TPlaceholderSequence SummarySequence(const TAnalysisStruct& info, const std::string& homePageUrl) {
     TPlaceholderSequence sequence = PageHeader(info);
-    const TPlaceholderSequence figures = {
-        {"/TOTAL_HITS/", std::to_string(info.TotalHits)},
-        {"/TOTAL_CACHED_HITS/", std::to_string(info.CachedHits)},
-        {"/AVG_HITS_PER_DAY/", std::to_string(info.AvgHitsPerDay)},
-        {"/AVG_HITS_PER_HOUR/", std::to_string(info.AvgHitsPerHour)},
-        {"/AVG_HITS_PER_VISITOR/", FixedValue},
-        {"/TOTAL_VISITORS/", FixedValue},
-        {"/AVG_VISITORS_PER_DAY/", FixedValue},
-        {"/AVG_VISITORS_TIME/", FixedValue},
-        {"/AVG_PGVW_PER_VISITOR/", FixedValue},
-        {"/AVG_DLD_PER_VISITOR/", FixedValue},
-        {"/TOTAL_IPS/", FixedValue},
-        {"/VISIT_ONCE/", FixedValue},
-        {"/VISIT_MORE_THAN_ONCE/", FixedValue},
-        {"/TOTAL_PGVW/", std::to_string(info.TotalPageViews)},
-        {"/AVG_PGVW_PER_DAY/", std::to_string(info.AvgPageViewsPerDay)},
-        {"/TOTAL_DLD/", std::to_string(info.TotalDownloads)},
-        {"/AVG_DLD_PER_DAY/", std::to_string(info.AvgDownloadsPerDay)},
-        {"/TOTAL_IMG/", std::to_string(info.TotalImages)},
-        {"/AVG_IMG_PER_DAY/", std::to_string(info.AvgImagesPerDay)},
-        {"/FAILED_REQUEST/", std::to_string(info.FailedRequests)},
-        {"/INCOMPLETE_DLD/", std::to_string(info.IncompleteDownloads)},
-        {"/TOTAL_DATA_TRANSFERRED/", FormatByteSize(info.TotalBytes)},
-        {"/AVG_BANDWIDTH_PER_DAY/", FormatByteSize(info.AvgBytesPerDay)},
-        {"/AVG_BANDWIDTH_PER_HIT/", FormatByteSize(info.AvgBytesPerHit)},
-        {"/AVG_BANDWIDTH_PER_VISITOR/", FixedValue},
-    };
-    sequence.insert(sequence.end(), figures.begin(), figures.end());
+    for (TSummaryFigure& figure : SummaryFigures(info))
+        sequence.push_back({"/" + std::string(figure.Name) + "/", std::move(figure.Shown)});
     sequence.push_back({"/ProductURL/", homePageUrl});
     return sequence;
 }

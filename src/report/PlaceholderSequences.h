@@ -5,6 +5,8 @@
 
 #include "core/Unit_Util.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,15 @@ using TPlaceholderSequence = std::vector<TPlaceholder>;
 // The value of the visitor, visit and client address figures, which the analysis does not
 // compute.
 inline constexpr const char* FixedValue = "-";
+
+// One figure of the summary page.
+struct TSummaryFigure {
+    std::string_view Name;              // its placeholder without the slashes: "TOTAL_HITS"
+    std::optional<std::int64_t> Number; // none for a figure shown as FixedValue
+    std::string Shown;                  // the text the page shows
+};
+// The figures of the summary page, in the order of its template.
+std::vector<TSummaryFigure> SummaryFigures(const TAnalysisStruct& info);
 
 // Page 1, the summary: 31 entries.
 TPlaceholderSequence SummarySequence(const TAnalysisStruct& info, const std::string& homePageUrl);

@@ -21,6 +21,9 @@
 
 inline constexpr int ReportPageCount = 9;
 
+// The page of the built report that a person opens first.
+inline constexpr const char* ReportStartPage = "index.htm";
+
 // The files copied unchanged, in this order: source in the template folder, target in
 // the report folder.
 struct TReportAsset {
@@ -40,7 +43,7 @@ inline constexpr std::array<TReportAsset, 14> ReportAssets = {{
     {"ftv2pnode.gif", "ftv2pnode.gif"},
     {"ftv2vertline.gif", "ftv2vertline.gif"},
     {"style.css", "style.css"},
-    {"r00.htm", "index.htm"},
+    {"r00.htm", ReportStartPage},
     {"leftmenu.htm", "leftmenu.htm"},
 }};
 

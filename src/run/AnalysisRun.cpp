@@ -3,6 +3,7 @@
 #include "analysis/ResultsJson.h"
 #include "core/DateTime.h"
 #include "core/Json.h"
+#include "report/CsvReport.h"
 
 #include <exception>
 
@@ -61,13 +62,26 @@ std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() con
 }
 
 void TAnalysisRun::BuildReport(TBuildProgress progress) const {
-    TReportBuild(Templates, Info.ReportDir, Info, HomePageURL, std::move(progress), &Details).Run();
+    if (Info.ReportFormat == TReportFormat::Csv)
+        WriteCsvReport(Info.ReportDir, Info, Details, progress);
+    else
+        TReportBuild(Templates, Info.ReportDir, Info, HomePageURL, std::move(progress), &Details)
+            .Run();
+}
+
+std::string TAnalysisRun::ReportStartFile() const {
+    const char* file = Info.ReportFormat == TReportFormat::Csv ? CsvSummaryFile : ReportStartPage;
+    return Info.ReportDir + PathSeparator + file;
 }
 
 std::string TAnalysisRun::Json() const {
     std::string out;
     TJsonWriter json(out);
-    json.BeginObject().Key("choices").BeginObject();
+    json.BeginObject().Key("results");
+    WriteResultsJson(json, Info);
+    json.Key("details");
+    WriteDetailsJson(json, Details);
+    json.Key("choices").BeginObject();
     const auto time = [&](std::optional<std::int64_t> seconds) {
         if (seconds)
             json.String(FormatDateTime(SecondsToDateTime(*seconds)));
@@ -80,10 +94,8 @@ std::string TAnalysisRun::Json() const {
     time(Info.Range ? Info.Range->To : std::nullopt);
     json.Key("timeShiftHours").Integer(Info.TimeShiftSeconds / 3600);
     json.Key("sessionMinutes").Integer(Info.SessionMinutes);
-    json.EndObject().Key("results");
-    WriteResultsJson(json, Info);
-    json.Key("details");
-    WriteDetailsJson(json, Details);
+    json.Key("format").String(Info.ReportFormat == TReportFormat::Csv ? "csv" : "html");
+    json.EndObject();
     json.Key("files").BeginArray();
     for (const TFileOutcome& outcome : outcomes_) {
         json.BeginObject().Key("path").String(outcome.Path);

@@ -23,7 +23,7 @@ struct TFileOutcome {
 class TAnalysisRun {
   public:
     // The figures, and the choices of the run that the dialogs record: DomainName,
-    // ReportDir, SessionMinutes, TimeZone, the report range.
+    // ReportDir, ReportFormat, SessionMinutes, TimeZone, the report range.
     TAnalysisStruct Info;
     TDetailTables Details;
     // Where the report's templates lie, with a separator at the end (TemplateFolder()).
@@ -56,8 +56,11 @@ class TAnalysisRun {
     // The summary's figures as a person reads them: a label and its value per row.
     std::vector<std::pair<std::string, std::string>> SummaryRows() const;
 
-    // Builds the report into Info.ReportDir from Templates; see TReportBuild::Run.
+    // Builds the report into Info.ReportDir in Info.ReportFormat: the HTML pages from
+    // Templates (see TReportBuild::Run) or the CSV files (see WriteCsvReport).
     void BuildReport(TBuildProgress progress = {}) const;
+    // The file of the built report that a person opens first.
+    std::string ReportStartFile() const;
 
     // The results, the detail tables and each file's outcome as one JSON object.
     std::string Json() const;

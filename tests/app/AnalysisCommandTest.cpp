@@ -305,7 +305,7 @@ TEST_F(AnalysisCommandTest, TheOptionsDetourComesBackToAFreshAnalysisDialog) {
     }
 }
 
-TEST_F(AnalysisCommandTest, SpecifiedRangeAndFormatAreRecordedAsChosen) {
+TEST_F(AnalysisCommandTest, ASpecifiedRangeIsRecordedAsChosen) {
     const std::string log = Write("one.log", LogLines(1, 2, 10));
     TUser user;
     user.Analysis = [](TAnalysisForm& form, int) {
@@ -319,7 +319,6 @@ TEST_F(AnalysisCommandTest, SpecifiedRangeAndFormatAreRecordedAsChosen) {
         EXPECT_TRUE(form.mxFlatDateTimePicker2->isEnabled());
         form.mxFlatDateTimePickerBegin->setDate(QDate(2000, 10, 10));
         form.mxFlatDateTimePicker1->setTime(QTime(13, 55, 2));
-        form.mxFlatComboBoxReportFormat->setCurrentIndex(1);
         Click(form.ButtonAnalysis);
     };
     user.Run([&] { RunAnalysisCommand({log}); });
@@ -335,6 +334,31 @@ TEST_F(AnalysisCommandTest, SpecifiedRangeAndFormatAreRecordedAsChosen) {
     // The lines at 13:55:01 and 13:55:02: the range takes the second.
     EXPECT_EQ(SummaryHits(ReportFolder() / "r01.htm"), "1");
     EXPECT_EQ(Opened, QList<QUrl>({StartPage()}));
+}
+
+// HTML is the format offered; with CSV chosen, the report window builds the CSV files to
+// its end, and their summary opens.
+TEST_F(AnalysisCommandTest, TheCsvFormatWritesCsvFilesAndOpensTheirSummary) {
+    const std::string log = Write("one.log", LogLines(1, 2, 10));
+    TUser user;
+    user.Analysis = [](TAnalysisForm& form, int) {
+        EXPECT_EQ(form.mxFlatComboBoxReportFormat->currentIndex(), 0);
+        form.mxFlatComboBoxReportFormat->setCurrentIndex(1);
+        Click(form.ButtonAnalysis);
+    };
+    QList<int> shown;
+    user.Build = [&](TFormBuild& form, int) {
+        QObject::connect(form.ProgressBar, &QProgressBar::valueChanged,
+                         [&](int value) { shown << value; });
+    };
+    user.Run([&] { RunAnalysisCommand({log}); });
+    EXPECT_EQ(AnalysisInfo.ReportFormat, TReportFormat::Csv);
+    const fs::path summary = ReportFolder() / "summary.csv";
+    EXPECT_NE(ReadWholeFile(summary).find("\r\nTOTAL_HITS,2,2\r\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(ReportFolder() / "index.htm"));
+    EXPECT_EQ(Opened, QList<QUrl>({QUrl::fromLocalFile(QString::fromStdString(summary.string()))}));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.back(), 100);
 }
 
 TEST_F(AnalysisCommandTest, TheOptionsDialogStartsFromTheSettingsFile) {

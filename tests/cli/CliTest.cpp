@@ -184,13 +184,17 @@ TEST(CliTest, RangeTimeShiftAndSessionsFromOptions) {
     const RunResult shifted = RunCli({"--json", "--time-zone", "11", "--session-minutes", "45",
                                       "--to", "2000-10-11 23:59:59", log});
     for (const char* expected :
-         {"\"to\": \"2000-10-11 23:59:59\", \"timeShiftHours\": 11, \"sessionMinutes\": 45}",
+         {"\"to\": \"2000-10-11 23:59:59\", \"timeShiftHours\": 11, \"sessionMinutes\": 45, "
+          "\"format\": \"html\"}",
           "\"TotalHits\": 2,", "\"FirstTimeText\": \"2000-10-11 00:55:36\"",
           "\"LastTimeText\": \"2000-10-11 01:10:00\""})
         EXPECT_NE(shifted.Out.find(expected), std::string::npos) << expected << "\n" << shifted.Out;
     for (const std::vector<std::string>& wrong :
-         {std::vector<std::string>{"--from", "2000-13-01", log}, {"--to", "2000-10-10T25:00", log},
-          {"--from", "10/10/2000", log}, {"--time-zone", "25", log}, {"--time-zone", "1.5", log},
+         {std::vector<std::string>{"--from", "2000-13-01", log},
+          {"--to", "2000-10-10T25:00", log},
+          {"--from", "10/10/2000", log},
+          {"--time-zone", "25", log},
+          {"--time-zone", "1.5", log},
           {"--session-minutes", "0", log}})
         EXPECT_EQ(RunCli(wrong).Status, 2) << wrong[0] << " " << wrong[1];
 }

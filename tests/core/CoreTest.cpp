@@ -38,6 +38,7 @@ TEST(ResetAnalysisTest, ClearsResultsAndKeepsSettings) {
     info.DoAnalysis = true;
     info.DomainName = "www.example.com";
     info.ReportDir = "/tmp/report";
+    info.ReportFormat = TReportFormat::Csv;
     info.SessionMinutes = 30;
     info.Cancelled = true;
     info.FirstTime = 3.0;
@@ -49,6 +50,7 @@ TEST(ResetAnalysisTest, ClearsResultsAndKeepsSettings) {
     EXPECT_TRUE(info.DoAnalysis);
     EXPECT_EQ(info.DomainName, "www.example.com");
     EXPECT_EQ(info.ReportDir, "/tmp/report");
+    EXPECT_EQ(info.ReportFormat, TReportFormat::Csv);
     EXPECT_EQ(info.SessionMinutes, 30);
     EXPECT_FALSE(info.Cancelled);
     EXPECT_EQ(info.FirstTime, 0.0);

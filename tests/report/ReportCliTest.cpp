@@ -90,9 +90,26 @@ TEST_F(ReportCliTest, NoReportCountsOnly) {
     EXPECT_TRUE(fs::is_empty(elsewhere_.Path()));
 }
 
+TEST_F(ReportCliTest, CsvFormatWritesTheCsvFilesInPlaceOfThePages) {
+    const TProgramRun run = Run({"--format", "csv", "--report", elsewhere_.Path().string(), log_});
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(ReadWholeFile(elsewhere_.Path() / "pages.csv").find("\r\n/index.html,1,1,2326\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(elsewhere_.Path() / "summary.csv"));
+    EXPECT_FALSE(fs::exists(elsewhere_.Path() / "index.htm"));
+}
+
 TEST_F(ReportCliTest, OptionWithoutItsValueIsAUsageError) {
-    for (const char* option : {"--report", "--domain"})
+    for (const char* option : {"--report", "--domain", "--format"})
         EXPECT_EQ(Run({log_, option}).Status, 2) << option;
+    for (const char* format : {"xml", "CSV", ""}) {
+        const TProgramRun run =
+            Run({"--format", format, "--report", elsewhere_.Path().string(), log_});
+        EXPECT_EQ(run.Status, 2) << format;
+        EXPECT_TRUE(run.Output.starts_with("quorvane-cli: --format needs html or csv\nUsage:"))
+            << run.Output;
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere_.Path()));
 }
 
 } // namespace

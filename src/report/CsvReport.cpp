@@ -1,0 +1,195 @@
+#include "report/CsvReport.h"
+
+#include "core/DateTime.h"
+#include "core/ReplaceFile.h"
+#include "core/Utf8.h"
+#include "report/PlaceholderSequences.h"
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+// The first characters by which a spreadsheet takes a cell for a formula.
+constexpr std::string_view FormulaStarts = "=+-@\t\r";
+
+// The text of one CSV file: cells separated by commas, each row ended by CR LF.
+class TCsvText {
+  public:
+    TCsvText() : text_(ByteOrderMark) {}
+
+    TCsvText& Text(std::string_view text);
+    TCsvText& Number(std::int64_t value) {
+        Separate();
+        text_ += std::to_string(value);
+        return *this;
+    }
+    TCsvText& Empty() {
+        Separate();
+        return *this;
+    }
+    void EndRow() {
+        text_ += "\r\n";
+        rowStart_ = true;
+    }
+    const std::string& Content() const { return text_; }
+
+  private:
+    void Separate() {
+        if (!rowStart_)
+            text_ += ',';
+        rowStart_ = false;
+    }
+
+    std::string text_;
+    bool rowStart_ = true;
+};
+
+TCsvText& TCsvText::Text(std::string_view text) {
+    Separate();
+    std::string cell;
+    cell.reserve(text.size() + 1);
+    if (!text.empty() && FormulaStarts.find(text.front()) != std::string_view::npos)
+        cell += '\'';
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::uint32_t code = 0;
+        const std::size_t length =
+            static_cast<unsigned char>(text[pos]) < 0x80 ? 1 : Utf8Sequence(text, pos, code);
+        if (length == 0) {
+            cell += ReplacementCharacter;
+            ++pos;
+        } else {
+            cell.append(text, pos, length);
+            pos += length;
+        }
+    }
+    if (cell.find_first_of("\",\r\n") == std::string::npos) {
+        text_ += cell;
+        return *this;
+    }
+    text_ += '"';
+    for (const char c : cell) {
+        if (c == '"')
+            text_ += '"';
+        text_ += c;
+    }
+    text_ += '"';
+    return *this;
+}
+
+// A number column of a table file: its header and its value for a row.
+struct TCsvColumn {
+    std::string_view Name;
+    std::function<std::int64_t(std::string_view key, const TTraffic& traffic)> Value;
+};
+using TCsvColumns = std::vector<TCsvColumn>;
+using TCsvRows = std::vector<std::pair<std::string_view, TTraffic>>;
+
+// The columns of every table, named as in the JSON of the tables.
+TCsvColumns TrafficColumns() {
+    return {
+        {"hits", [](std::string_view, const TTraffic& traffic) { return traffic.Hits; }},
+        {"pageViews", [](std::string_view, const TTraffic& traffic) { return traffic.PageViews; }},
+        {"bytes", [](std::string_view, const TTraffic& traffic) { return traffic.Bytes; }},
+    };
+}
+
+std::string TableFile(std::string_view keyName, const TCsvRows& rows, const TCsvColumns& columns) {
+    TCsvText csv;
+    csv.Text(keyName);
+    for (const TCsvColumn& column : columns)
+        csv.Text(column.Name);
+    csv.EndRow();
+    for (const auto& [key, traffic] : rows) {
+        csv.Text(key);
+        for (const TCsvColumn& column : columns)
+            csv.Number(column.Value(key, traffic));
+        csv.EndRow();
+    }
+    return csv.Content();
+}
+
+std::string SummaryFile(const TAnalysisStruct& info) {
+    TCsvText csv;
+    csv.Text("name").Text("number").Text("shown").EndRow();
+    for (const TSummaryFigure& figure : SummaryFigures(info)) {
+        csv.Text(figure.Name);
+        if (figure.Number)
+            csv.Number(*figure.Number);
+        else
+            csv.Empty();
+        csv.Text(figure.Shown).EndRow();
+    }
+    return csv.Content();
+}
+
+std::string HourlyFile(const TDetailTables& details) {
+    TCsvText csv;
+    csv.Text("hour").Text("hits").EndRow();
+    for (std::size_t hour = 0; hour < details.Hours.size(); ++hour)
+        csv.Number(static_cast<std::int64_t>(hour)).Number(details.Hours[hour]).EndRow();
+    return csv.Content();
+}
+
+std::string DailyFile(const TDetailTables& details) {
+    std::vector<std::string> dates;
+    dates.reserve(details.Days.size());
+    for (const auto& entry : details.Days)
+        dates.push_back(IsoDate(static_cast<TDateTime>(entry.first)));
+    TCsvRows rows;
+    rows.reserve(dates.size());
+    auto date = dates.begin();
+    for (const auto& entry : details.Days)
+        rows.emplace_back(*date++, entry.second);
+    return TableFile("date", rows, TrafficColumns());
+}
+
+} // namespace
+
+void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info,
+                    const TDetailTables& details, const TBuildProgress& progress) {
+    const TFamilyTables families = AgentFamilies(details.Agents);
+    const TCsvColumns traffic = TrafficColumns();
+    const auto paths = [&](TFileKind kind) -> const TTrafficTable& {
+        return details.Paths[static_cast<std::size_t>(kind)];
+    };
+    // Every row of each table, in the order of its top entries.
+    struct TTableFile {
+        const char* Name;
+        const TTrafficTable& Table;
+        const TCsvColumns& Columns;
+    };
+    const TTableFile tables[] = {
+        {"statuses.csv", details.Statuses, traffic},
+        {"pages.csv", paths(TFileKind::Page), traffic},
+        {"downloads.csv", paths(TFileKind::Download), traffic},
+        {"images.csv", paths(TFileKind::Image), traffic},
+        {"other-paths.csv", paths(TFileKind::Other), traffic},
+        {"not-found.csv", details.NotFound, traffic},
+        {"hosts.csv", details.Hosts, traffic},
+        {"referrers.csv", details.Referrers, traffic},
+        {"agents.csv", details.Agents, traffic},
+        {"browsers.csv", families.Browsers, traffic},
+        {"systems.csv", families.Systems, traffic},
+        {"robots.csv", families.Robots, traffic},
+    };
+    constexpr int fixedFiles = 3; // summary, daily, hourly
+    const int totalFiles = fixedFiles + static_cast<int>(std::size(tables));
+    int written = 0;
+    const auto write = [&](std::string_view name, const std::string& content) {
+        ReplaceFileContent(reportFolder + PathSeparator + std::string(name), content);
+        if (progress)
+            progress(++written * 100 / totalFiles);
+    };
+    write(CsvSummaryFile, SummaryFile(info));
+    write("daily.csv", DailyFile(details));
+    write("hourly.csv", HourlyFile(details));
+    for (const TTableFile& table : tables)
+        write(table.Name,
+              TableFile("key", TopEntries(table.Table, table.Table.size()), table.Columns));
+}

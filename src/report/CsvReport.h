@@ -1,0 +1,23 @@
+#pragma once
+// The report as CSV files for spreadsheet programs: the figures of the summary page and
+// every row of each detail table, one file each, in place of the HTML pages.
+//
+// Each file is RFC 4180 text in UTF-8 with a byte-order mark, CR LF line ends and a header
+// row; bytes that are not valid UTF-8 become U+FFFD. Number cells are plain digits. Log
+// texts come from strangers: a text cell that begins with "=", "+", "-", "@", a tab or a
+// CR gets a "'" in front, so that no spreadsheet takes it for a formula.
+
+#include "analysis/DetailTables.h"
+#include "core/Unit_Util.h"
+#include "report/ReportBuilder.h"
+
+#include <string>
+
+// The first file of a CSV report, which the desktop program opens.
+inline constexpr const char* CsvSummaryFile = "summary.csv";
+
+// Writes CsvSummaryFile and the table files into `reportFolder`, which must exist; each file
+// is replaced whole. `progress` is told the share of the files written. Throws EInOutError
+// when a file cannot be written; the files after it are not written.
+void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info,
+                    const TDetailTables& details, const TBuildProgress& progress = {});
