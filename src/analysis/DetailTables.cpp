@@ -25,21 +25,11 @@ void MergeTable(TTrafficTable& into, const TTrafficTable& other) {
 // moves past the closing quote.
 std::string_view QuotedField(std::string_view text, std::size_t& pos) {
     const std::size_t start = pos + 1;
-    // A quote ends the field when an even number of backslashes stands before it: they
-    // escape each other in pairs.
-    std::size_t end = start;
-    for (;; ++end) {
-        end = text.find('"', end);
-        if (end == std::string_view::npos) {
-            end = text.size();
-            break;
-        }
-        std::size_t backslashes = 0;
-        while (end - backslashes > start && text[end - backslashes - 1] == '\\')
-            ++backslashes;
-        if (backslashes % 2 == 0)
-            break;
-    }
+    std::size_t end = text.find('"', start);
+    while (end != std::string_view::npos && EscapedInQuotes(text, end))
+        end = text.find('"', end + 1);
+    if (end == std::string_view::npos)
+        end = text.size();
     pos = std::min(end + 1, text.size());
     return text.substr(start, end - start);
 }

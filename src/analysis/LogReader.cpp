@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace {
+
 // The line cut to at most `limit` bytes, not inside a UTF-8 sequence.
 std::string_view CutLine(std::string_view line, std::size_t limit) {
     if (line.size() <= limit)
@@ -28,6 +30,8 @@ std::string_view CutLine(std::string_view line, std::size_t limit) {
         --cut;
     return line.substr(0, (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80 ? limit : cut);
 }
+
+} // namespace
 
 void TLeftOutLines::Add(std::uint64_t number, std::string_view message, std::string_view line) {
     ++Count;
@@ -258,7 +262,8 @@ class TChunkSource {
         for (;;) {
             const std::size_t had = chunk.Text.size();
             chunk.Text.resize(had + chunkBytes_);
-            const std::size_t n = Fill(chunk.Text.data() + had, chunk.ReadError);
+            const std::size_t n =
+                source_.ReadFully(chunk.Text.data() + had, chunkBytes_, chunk.ReadError);
             chunk.Text.resize(had + n);
             if (chunk.ReadError) {
                 // The unfinished line before the error is not a line of the text.
@@ -293,23 +298,6 @@ class TChunkSource {
     }
 
   private:
-    // Reads a whole block, short only at the end of the text or at a read error, whose
-    // message goes to `error`; gives the bytes read.
-    std::size_t Fill(char* to, std::optional<std::string>& error) {
-        std::size_t filled = 0;
-        try {
-            while (filled < chunkBytes_) {
-                const std::size_t n = source_.Read(to + filled, chunkBytes_ - filled);
-                if (n == 0)
-                    break;
-                filled += n;
-            }
-        } catch (const EInOutError& failure) {
-            error = failure.what();
-        }
-        return filled;
-    }
-
     bool End(TChunk& chunk) {
         chunk.Final = true;
         chunk.Taken = source_.BytesTaken();

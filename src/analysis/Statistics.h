@@ -24,9 +24,9 @@ void CountLogLine();
 // The steps of CountLogLine, for callers that gather more from the same line.
 // ReadLineValues: the values that can fail to read, the time shifted by
 // info.TimeShiftSeconds; false when that time lies outside info.Range, whose bytes are not
-// read then. Throws EConvertError for the time first, then for the bytes. CountHit: time span (the earliest and the latest time, in
-// whatever order the lines come) and hit. CountTransfer: bytes, kind of
-// file and status class; returns the kind.
+// read then. Throws EConvertError for the time first, then for the bytes.
+// CountHit: time span (the earliest and the latest time, in whatever order the lines come)
+// and hit. CountTransfer: bytes, kind of file and status class; returns the kind.
 struct TLineValues {
     std::int64_t Seconds = 0; // whole seconds since 30 December 1899
     std::int64_t Bytes = 0;

@@ -62,16 +62,6 @@ inline void CopyPiece(char* to, std::string_view text, std::size_t from, std::si
         std::memcpy(to, text.data() + from, count);
 }
 
-// Whether the character at `at`, inside quotes, is escaped: an odd number of backslashes
-// stands before it, since they escape each other in pairs. The run never reaches back past
-// the opening quote.
-inline bool Escaped(std::string_view line, std::size_t at) {
-    std::size_t from = at;
-    while (from > 0 && line[from - 1] == '\\')
-        --from;
-    return (at - from) % 2 == 1;
-}
-
 // The splitting walk; fields 0 to 6 are all the program uses, so it ends after field 6.
 // Characters of fields past 30 would be dropped; the walk never gets that far. A field
 // keeps every character but blanks and quotes, brackets and backslashes included; a blank
@@ -122,16 +112,17 @@ void SplitFields(std::string_view line, std::string& joined, std::string_view* c
                     fieldStart = pieceStart = at + 1;
                     continue;
                 }
-                if (state == Grouping::Quotes && Escaped(line, at))
+                if (state == Grouping::Quotes && EscapedInQuotes(line, at))
                     continue; // kept
                 break;        // dropped inside brackets and quotes
             case '"':
-                if (state == Grouping::Outside)
-                    state = Grouping::Quotes;
-                else if (state == Grouping::Quotes && Escaped(line, at))
-                    continue; // a character of the quoted text
-                else if (state == Grouping::Quotes)
+                if (state == Grouping::Quotes) {
+                    if (EscapedInQuotes(line, at))
+                        continue; // a character of the quoted text
                     state = Grouping::Outside;
+                } else if (state == Grouping::Outside) {
+                    state = Grouping::Quotes;
+                }
                 break; // dropped
             default:
                 if (state != Grouping::Quotes)

@@ -9,6 +9,16 @@
 inline constexpr std::string_view NcsaShortTag = "NCSA_SHORT"; // common: 6 separators
 inline constexpr std::string_view NcsaLongTag = "NCSA_LONG";   // combined: 8 separators
 
+// Whether the character at `at` of a quoted text is escaped: an odd number of backslashes
+// stands right before it, since they escape each other in pairs. The run never reaches
+// back past the opening quote.
+inline bool EscapedInQuotes(std::string_view text, std::size_t at) {
+    std::size_t from = at;
+    while (from > 0 && text[from - 1] == '\\')
+        --from;
+    return (at - from) % 2 == 1;
+}
+
 // "NCSA_SHORT" for a line with 6 separators, "NCSA_LONG" for 8, "" for any other count.
 // The line's last character is not looked at, so a trailing blank does not count.
 std::string_view DetectLogFormat(std::string_view line);

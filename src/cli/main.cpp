@@ -18,7 +18,6 @@
 #include "run/AnalysisRun.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -191,17 +190,6 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     run.GatherDetails = options.Json || !options.NoReport;
 }
 
-// A whole number from `low` to `high`, in decimal digits with an optional minus; nothing
-// for any other text.
-std::optional<std::int32_t> ParseWhole(std::string_view text, std::int32_t low, std::int32_t high) {
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
 // YYYY-MM-DD, then optionally T (or a blank) and HH:MM or HH:MM:SS, in whole seconds since
 // 30 December 1899; a date alone is its first second, or its last with `endOfDay`.
 std::optional<std::int64_t> ParseIsoTime(std::string_view text, bool endOfDay) {
@@ -276,7 +264,7 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
             (arg == "--report" ? options.ReportDir : options.Domain) = argv[i];
         } else if (arg == "--timeout" || arg == "--session-minutes") {
             const std::optional<std::int32_t> value =
-                ++i < argc ? ParseWhole(argv[i], 1, std::numeric_limits<std::int32_t>::max())
+                ++i < argc ? WholeNumber(argv[i], 1, std::numeric_limits<std::int32_t>::max())
                            : std::nullopt;
             if (!value) {
                 Complain(std::string(arg) + " needs a whole number of " +
@@ -286,7 +274,7 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
             }
             (arg == "--timeout" ? options.TimeoutSeconds : options.SessionMinutes) = value;
         } else if (arg == "--time-zone") {
-            options.TimeZoneHours = ++i < argc ? ParseWhole(argv[i], -24, 24) : std::nullopt;
+            options.TimeZoneHours = ++i < argc ? WholeNumber(argv[i], -24, 24) : std::nullopt;
             if (!options.TimeZoneHours) {
                 Complain("--time-zone needs whole hours from -24 to 24");
                 std::cerr << UsageText;

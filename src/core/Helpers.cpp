@@ -2,6 +2,7 @@
 
 #include "core/Version.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 
@@ -35,6 +36,16 @@ std::string AddTrailingBackslash(const std::string& path) {
 std::string ExtractUrlFileName(const std::string& text) {
     const std::size_t separator = text.find_last_of("/\\");
     return separator == std::string::npos ? text : text.substr(separator + 1);
+}
+
+std::optional<std::int32_t> WholeNumber(std::string_view text, std::int32_t low,
+                                        std::int32_t high) {
+    std::int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value < low || value > high)
+        return std::nullopt;
+    return value;
 }
 
 std::int64_t FileSizeOf(const std::string& path) {

@@ -6,6 +6,7 @@
 #include "core/Unit_Util.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ std::string AddTrailingBackslash(const std::string& path);
 // What follows the last "/" or "\": the file name of a web address or a path, query and
 // escapes untouched.
 std::string ExtractUrlFileName(const std::string& text);
+
+// A whole number from `low` to `high`, written in decimal digits with an optional minus;
+// nothing for any other text.
+std::optional<std::int32_t> WholeNumber(std::string_view text, std::int32_t low, std::int32_t high);
 
 // The size in bytes of the file at `path`; 0 when there is no such file.
 std::int64_t FileSizeOf(const std::string& path);

@@ -245,6 +245,21 @@ std::size_t TLogSource::Read(char* to, std::size_t size) {
     return Compressed() ? state_->ReadCompressed(to, size) : state_->ReadPlain(to, size);
 }
 
+std::size_t TLogSource::ReadFully(char* to, std::size_t size, std::optional<std::string>& error) {
+    std::size_t filled = 0;
+    try {
+        while (filled < size) {
+            const std::size_t n = Read(to + filled, size - filled);
+            if (n == 0)
+                break;
+            filled += n;
+        }
+    } catch (const EInOutError& failure) {
+        error = failure.what();
+    }
+    return filled;
+}
+
 bool TLogSource::Compressed() const {
     return state_->Inflater != nullptr;
 }
@@ -263,18 +278,13 @@ std::string ReadLogHead(const std::string& path, std::size_t limit) {
     std::error_code ignored;
     if (path == StandardInputName || !std::filesystem::is_regular_file(path, ignored))
         return head;
-    std::size_t filled = 0;
     try {
         TLogSource source(path);
         head.resize(limit);
-        while (filled < limit) {
-            const std::size_t n = source.Read(head.data() + filled, limit - filled);
-            if (n == 0)
-                break;
-            filled += n;
-        }
+        std::optional<std::string> ignored;
+        head.resize(source.ReadFully(head.data(), limit, ignored));
     } catch (const EInOutError&) {
+        head.clear(); // the file cannot be opened
     }
-    head.resize(filled);
     return head;
 }

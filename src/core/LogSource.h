@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ class TLogSource {
     // compressed text, on damaged data or a member that ends before its end; the text
     // handed out before stays good.
     std::size_t Read(char* to, std::size_t size);
+    // Reads until `size` bytes or the end of the text, and gives how many. A read error
+    // ends the reading: its message goes to `error`, and the bytes before it count.
+    std::size_t ReadFully(char* to, std::size_t size, std::optional<std::string>& error);
 
     bool Compressed() const;
     // The bytes taken from the file so far (compressed bytes for compressed text), and its

@@ -1,6 +1,6 @@
 #include "core/Unit_Util.h"
 
-#include <charconv>
+#include "core/Helpers.h"
 
 TLogLineStruct LogLine;
 TDownloadStruct DownloadInfo;
@@ -36,12 +36,7 @@ void ResetAnalysis() {
 }
 
 void SetTimeZone(TAnalysisStruct& info, std::string text) {
-    int hours = 0;
-    const char* end = text.data() + text.size();
-    const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
-    const auto [stop, error] = std::from_chars(begin, end, hours);
-    if (error != std::errc() || stop != end || hours < -24 || hours > 24)
-        hours = 0;
+    const std::string_view hours = std::string_view(text).substr(text.starts_with('+') ? 1 : 0);
+    info.TimeShiftSeconds = std::int64_t{WholeNumber(hours, -24, 24).value_or(0)} * 3600;
     info.TimeZone = std::move(text);
-    info.TimeShiftSeconds = std::int64_t{hours} * 3600;
 }

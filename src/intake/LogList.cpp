@@ -46,7 +46,7 @@ TAdmission TLogList::AddStandardInput() {
     if (Contains(path))
         return TAdmission::Duplicate;
     rows_.push_back({path, {}, {}});
-    folded_.insert(path);
+    folded_.insert(FoldedText(path));
     return TAdmission::Added;
 }
 
