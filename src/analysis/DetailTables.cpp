@@ -44,13 +44,17 @@ void WriteTraffic(TJsonWriter& json, const TTraffic& traffic) {
     json.Key("bytes").Integer(traffic.Bytes);
 }
 
-void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& table) {
+// `visits`, when given, adds each key's visits.
+void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& table,
+                const TVisitTable* visits = nullptr) {
     json.Key(name).BeginObject();
     json.Key("distinct").Integer(static_cast<std::int64_t>(table.size()));
     json.Key("top").BeginArray();
     for (const auto& [key, traffic] : TopEntries(table, TopEntryCount)) {
         json.BeginObject().Key("key").String(key);
         WriteTraffic(json, traffic);
+        if (visits != nullptr)
+            json.Key("visits").Integer(visits->VisitsOf(key));
         json.EndObject();
     }
     json.EndArray().EndObject();
@@ -64,9 +68,10 @@ void TDetailTables::Clear() {
     for (TTrafficTable* table : {&Statuses, &Paths[0], &Paths[1], &Paths[2], &Paths[3], &NotFound,
                                  &Hosts, &Referrers, &Agents})
         table->Clear();
+    Visits.Clear();
 }
 
-void TDetailTables::Merge(const TDetailTables& other) {
+void TDetailTables::Merge(const TDetailTables& other, std::int64_t visitGap) {
     for (const auto& [day, traffic] : other.Days)
         Days[day] += traffic;
     for (std::size_t hour = 0; hour < Hours.size(); ++hour)
@@ -78,6 +83,7 @@ void TDetailTables::Merge(const TDetailTables& other) {
     MergeTable(Hosts, other.Hosts);
     MergeTable(Referrers, other.Referrers);
     MergeTable(Agents, other.Agents);
+    Visits.Merge(other.Visits, visitGap);
 }
 
 void TDetailTables::Subtract(const TDetailTables& other) {
@@ -88,13 +94,13 @@ void TDetailTables::Subtract(const TDetailTables& other) {
     }
     for (std::size_t hour = 0; hour < Hours.size(); ++hour)
         Hours[hour] -= other.Hours[hour];
-    Statuses.Subtract(other.Statuses);
+    SubtractTraffic(Statuses, other.Statuses);
     for (std::size_t kind = 0; kind < Paths.size(); ++kind)
-        Paths[kind].Subtract(other.Paths[kind]);
-    NotFound.Subtract(other.NotFound);
-    Hosts.Subtract(other.Hosts);
-    Referrers.Subtract(other.Referrers);
-    Agents.Subtract(other.Agents);
+        SubtractTraffic(Paths[kind], other.Paths[kind]);
+    SubtractTraffic(NotFound, other.NotFound);
+    SubtractTraffic(Hosts, other.Hosts);
+    SubtractTraffic(Referrers, other.Referrers);
+    SubtractTraffic(Agents, other.Agents);
 }
 
 TRefererAgent ReadRefererAgent(std::string_view rest) {
@@ -204,7 +210,10 @@ std::string_view RequestPath(std::string_view request) {
 void TDetailCollector::Apply(TDeferred& deferred) {
     if (deferred.Table != nullptr)
         deferred.Table->Entry(deferred.Key, deferred.Hash) += deferred.Delta;
+    if (deferred.Visits != nullptr)
+        deferred.Visits->Add(deferred.Key, deferred.Hash, deferred.Seconds, deferred.Gap);
     deferred.Table = nullptr;
+    deferred.Visits = nullptr;
 }
 
 void TDetailCollector::Defer(TDeferred& deferred, TTrafficTable& table, std::string_view key,
@@ -245,6 +254,10 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line
     const TFileKind kind = CountTransfer(info, line, values);
     const std::int64_t page = kind == TFileKind::Page;
     Defer(host_, tables_.Hosts, host, {1, page, values.Bytes});
+    host_.Visits = &visits_;
+    host_.Seconds = seconds;
+    host_.Gap = VisitGapSeconds(info.SessionMinutes);
+    visits_.Prefetch(host_.Hash);
     dayEntry_->PageViews += page;
     dayEntry_->Bytes += values.Bytes;
     tables_.Statuses[line.Status] += TTraffic{1, 0, values.Bytes};
@@ -280,10 +293,13 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
 
 void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
     json.BeginObject().Key("days").BeginArray();
+    const std::map<std::int64_t, std::int64_t> visits = tables.Visits.VisitsPerDay();
     for (const auto& [day, traffic] : tables.Days) {
         json.BeginObject().Key("day").Integer(day).Key("date").String(
             IsoDate(static_cast<TDateTime>(day)));
         WriteTraffic(json, traffic);
+        const auto dayVisits = visits.find(day);
+        json.Key("visits").Integer(dayVisits == visits.end() ? 0 : dayVisits->second);
         json.EndObject();
     }
     json.EndArray().Key("hours").BeginArray();
@@ -295,7 +311,7 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
     for (std::size_t kind = 0; kind < tables.Paths.size(); ++kind)
         WriteTable(json, pathNames[kind], tables.Paths[kind]);
     WriteTable(json, "notFound", tables.NotFound);
-    WriteTable(json, "hosts", tables.Hosts);
+    WriteTable(json, "hosts", tables.Hosts, &tables.Visits);
     WriteTable(json, "referrers", tables.Referrers);
     WriteTable(json, "agents", tables.Agents);
     const TFamilyTables families = AgentFamilies(tables.Agents);

@@ -6,6 +6,7 @@
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
 #include "analysis/TrafficTable.h"
+#include "analysis/VisitTable.h"
 
 #include <array>
 #include <cstdint>
@@ -25,12 +26,15 @@ struct TDetailTables {
     TTrafficTable Hosts;
     TTrafficTable Referrers;
     TTrafficTable Agents;
+    TVisitTable Visits;
 
     // Empties every table and keeps their memory.
     void Clear();
-    // Adds `other`, gathered over lines that come after this table's lines.
-    void Merge(const TDetailTables& other);
-    // Takes back out `other`, gathered over lines that were all gathered here too.
+    // Adds `other`, gathered over lines that come after this table's lines; `visitGap`: the
+    // session gap in seconds.
+    void Merge(const TDetailTables& other, std::int64_t visitGap);
+    // Takes back out `other`, gathered over lines that were all gathered here too, but for
+    // the visits, which cannot be taken back: a reader that may need to gathers them apart.
     void Subtract(const TDetailTables& other);
 };
 
@@ -64,13 +68,16 @@ TFamilyTables AgentFamilies(const TTrafficTable& agents);
 // gives "/a/b.gif"); the request as it is when it does not have that shape.
 std::string_view RequestPath(std::string_view request);
 
-// Counts lines and gathers them into the tables. The updates of the tables that grow with
+// Counts lines and gathers them into the tables, the visits into `visits` (those of the
+// tables unless told otherwise). The updates of the tables that grow with
 // the log (hosts, paths, referrers), where a look-up would mostly wait on memory, are held
 // back by one line, after their slots were asked into the cache; the tables are whole
 // after Flush (or the end of the collector).
 class TDetailCollector {
   public:
-    explicit TDetailCollector(TDetailTables& tables) : tables_(tables) {}
+    explicit TDetailCollector(TDetailTables& tables) : TDetailCollector(tables, tables.Visits) {}
+    TDetailCollector(TDetailTables& tables, TVisitTable& visits)
+        : tables_(tables), visits_(visits) {}
     ~TDetailCollector() { Flush(); }
     TDetailCollector(const TDetailCollector&) = delete;
     TDetailCollector& operator=(const TDetailCollector&) = delete;
@@ -87,6 +94,9 @@ class TDetailCollector {
         std::string Key;
         std::uint64_t Hash = 0;
         TTraffic Delta;
+        TVisitTable* Visits = nullptr; // also a hit at Seconds, when given
+        std::int64_t Seconds = 0;
+        std::int64_t Gap = 0;
     };
     // Applies the update held back in `deferred` and holds back the new one.
     static void Defer(TDeferred& deferred, TTrafficTable& table, std::string_view key,
@@ -94,6 +104,7 @@ class TDetailCollector {
     static void Apply(TDeferred& deferred);
 
     TDetailTables& tables_;
+    TVisitTable& visits_;
     std::int64_t day_ = 0;
     TTraffic* dayEntry_ = nullptr; // the entry of day_ in tables_.Days
     TDeferred host_;

@@ -61,14 +61,16 @@ std::string LeftOutMessage(const std::string& path, const TFileAnalysis& analysi
 
 namespace {
 
-// Counts one line of a file, with or without the detail tables; a line whose time or bytes
-// cannot be read goes to the left-out lines instead.
+// Counts one line of a file, with or without the detail tables (their visits go to
+// `visits` when given); a line whose time or bytes cannot be read goes to the left-out lines
+// instead.
 class TLineCounter {
   public:
-    TLineCounter(TAnalysisStruct& info, TDetailTables* tables, TLeftOutLines& leftOut)
+    TLineCounter(TAnalysisStruct& info, TDetailTables* tables, TLeftOutLines& leftOut,
+                 TVisitTable* visits = nullptr)
         : info_(info), leftOut_(leftOut) {
         if (tables != nullptr)
-            collector_.emplace(*tables);
+            collector_.emplace(*tables, visits != nullptr ? *visits : tables->Visits);
     }
 
     // `number`: the line's number in the text counted.
@@ -114,7 +116,9 @@ void ReadLineByLine(TAnalysisStruct& info, TLogSource& source, const std::string
 // those of the main part, which hold nearly every line, go straight into tables each worker
 // keeps for the whole file: merging them per chunk would cost as much as gathering them.
 // When the file stops, the main parts of the chunks counted past the stop are counted once
-// more and taken back out of the tables.
+// more and taken back out of the tables. Visits cannot be taken back out: each chunk gathers
+// the visits of its main part in a table of its own, and a worker adds it to its tables once
+// the merge took the chunk.
 
 struct TAccumulator {
     TAnalysisStruct Info;
@@ -146,6 +150,7 @@ struct TChunkResult {
             part->LeftOut = {};
         }
         PrefixTables.Clear();
+        Visits.Clear();
         Tag = {};
         FileError.reset();
         EndMark = false;
@@ -155,6 +160,7 @@ struct TChunkResult {
     TAccumulator Prefix;
     TDetailTables PrefixTables;
     TAccumulator Main;
+    TVisitTable Visits;   // of the main part
     std::string_view Tag; // set by the chunk's first tag-setting line; empty: no such line
     // An error of the file rather than of a line (a line too long, a read error): it stops
     // the file where it stands.
@@ -164,13 +170,14 @@ struct TChunkResult {
 };
 
 // Counts a chunk. The lines after its first tag-setting line go into `Main`, and into
-// `mainTables` when given; the lines before it into `Prefix`, tables included.
+// `mainTables` (their visits into `Visits`) when given; the lines before it into `Prefix`,
+// tables included.
 void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* mainTables,
                 TChunkResult& result) {
     const std::string_view text(chunk.Text.data(), chunk.Text.size());
     TLineCounter prefix(result.Prefix.Info, mainTables != nullptr ? &result.PrefixTables : nullptr,
                         result.Prefix.LeftOut);
-    TLineCounter main(result.Main.Info, mainTables, result.Main.LeftOut);
+    TLineCounter main(result.Main.Info, mainTables, result.Main.LeftOut, &result.Visits);
     std::string scratch;
     std::string_view line;
     std::size_t pos = 0;
@@ -225,7 +232,7 @@ bool MergeChunk(TAnalysisStruct& info, TDetailTables* tables, TFileAnalysis& res
     if (!result.LogFormat.empty()) {
         MergeResults(info, chunk.Prefix.Info);
         if (tables != nullptr)
-            tables->Merge(chunk.PrefixTables);
+            tables->Merge(chunk.PrefixTables, VisitGapSeconds(info.SessionMinutes));
         result.LeftOut.Take(chunk.Prefix.LeftOut, lineOffset);
     }
     if (!chunk.Tag.empty()) {
@@ -338,6 +345,9 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     std::vector<std::unique_ptr<TWork>> spare;
     // Chunks counted into the workers' tables that the outcome does not take.
     std::vector<std::unique_ptr<TWork>> notTaken;
+    // Chunks the outcome takes whose visits no worker has added to its tables yet.
+    std::vector<std::unique_ptr<TWork>> toFold;
+    const std::int64_t visitGap = VisitGapSeconds(info.SessionMinutes);
     std::uint64_t taken = 0;      // the bytes of the file behind the chunks merged
     std::uint64_t lineBreaks = 0; // of the chunks merged
     bool sourceDone = false;
@@ -356,7 +366,10 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
             stop = !MergeChunk(info, options.Tables, result, work->Result, lineBreaks, mainTaken);
             taken = work->Chunk.Taken;
             lineBreaks += work->Result.LineBreaks;
-            (mainTaken ? spare : notTaken).push_back(std::move(work));
+            (!mainTaken                  ? notTaken
+             : options.Tables != nullptr ? toFold
+                                         : spare)
+                .push_back(std::move(work));
             mergedAny = true;
         }
         if (mergedAny && options.Progress)
@@ -365,7 +378,22 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     };
 
     const auto work = [&](TDetailTables* tables) {
+        std::vector<std::unique_ptr<TWork>> folding;
         for (;;) {
+            if (tables != nullptr) {
+                {
+                    std::lock_guard lock(mutex);
+                    folding.swap(toFold);
+                }
+                for (const auto& taken : folding)
+                    tables->Visits.Merge(taken->Result.Visits, visitGap);
+                if (!folding.empty()) {
+                    std::lock_guard lock(mutex);
+                    for (auto& taken : folding)
+                        spare.push_back(std::move(taken));
+                    folding.clear();
+                }
+            }
             std::unique_lock sourceLock(sourceMutex);
             std::unique_lock lock(mutex);
             roomMade.wait(lock, [&] { return stop || sourceDone || window.size() < maxWindow; });
@@ -422,7 +450,9 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     for (auto& work : window)
         notTaken.push_back(std::move(work));
     for (const TDetailTables& tables : workerTables)
-        options.Tables->Merge(tables);
+        options.Tables->Merge(tables, visitGap);
+    for (const auto& taken : toFold)
+        options.Tables->Visits.Merge(taken->Result.Visits, visitGap);
     TDetailTables undo;
     TChunkResult scratch;
     for (const auto& work : notTaken) {
@@ -432,6 +462,14 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         CountChunk(work->Chunk, path, &undo, scratch);
     }
     options.Tables->Subtract(undo);
+}
+
+void SetVisitTotals(TAnalysisStruct& info, const TVisitTotals& totals) {
+    info.TotalVisits = totals.Visits;
+    info.TotalHosts = totals.Hosts;
+    info.HostsVisitingOnce = totals.HostsVisitingOnce;
+    info.HostsVisitingMore = totals.HostsVisitingMore;
+    info.VisitSeconds = totals.Seconds;
 }
 
 } // namespace
@@ -459,8 +497,11 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
     }
     result.CountedLines = static_cast<std::uint64_t>(info.TotalHits - hitsBefore);
     info.LeftOutLines += static_cast<std::int64_t>(result.LeftOut.Count);
-    if (!result.Error)
+    if (!result.Error) {
+        if (options.Tables != nullptr)
+            SetVisitTotals(info, options.Tables->Visits.Totals());
         ComputeSummary(info);
+    }
     if (options.Progress)
         options.Progress(total, total);
     return result;

@@ -38,6 +38,17 @@ void WriteResultsJson(TJsonWriter& json, const TAnalysisStruct& info) {
     json.Key("AvgBytesPerDay").Integer(info.AvgBytesPerDay);
     json.Key("AvgBytesPerHit").Integer(info.AvgBytesPerHit);
     json.Key("LeftOutLines").Integer(info.LeftOutLines);
+    json.Key("TotalVisits").Integer(info.TotalVisits);
+    json.Key("TotalHosts").Integer(info.TotalHosts);
+    json.Key("HostsVisitingOnce").Integer(info.HostsVisitingOnce);
+    json.Key("HostsVisitingMore").Integer(info.HostsVisitingMore);
+    json.Key("AvgVisitsPerDay").Integer(info.AvgVisitsPerDay);
+    json.Key("AvgHitsPerVisit").Integer(info.AvgHitsPerVisit);
+    json.Key("AvgPageViewsPerVisit").Integer(info.AvgPageViewsPerVisit);
+    json.Key("AvgDownloadsPerVisit").Integer(info.AvgDownloadsPerVisit);
+    json.Key("AvgBytesPerVisit").Integer(info.AvgBytesPerVisit);
+    json.Key("AvgVisitSeconds").Integer(info.AvgVisitSeconds);
+    json.Key("AvgVisitTimeText").String(FormatDuration(info.AvgVisitSeconds));
     json.EndObject();
 }
 

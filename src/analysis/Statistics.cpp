@@ -331,6 +331,18 @@ void ComputeSummary(TAnalysisStruct& info) {
     info.AvgBytesPerHit = info.TotalHits == 0 ? 0
                                               : RoundHalfEven(static_cast<double>(info.TotalBytes) /
                                                               static_cast<double>(info.TotalHits));
+    info.AvgVisitsPerDay = RoundedAverage(info.TotalVisits, info.TotalDays);
+    // No visit, no figure per visit: 0 likewise.
+    const auto perVisit = [&](std::int64_t total) {
+        return info.TotalVisits == 0 ? 0
+                                     : RoundHalfEven(static_cast<double>(total) /
+                                                     static_cast<double>(info.TotalVisits));
+    };
+    info.AvgHitsPerVisit = static_cast<std::int32_t>(perVisit(info.TotalHits));
+    info.AvgPageViewsPerVisit = static_cast<std::int32_t>(perVisit(info.TotalPageViews));
+    info.AvgDownloadsPerVisit = static_cast<std::int32_t>(perVisit(info.TotalDownloads));
+    info.AvgBytesPerVisit = perVisit(info.TotalBytes);
+    info.AvgVisitSeconds = perVisit(info.VisitSeconds);
 }
 
 void ComputeSummary() {

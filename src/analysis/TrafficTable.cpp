@@ -1,5 +1,7 @@
 #include "analysis/TrafficTable.h"
 
+#include "analysis/VisitTable.h"
+
 #include <cstring>
 #include <new>
 #include <random>
@@ -101,11 +103,11 @@ void FreeSlots(void* block, std::size_t bytes, std::size_t alignment) {
     ::operator delete (block, std::align_val_t{alignment});
 }
 
-std::uint64_t TTrafficTable::HashOf(std::string_view key) {
-    return HashOf(key, ProcessHashSeed);
+std::uint64_t KeyHash(std::string_view key) {
+    return KeyHash(key, ProcessHashSeed);
 }
 
-std::uint64_t TTrafficTable::HashOf(std::string_view key, std::uint64_t seed) {
+std::uint64_t KeyHash(std::string_view key, std::uint64_t seed) {
     // Sixteen bytes a step, folded by one wide multiply; the last one to sixteen bytes are
     // read as two words that may overlap. Every byte counts, and the low bits, which pick
     // the slot, depend on all of them and on the seed.
@@ -132,7 +134,8 @@ std::uint64_t TTrafficTable::HashOf(std::string_view key, std::uint64_t seed) {
     return hash == 0 ? 1 : hash;
 }
 
-std::size_t TTrafficTable::SlotOf(std::string_view key, std::uint64_t hash) const {
+template <typename TValue>
+std::size_t TKeyTable<TValue>::SlotOf(std::string_view key, std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
         const TSlot& slot = slots_[index];
@@ -142,7 +145,8 @@ std::size_t TTrafficTable::SlotOf(std::string_view key, std::uint64_t hash) cons
     }
 }
 
-TTraffic& TTrafficTable::Entry(std::string_view key, std::uint64_t hash) {
+template <typename TValue>
+TValue& TKeyTable<TValue>::Entry(std::string_view key, std::uint64_t hash) {
     if (slots_.empty())
         slots_.resize(64);
     std::size_t index = SlotOf(key, hash);
@@ -167,42 +171,42 @@ TTraffic& TTrafficTable::Entry(std::string_view key, std::uint64_t hash) {
 }
 
 // Out of line: inlined into a caller, the compiler (GCC 12) may drop the prefetch.
-void TTrafficTable::Prefetch(std::uint64_t hash) const {
+template <typename TValue> void TKeyTable<TValue>::Prefetch(std::uint64_t hash) const {
     const std::size_t count = slots_.size();
     if (count != 0)
         __builtin_prefetch(slots_.data() + (hash & (count - 1)));
 }
 
-const TTraffic* TTrafficTable::Find(std::string_view key) const {
+template <typename TValue> const TValue* TKeyTable<TValue>::Find(std::string_view key) const {
     if (slots_.empty())
         return nullptr;
     const TSlot& slot = slots_[SlotOf(key, HashOf(key))];
     return slot.Hash == 0 ? nullptr : &slot.Value;
 }
 
-void TTrafficTable::Clear() {
+template <typename TValue> void TKeyTable<TValue>::Clear() {
     for (const std::size_t index : used_)
         slots_[index] = TSlot{};
     used_.clear();
     keys_.clear();
 }
 
-void TTrafficTable::Subtract(const TTrafficTable& other) {
+void SubtractTraffic(TTrafficTable& table, const TTrafficTable& other) {
     bool emptied = false;
     other.ForEach([&](std::string_view key, const TTraffic& traffic) {
-        emptied = ((*this)[key] -= traffic).Hits == 0 || emptied;
+        emptied = (table[key] -= traffic).Hits == 0 || emptied;
     });
     if (!emptied)
         return;
     TTrafficTable kept;
-    ForEach([&](std::string_view key, const TTraffic& traffic) {
+    table.ForEach([&](std::string_view key, const TTraffic& traffic) {
         if (traffic.Hits != 0)
             kept[key] = traffic;
     });
-    *this = std::move(kept);
+    table = std::move(kept);
 }
 
-void TTrafficTable::Grow() {
+template <typename TValue> void TKeyTable<TValue>::Grow() {
     decltype(slots_) old(slots_.size() * 2);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
@@ -214,3 +218,6 @@ void TTrafficTable::Grow() {
         slots_[index] = slot;
     }
 }
+
+template class TKeyTable<TTraffic>;
+template class TKeyTable<THostVisits>;

@@ -1,7 +1,5 @@
 #pragma once
-// A table of traffic by text key (host, path, agent, ...): open addressing over one flat
-// array, keys kept together in one block, so that the per-line look-up costs one hash and
-// mostly one cache line. Counts are kept for every key, so top entries are exact.
+// Tables by text key (host, path, agent, ...) and the traffic they count.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,26 +39,30 @@ template <typename T> struct TSlotAllocator {
     friend bool operator==(const TSlotAllocator&, const TSlotAllocator&) { return true; }
 };
 
-class TTrafficTable {
+// Seeded per process: the same key hashes alike in every table of a run, and differently in
+// the next run.
+std::uint64_t KeyHash(std::string_view key);
+std::uint64_t KeyHash(std::string_view key, std::uint64_t seed);
+
+// A table of values by text key: open addressing over one flat array, keys kept together in
+// one block, so that the per-line look-up costs one hash and mostly one cache line.
+template <typename TValue> class TKeyTable {
   public:
-    // The entry of `key`, added with no traffic when missing.
-    TTraffic& operator[](std::string_view key) { return Entry(key, HashOf(key)); }
+    // The entry of `key`, added with a value-initialised value when missing.
+    TValue& operator[](std::string_view key) { return Entry(key, HashOf(key)); }
     // The same, with the key's hash already at hand.
-    TTraffic& Entry(std::string_view key, std::uint64_t hash);
-    // Seeded per process: the same key hashes alike in every table of a run, and
-    // differently in the next run.
-    static std::uint64_t HashOf(std::string_view key);
-    static std::uint64_t HashOf(std::string_view key, std::uint64_t seed);
+    TValue& Entry(std::string_view key, std::uint64_t hash);
+    static std::uint64_t HashOf(std::string_view key) { return KeyHash(key); }
+    static std::uint64_t HashOf(std::string_view key, std::uint64_t seed) {
+        return KeyHash(key, seed);
+    }
     // Asks for the slot where a look-up of `hash` starts to be brought into the cache.
     void Prefetch(std::uint64_t hash) const;
-    const TTraffic* Find(std::string_view key) const;
+    const TValue* Find(std::string_view key) const;
     std::size_t size() const { return used_.size(); }
     bool empty() const { return used_.empty(); }
     // Empties the table and keeps its memory for the next use.
     void Clear();
-    // Takes back out the traffic of `other`, whose lines were all counted here too; an
-    // entry left with no hits goes.
-    void Subtract(const TTrafficTable& other);
 
     template <typename Visit> void ForEach(Visit&& visit) const {
         for (const std::size_t index : used_)
@@ -70,11 +72,12 @@ class TTrafficTable {
   private:
     // One cache line a slot. Short keys (hosts, statuses, most paths) live in the slot
     // itself, so that finding them touches nothing else; longer ones live in `keys_`.
-    static constexpr std::size_t InlineKeyBytes = 20;
+    static constexpr std::size_t InlineKeyBytes = 64 - 20 - sizeof(TValue);
+    static_assert(sizeof(TValue) <= 28 && alignof(TValue) <= 8);
     struct alignas(64) TSlot {
         std::uint64_t Hash = 0;      // 0: empty
         std::uint64_t KeyOffset = 0; // in keys_, for keys longer than InlineKeyBytes
-        TTraffic Value;
+        TValue Value{};
         std::uint32_t KeyLength = 0; // a key is part of one line, so well below 4 GB
         char InlineKey[InlineKeyBytes] = {};
     };
@@ -92,3 +95,10 @@ class TTrafficTable {
     std::vector<std::size_t> used_;
     std::vector<char> keys_;
 };
+
+// Traffic by host, path, agent, ...: counts are kept for every key, so top entries are exact.
+using TTrafficTable = TKeyTable<TTraffic>;
+
+// Takes back out of `table` the traffic of `other`, whose lines were all counted there too;
+// an entry left with no hits goes.
+void SubtractTraffic(TTrafficTable& table, const TTrafficTable& other);

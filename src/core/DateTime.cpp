@@ -116,6 +116,14 @@ const TLocaleFormats& LocaleFormats() {
     return formats;
 }
 
+std::string FormatDuration(std::int64_t seconds) {
+    const auto whole = static_cast<unsigned long long>(std::max<std::int64_t>(seconds, 0));
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", whole / 3600, whole / 60 % 60,
+                  whole % 60);
+    return text;
+}
+
 std::string FormatDateTime(TDateTime value) {
     const TDateTimeParts p = DecodeDateTime(value);
     std::tm tm{};

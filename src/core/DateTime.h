@@ -42,4 +42,8 @@ std::string FormatDateTime(TDateTime value);
 // The date alone as YYYY-MM-DD, whatever the locale.
 std::string IsoDate(TDateTime value);
 
+// A length of time as H:MM:SS, the hours not limited to 24: 3725 gives "1:02:05"; none
+// below 0.
+std::string FormatDuration(std::int64_t seconds);
+
 TDateTime NowDateTime();

@@ -87,6 +87,19 @@ struct TAnalysisStruct {
     std::int64_t AvgBytesPerHit = 0;
     // Lines whose time or bytes could not be read, left out of every figure.
     std::int64_t LeftOutLines = 0;
+    // Visits, gathered with the detail tables: the counted hits of one host belong to one
+    // visit as long as none follows the one before it by more than SessionMinutes.
+    std::int64_t TotalVisits = 0;
+    std::int64_t TotalHosts = 0; // distinct hosts
+    std::int64_t HostsVisitingOnce = 0;
+    std::int64_t HostsVisitingMore = 0;
+    std::int64_t VisitSeconds = 0; // the visits' lengths (last hit less first hit) added up
+    std::int32_t AvgVisitsPerDay = 0;
+    std::int32_t AvgHitsPerVisit = 0;
+    std::int32_t AvgPageViewsPerVisit = 0;
+    std::int32_t AvgDownloadsPerVisit = 0;
+    std::int64_t AvgBytesPerVisit = 0;
+    std::int64_t AvgVisitSeconds = 0;
 };
 
 struct TDownloadStruct {

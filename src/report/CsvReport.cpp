@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -27,10 +29,6 @@ class TCsvText {
     TCsvText& Number(std::int64_t value) {
         Separate();
         text_ += std::to_string(value);
-        return *this;
-    }
-    TCsvText& Empty() {
-        Separate();
         return *this;
     }
     void EndRow() {
@@ -118,12 +116,7 @@ std::string SummaryFile(const TAnalysisStruct& info) {
     TCsvText csv;
     csv.Text("name").Text("number").Text("shown").EndRow();
     for (const TSummaryFigure& figure : SummaryFigures(info)) {
-        csv.Text(figure.Name);
-        if (figure.Number)
-            csv.Number(*figure.Number);
-        else
-            csv.Empty();
-        csv.Text(figure.Shown).EndRow();
+        csv.Text(figure.Name).Number(figure.Number).Text(figure.Shown).EndRow();
     }
     return csv.Content();
 }
@@ -146,7 +139,16 @@ std::string DailyFile(const TDetailTables& details) {
     auto date = dates.begin();
     for (const auto& entry : details.Days)
         rows.emplace_back(*date++, entry.second);
-    return TableFile("date", rows, TrafficColumns());
+    // A visit counts on the day of its first hit.
+    std::map<std::string, std::int64_t, std::less<>> visits;
+    for (const auto& [day, count] : details.Visits.VisitsPerDay())
+        visits[IsoDate(static_cast<TDateTime>(day))] = count;
+    TCsvColumns columns = TrafficColumns();
+    columns.push_back({"visits", [&](std::string_view date, const TTraffic&) {
+                           const auto entry = visits.find(date);
+                           return entry == visits.end() ? std::int64_t{0} : entry->second;
+                       }});
+    return TableFile("date", rows, columns);
 }
 
 } // namespace
@@ -155,6 +157,10 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
                     const TDetailTables& details, const TBuildProgress& progress) {
     const TFamilyTables families = AgentFamilies(details.Agents);
     const TCsvColumns traffic = TrafficColumns();
+    TCsvColumns hosts = traffic;
+    hosts.push_back({"visits", [&](std::string_view host, const TTraffic&) {
+                         return details.Visits.VisitsOf(host);
+                     }});
     const auto paths = [&](TFileKind kind) -> const TTrafficTable& {
         return details.Paths[static_cast<std::size_t>(kind)];
     };
@@ -171,7 +177,7 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
         {"images.csv", paths(TFileKind::Image), traffic},
         {"other-paths.csv", paths(TFileKind::Other), traffic},
         {"not-found.csv", details.NotFound, traffic},
-        {"hosts.csv", details.Hosts, traffic},
+        {"hosts.csv", details.Hosts, hosts},
         {"referrers.csv", details.Referrers, traffic},
         {"agents.csv", details.Agents, traffic},
         {"browsers.csv", families.Browsers, traffic},

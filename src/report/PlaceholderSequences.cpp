@@ -56,23 +56,23 @@ std::vector<TSummaryFigure> SummaryFigures(const TAnalysisStruct& info) {
     const auto size = [](std::string_view name, std::int64_t value) {
         return TSummaryFigure{name, value, FormatByteSize(value)};
     };
-    const auto fixed = [](std::string_view name) {
-        return TSummaryFigure{name, std::nullopt, FixedValue};
+    const auto duration = [](std::string_view name, std::int64_t seconds) {
+        return TSummaryFigure{name, seconds, FormatDuration(seconds)};
     };
     return {
         count("TOTAL_HITS", info.TotalHits),
         count("TOTAL_CACHED_HITS", info.CachedHits),
         count("AVG_HITS_PER_DAY", info.AvgHitsPerDay),
         count("AVG_HITS_PER_HOUR", info.AvgHitsPerHour),
-        fixed("AVG_HITS_PER_VISITOR"),
-        fixed("TOTAL_VISITORS"),
-        fixed("AVG_VISITORS_PER_DAY"),
-        fixed("AVG_VISITORS_TIME"),
-        fixed("AVG_PGVW_PER_VISITOR"),
-        fixed("AVG_DLD_PER_VISITOR"),
-        fixed("TOTAL_IPS"),
-        fixed("VISIT_ONCE"),
-        fixed("VISIT_MORE_THAN_ONCE"),
+        count("AVG_HITS_PER_VISITOR", info.AvgHitsPerVisit),
+        count("TOTAL_VISITORS", info.TotalVisits),
+        count("AVG_VISITORS_PER_DAY", info.AvgVisitsPerDay),
+        duration("AVG_VISITORS_TIME", info.AvgVisitSeconds),
+        count("AVG_PGVW_PER_VISITOR", info.AvgPageViewsPerVisit),
+        count("AVG_DLD_PER_VISITOR", info.AvgDownloadsPerVisit),
+        count("TOTAL_IPS", info.TotalHosts),
+        count("VISIT_ONCE", info.HostsVisitingOnce),
+        count("VISIT_MORE_THAN_ONCE", info.HostsVisitingMore),
         count("TOTAL_PGVW", info.TotalPageViews),
         count("AVG_PGVW_PER_DAY", info.AvgPageViewsPerDay),
         count("TOTAL_DLD", info.TotalDownloads),
@@ -84,7 +84,7 @@ std::vector<TSummaryFigure> SummaryFigures(const TAnalysisStruct& info) {
         size("TOTAL_DATA_TRANSFERRED", info.TotalBytes),
         size("AVG_BANDWIDTH_PER_DAY", info.AvgBytesPerDay),
         size("AVG_BANDWIDTH_PER_HIT", info.AvgBytesPerHit),
-        fixed("AVG_BANDWIDTH_PER_VISITOR"),
+        size("AVG_BANDWIDTH_PER_VISITOR", info.AvgBytesPerVisit),
     };
 }
 

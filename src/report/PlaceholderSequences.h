@@ -6,7 +6,6 @@
 #include "core/Unit_Util.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,15 +18,11 @@ struct TPlaceholder {
 };
 using TPlaceholderSequence = std::vector<TPlaceholder>;
 
-// The value of the visitor, visit and client address figures, which the analysis does not
-// compute.
-inline constexpr const char* FixedValue = "-";
-
 // One figure of the summary page.
 struct TSummaryFigure {
-    std::string_view Name;              // its placeholder without the slashes: "TOTAL_HITS"
-    std::optional<std::int64_t> Number; // none for a figure shown as FixedValue
-    std::string Shown;                  // the text the page shows
+    std::string_view Name; // its placeholder without the slashes: "TOTAL_HITS"
+    std::int64_t Number = 0;
+    std::string Shown; // the text the page shows
 };
 // The figures of the summary page, in the order of its template.
 std::vector<TSummaryFigure> SummaryFigures(const TAnalysisStruct& info);

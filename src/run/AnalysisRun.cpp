@@ -38,7 +38,7 @@ const TFileOutcome& TAnalysisRun::ReadFile(const std::string& path, TReadProgres
 }
 
 std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() const {
-    return {
+    std::vector<std::pair<std::string, std::string>> rows{
         {"First time", DateTimeText(Info.FirstTime)},
         {"Last time", DateTimeText(Info.LastTime)},
         {"Days", std::to_string(Info.TotalDays)},
@@ -59,6 +59,23 @@ std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() con
         {"Bytes per hit", std::to_string(Info.AvgBytesPerHit)},
         {"Lines left out", std::to_string(Info.LeftOutLines)},
     };
+    // Visits are formed with the detail tables.
+    if (GatherDetails)
+        rows.insert(
+            rows.end(),
+            {
+                {"Visits", std::to_string(Info.TotalVisits)},
+                {"Visits per day", std::to_string(Info.AvgVisitsPerDay)},
+                {"Hosts", std::to_string(Info.TotalHosts)},
+                {"Hosts that visited once", std::to_string(Info.HostsVisitingOnce)},
+                {"Hosts that visited more than once", std::to_string(Info.HostsVisitingMore)},
+                {"Hits per visit", std::to_string(Info.AvgHitsPerVisit)},
+                {"Page views per visit", std::to_string(Info.AvgPageViewsPerVisit)},
+                {"Downloads per visit", std::to_string(Info.AvgDownloadsPerVisit)},
+                {"Bytes per visit", std::to_string(Info.AvgBytesPerVisit)},
+                {"Time per visit", FormatDuration(Info.AvgVisitSeconds)},
+            });
+    return rows;
 }
 
 void TAnalysisRun::BuildReport(TBuildProgress progress) const {

@@ -102,8 +102,11 @@ TEST(ChunkedReadingTest, AgreesWithLineByLineOnRandomLogs) {
         if (random() % 2)
             text.pop_back(); // no line break at the end
         const std::string path = dir.Write("r" + std::to_string(round) + ".log", text);
-        // Every other file is read under a time shift and a report range of some days.
+        // Every other file is read under a time shift and a report range of some days; the
+        // session timeout ranges from none to longer than the log.
         TAnalysisStruct choices;
+        static constexpr std::int32_t sessions[] = {0, 30, 24 * 60, 100000};
+        choices.SessionMinutes = sessions[random() % 4];
         if (round % 2 == 1) {
             SetTimeZone(choices, std::to_string(static_cast<int>(random() % 17) - 8));
             const std::int64_t from =
@@ -122,7 +125,9 @@ TEST(ChunkedReadingTest, AgreesWithLineByLineOnRandomLogs) {
 TEST(ChunkedReadingTest, AgreesOnTheRealLogs) {
     for (const char* name : {"elastic-apache_logs.log", "logparser-hackers-access.log"}) {
         const std::string path = RealLog(name);
-        EXPECT_EQ(Outcome(path, 2, 64 << 10), Outcome(path, 1, 1 << 20)) << name;
+        TAnalysisStruct choices;
+        choices.SessionMinutes = 30;
+        EXPECT_EQ(Outcome(path, 2, 64 << 10, choices), Outcome(path, 1, 1 << 20, choices)) << name;
     }
 }
 

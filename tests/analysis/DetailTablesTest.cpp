@@ -122,7 +122,7 @@ TEST(DetailTablesTest, MergeEqualsOneTable) {
     TRun first, second;
     AnalyseInto(first, dir, "a.log", a);
     AnalyseInto(second, dir, "b.log", b);
-    first.Tables.Merge(second.Tables);
+    first.Tables.Merge(second.Tables, VisitGapSeconds(first.Info.SessionMinutes));
     std::string merged, single;
     AppendDetailsJson(merged, first.Tables);
     AppendDetailsJson(single, whole.Tables);

@@ -69,14 +69,15 @@ TEST(CsvReportTest, EveryFileReadsBackWithItsRowsAndInertCells) {
 
     const std::vector<TExpectedRow> expected = {
         {"summary.csv", {"TOTAL_HITS", "155", "155"}},
-        // The page's "-" begins like a formula too.
-        {"summary.csv", {"TOTAL_VISITORS", "", "'-"}},
+        // Every line comes at the same second: one visit a host.
+        {"summary.csv", {"TOTAL_VISITORS", "151", "151"}},
+        {"summary.csv", {"AVG_VISITORS_TIME", "0", "0:00:00"}},
         {"summary.csv", {"TOTAL_DATA_TRANSFERRED", "152015", FormatByteSize(152015)}},
-        {"daily.csv", {"2000-10-10", "155"}},
+        {"daily.csv", {"2000-10-10", "155", "154", "152015", "151"}},
         {"hourly.csv", {"13", "155"}},
         {"hourly.csv", {"0", "0"}},
         {"statuses.csv", {"200", "154"}},
-        {"hosts.csv", {"10.0.0.7", "3", "3", "3000"}},
+        {"hosts.csv", {"10.0.0.7", "3", "3", "3000", "1"}},
         {"not-found.csv", {"'=HYPERLINK(1)", "1"}},
         {"referrers.csv", {"'+cmd|x", "1"}},
         {"referrers.csv", {"'@SUM(1)", "1"}},
@@ -91,10 +92,11 @@ TEST(CsvReportTest, EveryFileReadsBackWithItsRowsAndInertCells) {
 import csv, io, os, re, sys
 folder = sys.argv[1]
 headers = {"summary.csv": ["name", "number", "shown"], "hourly.csv": ["hour", "hits"],
-           "daily.csv": ["date", "hits", "pageViews", "bytes"]}
+           "daily.csv": ["date", "hits", "pageViews", "bytes", "visits"]}
 for name in ["statuses", "pages", "downloads", "images", "other-paths", "not-found", "hosts",
              "referrers", "agents", "browsers", "systems", "robots"]:
     headers[name + ".csv"] = ["key", "hits", "pageViews", "bytes"]
+headers["hosts.csv"].append("visits")
 assert sorted(os.listdir(folder)) == sorted(headers), sorted(os.listdir(folder))
 rows = {}
 for name, header in headers.items():
@@ -109,8 +111,7 @@ for name, header in headers.items():
     numbers = slice(1, 2) if name == "summary.csv" else slice(1, None)
     for row in table[1:]:
         assert len(row) == len(header), name + ": " + repr(row)
-        assert all(cell.isdigit() or (cell == "" and name == "summary.csv")
-                   for cell in row[numbers]), name + ": " + repr(row)
+        assert all(cell.isdigit() for cell in row[numbers]), name + ": " + repr(row)
     rows[name] = table[1:]
 hosts = rows["hosts.csv"]
 assert len(hosts) == 151, len(hosts)

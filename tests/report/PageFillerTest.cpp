@@ -90,6 +90,16 @@ TEST(PlaceholderSequenceTest, SummaryAndDetailValuesInTheirOrder) {
     info.TotalBytes = 2747282740;
     info.AvgBytesPerDay = 1023;
     info.AvgBytesPerHit = 1048575;
+    info.AvgHitsPerVisit = 4;
+    info.TotalVisits = 2500;
+    info.AvgVisitsPerDay = 625;
+    info.AvgVisitSeconds = 90061;
+    info.AvgPageViewsPerVisit = 1;
+    info.AvgDownloadsPerVisit = 0;
+    info.TotalHosts = 1800;
+    info.HostsVisitingOnce = 1500;
+    info.HostsVisitingMore = 300;
+    info.AvgBytesPerVisit = 1098913;
 
     const TPlaceholderSequence expectedSummary = {
         {"/DOMAIN_NAME/", "www.example.org"},
@@ -101,15 +111,15 @@ TEST(PlaceholderSequenceTest, SummaryAndDetailValuesInTheirOrder) {
         {"/TOTAL_CACHED_HITS/", "0"},
         {"/AVG_HITS_PER_DAY/", "2500"},
         {"/AVG_HITS_PER_HOUR/", "-7"},
-        {"/AVG_HITS_PER_VISITOR/", "-"},
-        {"/TOTAL_VISITORS/", "-"},
-        {"/AVG_VISITORS_PER_DAY/", "-"},
-        {"/AVG_VISITORS_TIME/", "-"},
-        {"/AVG_PGVW_PER_VISITOR/", "-"},
-        {"/AVG_DLD_PER_VISITOR/", "-"},
-        {"/TOTAL_IPS/", "-"},
-        {"/VISIT_ONCE/", "-"},
-        {"/VISIT_MORE_THAN_ONCE/", "-"},
+        {"/AVG_HITS_PER_VISITOR/", "4"},
+        {"/TOTAL_VISITORS/", "2500"},
+        {"/AVG_VISITORS_PER_DAY/", "625"},
+        {"/AVG_VISITORS_TIME/", "25:01:01"},
+        {"/AVG_PGVW_PER_VISITOR/", "1"},
+        {"/AVG_DLD_PER_VISITOR/", "0"},
+        {"/TOTAL_IPS/", "1800"},
+        {"/VISIT_ONCE/", "1500"},
+        {"/VISIT_MORE_THAN_ONCE/", "300"},
         {"/TOTAL_PGVW/", "2411"},
         {"/AVG_PGVW_PER_DAY/", "603"},
         {"/TOTAL_DLD/", "269"},
@@ -121,7 +131,7 @@ TEST(PlaceholderSequenceTest, SummaryAndDetailValuesInTheirOrder) {
         {"/TOTAL_DATA_TRANSFERRED/", "2.55 GB"},
         {"/AVG_BANDWIDTH_PER_DAY/", "1023 Bytes"},
         {"/AVG_BANDWIDTH_PER_HIT/", "1023.99 KB"},
-        {"/AVG_BANDWIDTH_PER_VISITOR/", "-"},
+        {"/AVG_BANDWIDTH_PER_VISITOR/", "1.04 MB"},
         {"/ProductURL/", "https://home.example/"},
     };
     const TPlaceholderSequence summary = SummarySequence(info, "https://home.example/");

@@ -1,6 +1,7 @@
 // The whole report build: assets, pages, failures, progress, and a real log through the
 // shipped templates.
 
+#include "analysis/DetailTables.h"
 #include "analysis/LogReader.h"
 #include "analysis/Statistics.h"
 #include "core/Errors.h"
@@ -222,35 +223,28 @@ TEST(ReportBuildTest, ShippedTemplatesKeepTheContract) {
 TEST(ReportBuildTest, RealLogShowsItsFiguresOnTheSummaryPage) {
     TAnalysisStruct info;
     info.DomainName = "logs.example.org";
-    ASSERT_FALSE(AnalyseLogFile(info, RealLog("elastic-apache_logs.log")).Error);
+    info.SessionMinutes = 30;
+    TDetailTables tables;
+    ASSERT_FALSE(AnalyseLogFile(info, RealLog("elastic-apache_logs.log"), &tables).Error);
     TTempDir report;
 
-    TReportBuild(ShippedTemplates, report.Path().string(), info, "https://home.example/").Run();
+    TReportBuild(ShippedTemplates, report.Path().string(), info, "https://home.example/", {},
+                 &tables)
+        .Run();
 
     const std::string summary = ReadWholeFile(report.Path() / "r01.htm");
-    for (const char* figure : {">logs.example.org<",
-                               ">2015-05-17 10:05:00<",
-                               ">2015-05-20 21:05:59<",
-                               ">4<",
-                               ">10000<",
-                               ">669<",
-                               ">2500<",
-                               ">119<",
-                               ">2411<",
-                               ">603<",
-                               ">269<",
-                               ">67<",
-                               ">3584<",
-                               ">896<",
-                               ">213<",
-                               ">45<",
-                               ">2.55 GB<",
-                               ">655.00 MB<",
-                               ">268.28 KB<",
-                               "\"https://home.example/\""})
+    for (const char* figure :
+         {">logs.example.org<", ">2015-05-17 10:05:00<", ">2015-05-20 21:05:59<", ">4<", ">10000<",
+          ">669<", ">2500<", ">119<", ">2411<", ">603<", ">269<", ">67<", ">3584<", ">896<",
+          ">213<", ">45<", ">2.55 GB<", ">655.00 MB<", ">268.28 KB<",
+          // Visits under a 30-minute timeout, as worked out apart from
+          // the program: 3052 visits of 1753 hosts, 1388 of which came
+          // once, lasting 49216 seconds together.
+          ">3052<", ">763<", ">0:00:16<", ">1753<", ">1388<", ">365<", ">879.06 KB<",
+          "\"https://home.example/\""})
         EXPECT_EQ(CountOf(summary, figure), 1u) << figure;
     EXPECT_EQ(CountOf(summary, ">" + info.ReportDate + "<"), 1u);
-    EXPECT_EQ(CountOf(summary, "\"value\">-<"), 10u);
+    EXPECT_EQ(CountOf(summary, "\"value\">-<"), 0u);
     EXPECT_EQ(ReadWholeFile(report.Path() / "index.htm"),
               ReadWholeFile(ShippedTemplates + "r00.htm"));
     for (int page = 2; page <= ReportPageCount; ++page) {

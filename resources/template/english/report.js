@@ -122,6 +122,9 @@
   function bytesColumn() {
     return { field: "bytes", kind: "bytes", label: "Data", base: function () { return results().TotalBytes; } };
   }
+  function visitsColumn() {
+    return { field: "visits", kind: "count", label: "Visits", base: function () { return results().TotalVisits; } };
+  }
   function allHits() {
     return results().TotalHits;
   }
@@ -145,7 +148,8 @@
         { field: "day", kind: "day", label: "Date" },
         hitsColumn("Hits", allHits),
         pageViewsColumn(),
-        bytesColumn()
+        bytesColumn(),
+        visitsColumn()
       ],
       sort: "day",
       ascending: true
@@ -191,7 +195,8 @@
     hosts: keyed("hosts", "Host", "hosts", [
       hitsColumn("Hits", allHits),
       pageViewsColumn(),
-      bytesColumn()
+      bytesColumn(),
+      visitsColumn()
     ]),
     referrers: keyed("referrers", "Referrer", "referrers", [hitsColumn("Hits", allHits)]),
     agents: keyed("agents", "User agent", "user agents", [hitsColumn("Hits", allHits)]),

@@ -1,0 +1,244 @@
+// Visits: the counted hits of one host belong to one visit as long as each follows the one
+// before it by at most the session timeout, whatever the order of the lines and the files.
+
+#include "analysis/DetailTables.h"
+#include "analysis/LogReader.h"
+#include "analysis/ResultsJson.h"
+#include "core/DateTime.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::string Line(const std::string& host, const std::string& time, const std::string& bytes = "5") {
+    return host + " - - [" + time + " +0000] \"GET /a.html HTTP/1.0\" 200 " + bytes + "\n";
+}
+
+struct TVisitCase {
+    const char* Name;
+    std::vector<std::string> Lines;
+    std::int32_t SessionMinutes = 30;
+    std::int64_t Visits = 0;
+    std::int64_t Hosts = 0;
+    std::int64_t Once = 0;
+    std::int64_t Seconds = 0; // the visits' lengths added up
+    std::map<std::int64_t, std::int64_t> PerDay;
+    std::optional<TTimeRange> Range;
+};
+
+class VisitsTest : public testing::TestWithParam<TVisitCase> {};
+
+TEST_P(VisitsTest, FormsTheVisitsOfTheCountedHits) {
+    const TVisitCase& visitCase = GetParam();
+    TTempDir dir;
+    std::string text;
+    for (const std::string& line : visitCase.Lines)
+        text += line;
+    TAnalysisStruct info;
+    info.SessionMinutes = visitCase.SessionMinutes;
+    info.Range = visitCase.Range;
+    TDetailTables tables;
+    ASSERT_FALSE(AnalyseLogFile(info, dir.Write("v.log", text), &tables).Error);
+    EXPECT_EQ(info.TotalVisits, visitCase.Visits);
+    EXPECT_EQ(info.TotalHosts, visitCase.Hosts);
+    EXPECT_EQ(info.HostsVisitingOnce, visitCase.Once);
+    EXPECT_EQ(info.HostsVisitingMore, visitCase.Hosts - visitCase.Once);
+    EXPECT_EQ(info.VisitSeconds, visitCase.Seconds);
+    EXPECT_EQ(tables.Visits.VisitsPerDay(), visitCase.PerDay);
+}
+
+constexpr std::int64_t Oct10 = 36809; // 10 October 2000, in days since 30 December 1899
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VisitsTest,
+    testing::Values(
+        TVisitCase{"GapBelowTimeout",
+                   {Line("a", "10/Oct/2000:10:00:00"), Line("a", "10/Oct/2000:10:29:59")},
+                   30,
+                   1,
+                   1,
+                   1,
+                   1799,
+                   {{Oct10, 1}},
+                   {}},
+        TVisitCase{"GapOfExactlyTheTimeoutStays",
+                   {Line("a", "10/Oct/2000:10:00:00"), Line("a", "10/Oct/2000:10:30:00")},
+                   30,
+                   1,
+                   1,
+                   1,
+                   1800,
+                   {{Oct10, 1}},
+                   {}},
+        TVisitCase{"GapAboveTimeoutBeginsAVisit",
+                   {Line("a", "10/Oct/2000:10:00:00"), Line("a", "10/Oct/2000:10:30:01")},
+                   30,
+                   2,
+                   1,
+                   0,
+                   0,
+                   {{Oct10, 2}},
+                   {}},
+        TVisitCase{"LinesOutOfOrder",
+                   {Line("a", "10/Oct/2000:10:40:00"), Line("a", "10/Oct/2000:10:00:00"),
+                    Line("a", "10/Oct/2000:10:20:00")},
+                   30,
+                   1,
+                   1,
+                   1,
+                   2400,
+                   {{Oct10, 1}},
+                   {}},
+        TVisitCase{"ALateLineJoinsTwoVisits",
+                   {Line("a", "10/Oct/2000:10:00:00"), Line("a", "10/Oct/2000:11:00:00"),
+                    Line("a", "10/Oct/2000:12:00:00"), Line("a", "10/Oct/2000:10:30:00")},
+                   30,
+                   2,
+                   1,
+                   0,
+                   3600,
+                   {{Oct10, 2}},
+                   {}},
+        TVisitCase{"AVisitAcrossMidnightCountsOnItsFirstDay",
+                   {Line("a", "10/Oct/2000:23:50:00"), Line("a", "11/Oct/2000:00:10:00"),
+                    Line("b", "11/Oct/2000:00:15:00")},
+                   30,
+                   2,
+                   2,
+                   2,
+                   1200,
+                   {{Oct10, 1}, {Oct10 + 1, 1}},
+                   {}},
+        TVisitCase{"HostsByteForByte",
+                   {Line("a", "10/Oct/2000:10:00:00"), Line("A", "10/Oct/2000:10:00:00"),
+                    Line("a ", "10/Oct/2000:10:00:00")},
+                   30,
+                   2,
+                   2,
+                   2,
+                   0,
+                   {{Oct10, 2}},
+                   {}},
+        TVisitCase{"NoTimeoutJoinsOnlyTheSameSecond",
+                   {Line("a", "10/Oct/2000:10:00:00"), Line("a", "10/Oct/2000:10:00:00"),
+                    Line("a", "10/Oct/2000:10:00:01")},
+                   0,
+                   2,
+                   1,
+                   0,
+                   0,
+                   {{Oct10, 2}},
+                   {}},
+        TVisitCase{"LinesLeftOutOrOutsideTheRangeFormNoVisit",
+                   {Line("a", "10/Oct/2000:10:00:00"), Line("a", "10/Oct/2000:10:20:00", "x"),
+                    Line("a", "10/Oct/2000:10:40:00"), Line("b", "10/Oct/2000:12:00:00")},
+                   30,
+                   2,
+                   1,
+                   0,
+                   0,
+                   {{Oct10, 2}},
+                   TTimeRange{std::nullopt, *EncodeSeconds({2000, 10, 10, 11, 0, 0})}},
+        TVisitCase{"NoCountedLine", {"x y z\n"}, 30, 0, 0, 0, 0, {}, {}}),
+    [](const testing::TestParamInfo<TVisitCase>& info) { return std::string(info.param.Name); });
+
+TEST(VisitFiguresTest, AveragesPerVisitAndTheirZeroes) {
+    TTempDir dir;
+    // Two hosts: a in two visits (0 and 95 seconds long), b in one; 5 hits, 2 pages.
+    const std::string text =
+        Line("a", "10/Oct/2000:10:00:00", "100") + Line("a", "10/Oct/2000:12:00:00", "100") +
+        Line("a", "10/Oct/2000:12:01:35", "-") + Line("b", "11/Oct/2000:10:00:00", "1") +
+        "b - - [11/Oct/2000:10:00:00 +0000] \"GET /x.zip HTTP/1.0\" 200 1000\n";
+    TAnalysisStruct info;
+    info.SessionMinutes = 30;
+    TDetailTables tables;
+    ASSERT_FALSE(AnalyseLogFile(info, dir.Write("v.log", text), &tables).Error);
+    EXPECT_EQ(info.TotalVisits, 3);
+    EXPECT_EQ(info.AvgVisitsPerDay, 2);      // 3 / 2 days, halves to the even neighbour
+    EXPECT_EQ(info.AvgHitsPerVisit, 2);      // 5 / 3
+    EXPECT_EQ(info.AvgPageViewsPerVisit, 1); // 4 / 3
+    EXPECT_EQ(info.AvgDownloadsPerVisit, 0); // 1 / 3
+    EXPECT_EQ(info.AvgBytesPerVisit, 400);   // 1201 / 3
+    EXPECT_EQ(info.AvgVisitSeconds, 32);     // 95 / 3
+    EXPECT_EQ(FormatDuration(info.AvgVisitSeconds), "0:00:32");
+
+    TAnalysisStruct none;
+    TDetailTables noTables;
+    ASSERT_FALSE(AnalyseLogFile(none, dir.Write("none.log", "x y z\n"), &noTables).Error);
+    EXPECT_EQ(none.AvgHitsPerVisit + none.AvgBytesPerVisit + none.AvgVisitSeconds, 0);
+}
+
+TEST(VisitFiguresTest, DurationsHaveHoursBeyondADay) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0:00:00"}, {59, "0:00:59"}, {3725, "1:02:05"}, {90061, "25:01:01"}};
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(FormatDuration(seconds), text) << seconds;
+}
+
+// What a run over the files, in this order, gives: figures and tables.
+std::string VisitOutcome(const std::vector<std::string>& files, unsigned threads,
+                         std::size_t chunkBytes) {
+    TAnalysisStruct info;
+    info.SessionMinutes = 30;
+    TDetailTables tables;
+    TReadOptions options;
+    options.Tables = &tables;
+    options.Threads = threads;
+    options.ChunkBytes = chunkBytes;
+    for (const std::string& file : files)
+        EXPECT_FALSE(AnalyseLogFile(info, file, options).Error);
+    info.ReportDate.clear();
+    std::string out;
+    AppendResultsJson(out, info);
+    AppendDetailsJson(out, tables);
+    return out;
+}
+
+// The real log in time order, reversed, shuffled and cut in two files read later half first,
+// line by line and in chunks: the visits are the same, and those worked out apart from the
+// program (a 30-minute timeout gives 3052 visits of 1753 hosts, 1388 of them once, 49216
+// seconds long together).
+TEST(VisitOrderTest, NeitherTheOrderOfLinesNorOfFilesMatters) {
+    std::ifstream in(RealLog("elastic-apache_logs.log"), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line + "\n");
+    const auto join = [](auto begin, auto end) {
+        std::string text;
+        for (auto line = begin; line != end; ++line)
+            text += *line;
+        return text;
+    };
+    TTempDir dir;
+    const std::string inOrder = RealLog("elastic-apache_logs.log");
+    const std::string reversed = dir.Write("reversed.log", join(lines.rbegin(), lines.rend()));
+    std::vector<std::string> shuffledLines = lines;
+    std::shuffle(shuffledLines.begin(), shuffledLines.end(), std::mt19937(18));
+    const std::string shuffled =
+        dir.Write("shuffled.log", join(shuffledLines.begin(), shuffledLines.end()));
+    const auto half = lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2);
+    const std::string early = dir.Write("early.log", join(lines.begin(), half));
+    const std::string late = dir.Write("late.log", join(half, lines.end()));
+
+    const std::string expected = VisitOutcome({inOrder}, 1, 1 << 20);
+    for (const char* figure :
+         {"\"TotalVisits\": 3052", "\"TotalHosts\": 1753", "\"HostsVisitingOnce\": 1388",
+          "\"HostsVisitingMore\": 365", "\"AvgVisitSeconds\": 16"})
+        EXPECT_NE(expected.find(figure), std::string::npos) << figure;
+    const std::vector<std::pair<const char*, std::vector<std::string>>> runs = {
+        {"reversed", {reversed}}, {"shuffled", {shuffled}}, {"later file first", {late, early}}};
+    for (const auto& [name, files] : runs) {
+        EXPECT_EQ(VisitOutcome(files, 1, 1 << 20), expected) << name << ", line by line";
+        EXPECT_EQ(VisitOutcome(files, 3, 16 << 10), expected) << name << ", in chunks";
+    }
+}
+
+} // namespace
