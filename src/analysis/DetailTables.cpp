@@ -10,6 +10,8 @@
 namespace {
 
 constexpr std::int64_t SecondsPerDay = 86400;
+// Hits of visits gathered before they go to the table.
+constexpr std::size_t VisitBatch = 4096;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     const std::int64_t q = a / b;
@@ -210,10 +212,7 @@ std::string_view RequestPath(std::string_view request) {
 void TDetailCollector::Apply(TDeferred& deferred) {
     if (deferred.Table != nullptr)
         deferred.Table->Entry(deferred.Key, deferred.Hash) += deferred.Delta;
-    if (deferred.Visits != nullptr)
-        deferred.Visits->Add(deferred.Key, deferred.Hash, deferred.Seconds, deferred.Gap);
     deferred.Table = nullptr;
-    deferred.Visits = nullptr;
 }
 
 void TDetailCollector::Defer(TDeferred& deferred, TTrafficTable& table, std::string_view key,
@@ -229,6 +228,8 @@ void TDetailCollector::Defer(TDeferred& deferred, TTrafficTable& table, std::str
 void TDetailCollector::Flush() {
     for (TDeferred* deferred : {&host_, &path_, &notFound_, &referrer_})
         Apply(*deferred);
+    if (!holdsBack_)
+        hits_.MoveTo(tables_.Visits, visitGap_);
 }
 
 void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line,
@@ -254,10 +255,10 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line
     const TFileKind kind = CountTransfer(info, line, values);
     const std::int64_t page = kind == TFileKind::Page;
     Defer(host_, tables_.Hosts, host, {1, page, values.Bytes});
-    host_.Visits = &visits_;
-    host_.Seconds = seconds;
-    host_.Gap = VisitGapSeconds(info.SessionMinutes);
-    visits_.Prefetch(host_.Hash);
+    hits_.Add(host, host_.Hash, seconds);
+    visitGap_ = VisitGapSeconds(info.SessionMinutes);
+    if (!holdsBack_ && hits_.size() == VisitBatch)
+        hits_.MoveTo(tables_.Visits, visitGap_);
     dayEntry_->PageViews += page;
     dayEntry_->Bytes += values.Bytes;
     tables_.Statuses[line.Status] += TTraffic{1, 0, values.Bytes};

@@ -68,16 +68,16 @@ TFamilyTables AgentFamilies(const TTrafficTable& agents);
 // gives "/a/b.gif"); the request as it is when it does not have that shape.
 std::string_view RequestPath(std::string_view request);
 
-// Counts lines and gathers them into the tables, the visits into `visits` (those of the
-// tables unless told otherwise). The updates of the tables that grow with
-// the log (hosts, paths, referrers), where a look-up would mostly wait on memory, are held
-// back by one line, after their slots were asked into the cache; the tables are whole
-// after Flush (or the end of the collector).
+// Counts lines and gathers them into the tables. The hits of visits go to the tables' visits a
+// batch at a time, or, when the collector is given `heldBack`, there, for its owner to add. The
+// updates of the tables that grow with the log (hosts, paths, referrers), where a look-up would
+// mostly wait on memory, are held back by one line, after their slots were asked into the cache;
+// the tables are whole after Flush (or the end of the collector).
 class TDetailCollector {
   public:
-    explicit TDetailCollector(TDetailTables& tables) : TDetailCollector(tables, tables.Visits) {}
-    TDetailCollector(TDetailTables& tables, TVisitTable& visits)
-        : tables_(tables), visits_(visits) {}
+    explicit TDetailCollector(TDetailTables& tables, TVisitHits* heldBack = nullptr)
+        : tables_(tables), hits_(heldBack != nullptr ? *heldBack : ownHits_),
+          holdsBack_(heldBack != nullptr) {}
     ~TDetailCollector() { Flush(); }
     TDetailCollector(const TDetailCollector&) = delete;
     TDetailCollector& operator=(const TDetailCollector&) = delete;
@@ -94,9 +94,6 @@ class TDetailCollector {
         std::string Key;
         std::uint64_t Hash = 0;
         TTraffic Delta;
-        TVisitTable* Visits = nullptr; // also a hit at Seconds, when given
-        std::int64_t Seconds = 0;
-        std::int64_t Gap = 0;
     };
     // Applies the update held back in `deferred` and holds back the new one.
     static void Defer(TDeferred& deferred, TTrafficTable& table, std::string_view key,
@@ -104,7 +101,10 @@ class TDetailCollector {
     static void Apply(TDeferred& deferred);
 
     TDetailTables& tables_;
-    TVisitTable& visits_;
+    TVisitHits ownHits_;
+    TVisitHits& hits_;
+    bool holdsBack_;
+    std::int64_t visitGap_ = 0;
     std::int64_t day_ = 0;
     TTraffic* dayEntry_ = nullptr; // the entry of day_ in tables_.Days
     TDeferred host_;

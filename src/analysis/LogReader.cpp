@@ -50,6 +50,10 @@ void TLeftOutLines::Take(const TLeftOutLines& later, std::uint64_t lineOffset) {
     }
 }
 
+std::string NoKnownFormatText(const std::string& path) {
+    return "No line of " + path + " is in a known log format; nothing of it was counted.";
+}
+
 std::string LeftOutMessage(const std::string& path, const TFileAnalysis& analysis) {
     if (analysis.LeftOut.Count == 0)
         return {};
@@ -61,16 +65,16 @@ std::string LeftOutMessage(const std::string& path, const TFileAnalysis& analysi
 
 namespace {
 
-// Counts one line of a file, with or without the detail tables (their visits go to
-// `visits` when given); a line whose time or bytes cannot be read goes to the left-out lines
-// instead.
+// Counts one line of a file, with or without the detail tables (the hits of their visits
+// held back in `heldBack` when given); a line whose time or bytes cannot be read goes to the
+// left-out lines instead.
 class TLineCounter {
   public:
     TLineCounter(TAnalysisStruct& info, TDetailTables* tables, TLeftOutLines& leftOut,
-                 TVisitTable* visits = nullptr)
+                 TVisitHits* heldBack = nullptr)
         : info_(info), leftOut_(leftOut) {
         if (tables != nullptr)
-            collector_.emplace(*tables, visits != nullptr ? *visits : tables->Visits);
+            collector_.emplace(*tables, heldBack);
     }
 
     // `number`: the line's number in the text counted.
@@ -94,16 +98,24 @@ class TLineCounter {
     TSplitLine split_;
 };
 
+// How the reading of a file ended.
+struct TReadEnd {
+    std::uint64_t Taken = 0; // the bytes of the file behind the lines of the outcome
+    bool AnyLine = false;    // a line other than a blank one was read
+};
+
 void ReadLineByLine(TAnalysisStruct& info, TLogSource& source, const std::string& path,
-                    TDetailTables* tables, TFileAnalysis& result) {
+                    TDetailTables* tables, TFileAnalysis& result, TReadEnd& end) {
     TTextLineReader reader(source, path);
     TLineCounter counter(info, tables, result.LeftOut);
     std::string_view line;
     while (reader.NextLine(line)) {
+        end.AnyLine = true;
         if (result.LogFormat.empty())
             result.LogFormat = DetectLogFormat(line);
         counter.Count(line, result.LogFormat, reader.LineNumber());
     }
+    end.Taken = source.BytesTaken();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -116,9 +128,8 @@ void ReadLineByLine(TAnalysisStruct& info, TLogSource& source, const std::string
 // those of the main part, which hold nearly every line, go straight into tables each worker
 // keeps for the whole file: merging them per chunk would cost as much as gathering them.
 // When the file stops, the main parts of the chunks counted past the stop are counted once
-// more and taken back out of the tables. Visits cannot be taken back out: each chunk gathers
-// the visits of its main part in a table of its own, and a worker adds it to its tables once
-// the merge took the chunk.
+// more and taken back out of the tables. Visits cannot be taken back out: each chunk holds
+// back the hits of its visits, and the merge adds those of the parts it takes, in file order.
 
 struct TAccumulator {
     TAnalysisStruct Info;
@@ -150,34 +161,38 @@ struct TChunkResult {
             part->LeftOut = {};
         }
         PrefixTables.Clear();
-        Visits.Clear();
+        PrefixHits.Clear();
+        MainHits.Clear();
         Tag = {};
         FileError.reset();
         EndMark = false;
         LineBreaks = 0;
+        AnyLine = false;
     }
 
     TAccumulator Prefix;
     TDetailTables PrefixTables;
+    TVisitHits PrefixHits;
     TAccumulator Main;
-    TVisitTable Visits;   // of the main part
+    TVisitHits MainHits;
     std::string_view Tag; // set by the chunk's first tag-setting line; empty: no such line
     // An error of the file rather than of a line (a line too long, a read error): it stops
     // the file where it stands.
     std::optional<std::string> FileError;
     bool EndMark = false;         // a byte 26 where a line would begin: nothing after it counts
     std::uint64_t LineBreaks = 0; // the LF bytes of the chunk
+    bool AnyLine = false;         // a line other than a blank one
 };
 
 // Counts a chunk. The lines after its first tag-setting line go into `Main`, and into
-// `mainTables` (their visits into `Visits`) when given; the lines before it into `Prefix`,
-// tables included.
+// `mainTables` (the hits of visits into `MainHits`) when given; the lines before it into
+// `Prefix`, tables included.
 void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* mainTables,
                 TChunkResult& result) {
     const std::string_view text(chunk.Text.data(), chunk.Text.size());
     TLineCounter prefix(result.Prefix.Info, mainTables != nullptr ? &result.PrefixTables : nullptr,
-                        result.Prefix.LeftOut);
-    TLineCounter main(result.Main.Info, mainTables, result.Main.LeftOut, &result.Visits);
+                        result.Prefix.LeftOut, &result.PrefixHits);
+    TLineCounter main(result.Main.Info, mainTables, result.Main.LeftOut, &result.MainHits);
     std::string scratch;
     std::string_view line;
     std::size_t pos = 0;
@@ -196,6 +211,7 @@ void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* mai
         if (scan == TLineScan::Exhausted)
             break;
         const std::uint64_t number = result.LineBreaks + 1;
+        result.AnyLine = true;
         if (result.Tag.empty()) {
             result.Tag = DetectLogFormat(line);
             if (result.Tag.empty()) {
@@ -224,21 +240,21 @@ void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part) {
 }
 
 // Merges one chunk after all earlier ones, whose line breaks numbered `lineOffset`; false
-// when the file stops in it. `mainTaken` tells whether the chunk's main part belongs to the
-// outcome.
+// when the file stops in it. The hits of visits of the parts taken stay in the chunk, to be
+// added in file order; those of a prefix not taken go.
 bool MergeChunk(TAnalysisStruct& info, TDetailTables* tables, TFileAnalysis& result,
-                const TChunkResult& chunk, std::uint64_t lineOffset, bool& mainTaken) {
-    mainTaken = false;
+                TChunkResult& chunk, std::uint64_t lineOffset) {
     if (!result.LogFormat.empty()) {
         MergeResults(info, chunk.Prefix.Info);
         if (tables != nullptr)
             tables->Merge(chunk.PrefixTables, VisitGapSeconds(info.SessionMinutes));
         result.LeftOut.Take(chunk.Prefix.LeftOut, lineOffset);
+    } else {
+        chunk.PrefixHits.Clear();
     }
     if (!chunk.Tag.empty()) {
         if (result.LogFormat.empty())
             result.LogFormat = chunk.Tag;
-        mainTaken = true;
         MergeResults(info, chunk.Main.Info);
         result.LeftOut.Take(chunk.Main.LeftOut, lineOffset);
     }
@@ -324,7 +340,8 @@ class TChunkSource {
 // chunks are read and not yet merged. No thread waits on another but for a turn at reading
 // or for room in that window: waking a thread costs more than merging a chunk.
 void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& path,
-                  const TReadOptions& options, unsigned threads, TFileAnalysis& result) {
+                  const TReadOptions& options, unsigned threads, TFileAnalysis& result,
+                  TReadEnd& end) {
     TChunkSource source(text, options.ChunkBytes);
     const std::uint64_t total = text.DiskSize();
     // The chunks count under the run's choices (time shift, report range) into figures of
@@ -343,12 +360,11 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     std::condition_variable roomMade;
     std::deque<std::unique_ptr<TWork>> window; // read or being read, not yet merged, in order
     std::vector<std::unique_ptr<TWork>> spare;
-    // Chunks counted into the workers' tables that the outcome does not take.
-    std::vector<std::unique_ptr<TWork>> notTaken;
-    // Chunks the outcome takes whose visits no worker has added to its tables yet.
-    std::vector<std::unique_ptr<TWork>> toFold;
+    // Chunks merged whose hits of visits are still to be added, in file order, by one
+    // thread at a time: the one that holds `foldTurn`.
+    std::deque<std::unique_ptr<TWork>> toFold;
+    std::mutex foldTurn;
     const std::int64_t visitGap = VisitGapSeconds(info.SessionMinutes);
-    std::uint64_t taken = 0;      // the bytes of the file behind the chunks merged
     std::uint64_t lineBreaks = 0; // of the chunks merged
     bool sourceDone = false;
     bool stop = false; // the file stopped, or a worker failed
@@ -362,38 +378,45 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         while (!stop && !window.empty() && window.front()->Done) {
             std::unique_ptr<TWork> work = std::move(window.front());
             window.pop_front();
-            bool mainTaken = false;
-            stop = !MergeChunk(info, options.Tables, result, work->Result, lineBreaks, mainTaken);
-            taken = work->Chunk.Taken;
+            stop = !MergeChunk(info, options.Tables, result, work->Result, lineBreaks);
+            end.Taken = work->Chunk.Taken;
+            end.AnyLine = end.AnyLine || work->Result.AnyLine;
             lineBreaks += work->Result.LineBreaks;
-            (!mainTaken                  ? notTaken
-             : options.Tables != nullptr ? toFold
-                                         : spare)
-                .push_back(std::move(work));
+            if (options.Tables != nullptr)
+                toFold.push_back(std::move(work));
+            else
+                spare.push_back(std::move(work));
             mergedAny = true;
         }
         if (mergedAny && options.Progress)
-            options.Progress(std::min(taken, total), total);
+            options.Progress(std::min(end.Taken, total), total);
         return mergedAny;
     };
 
-    const auto work = [&](TDetailTables* tables) {
-        std::vector<std::unique_ptr<TWork>> folding;
+    // Adds the hits of visits of the merged chunks, unless another thread is at it; called
+    // without the lock.
+    const auto foldTaken = [&] {
+        std::unique_lock turn(foldTurn, std::try_to_lock);
+        if (!turn)
+            return;
         for (;;) {
-            if (tables != nullptr) {
-                {
-                    std::lock_guard lock(mutex);
-                    folding.swap(toFold);
-                }
-                for (const auto& taken : folding)
-                    tables->Visits.Merge(taken->Result.Visits, visitGap);
-                if (!folding.empty()) {
-                    std::lock_guard lock(mutex);
-                    for (auto& taken : folding)
-                        spare.push_back(std::move(taken));
-                    folding.clear();
-                }
+            std::unique_ptr<TWork> work;
+            {
+                std::lock_guard lock(mutex);
+                if (toFold.empty())
+                    return;
+                work = std::move(toFold.front());
+                toFold.pop_front();
             }
+            work->Result.PrefixHits.MoveTo(options.Tables->Visits, visitGap);
+            work->Result.MainHits.MoveTo(options.Tables->Visits, visitGap);
+            std::lock_guard lock(mutex);
+            spare.push_back(std::move(work));
+        }
+    };
+
+    const auto work = [&](TDetailTables* tables) {
+        for (;;) {
             std::unique_lock sourceLock(sourceMutex);
             std::unique_lock lock(mutex);
             roomMade.wait(lock, [&] { return stop || sourceDone || window.size() < maxWindow; });
@@ -422,6 +445,10 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
             work.Done = true;
             if (mergeFinished() || stop)
                 roomMade.notify_all();
+            if (tables != nullptr) {
+                lock.unlock();
+                foldTaken();
+            }
         }
     };
 
@@ -446,16 +473,13 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         std::rethrow_exception(failure);
     if (options.Tables == nullptr)
         return;
-    // Chunks still in the window were counted after the file stopped.
-    for (auto& work : window)
-        notTaken.push_back(std::move(work));
+    foldTaken();
     for (const TDetailTables& tables : workerTables)
         options.Tables->Merge(tables, visitGap);
-    for (const auto& taken : toFold)
-        options.Tables->Visits.Merge(taken->Result.Visits, visitGap);
+    // Chunks still in the window were counted after the file stopped.
     TDetailTables undo;
     TChunkResult scratch;
-    for (const auto& work : notTaken) {
+    for (const auto& work : window) {
         if (work->Result.Tag.empty())
             continue;
         scratch.Reset(blank);
@@ -481,29 +505,35 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
     const unsigned threads =
         options.Threads != 0 ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
     std::uint64_t total = 0;
+    std::optional<TLogSource> source;
+    TReadEnd end;
     try {
-        TLogSource source(path);
-        total = source.DiskSize();
+        source.emplace(path);
+        total = source->DiskSize();
         // A plain file of one chunk or less gains nothing from threads; a compressed one or
         // standard input may hold any number of chunks.
         const bool small =
-            path != StandardInputName && !source.Compressed() && total <= options.ChunkBytes;
+            path != StandardInputName && !source->Compressed() && total <= options.ChunkBytes;
         if (threads == 1 || small)
-            ReadLineByLine(info, source, path, options.Tables, result);
+            ReadLineByLine(info, *source, path, options.Tables, result, end);
         else
-            ReadInChunks(info, source, path, options, threads, result);
+            ReadInChunks(info, *source, path, options, threads, result, end);
     } catch (const std::runtime_error& error) {
         result.Error = error.what();
+        // A line too long or a read error ends the reading where the source stands.
+        if (source)
+            end.Taken = source->BytesTaken();
     }
+    if (!result.Error && end.AnyLine && result.LogFormat.empty())
+        result.Error = NoKnownFormatText(path);
     result.CountedLines = static_cast<std::uint64_t>(info.TotalHits - hitsBefore);
     info.LeftOutLines += static_cast<std::int64_t>(result.LeftOut.Count);
-    if (!result.Error) {
-        if (options.Tables != nullptr)
-            SetVisitTotals(info, options.Tables->Visits.Totals());
-        ComputeSummary(info);
-    }
+    // The summary covers the lines counted, whether the file was read to its end or not.
+    if (options.Tables != nullptr)
+        SetVisitTotals(info, options.Tables->Visits.Totals());
+    ComputeSummary(info);
     if (options.Progress)
-        options.Progress(total, total);
+        options.Progress(result.Error ? std::min(end.Taken, total) : total, total);
     return result;
 }
 

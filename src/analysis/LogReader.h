@@ -37,10 +37,14 @@ struct TFileAnalysis {
     std::uint64_t CountedLines = 0;
     TLeftOutLines LeftOut;
     std::string LogFormat; // "", "NCSA_SHORT" or "NCSA_LONG"
-    // The text the user sees when the file stopped early; the counts made before stay,
-    // and the summary was not recomputed.
+    // The text the user sees when the file stopped early, or when none of its lines was in
+    // a known format (NoKnownFormatText); the counts made before stay, and the summary
+    // covers them.
     std::optional<std::string> Error;
 };
+
+// "No line of <path> is in a known log format; nothing of it was counted."
+std::string NoKnownFormatText(const std::string& path);
 
 // "<N> lines of <path> could not be read and were left out. The first, line <L>:
 // <message>"; empty when no line was left out.
@@ -57,7 +61,8 @@ struct TReadOptions {
     std::size_t ChunkBytes = std::size_t{512} << 10;
 };
 
-// Adds the lines of one file to `info`, then recomputes the summary. A line whose time or
+// Adds the lines of one file to `info`, then recomputes the summary, also when the file
+// stops early. A line whose time or
 // bytes cannot be converted is left out and the reading goes on; a file that cannot be
 // opened or read, or a line too long, stops the file there.
 // A large file is read in chunks on several threads; the outcome is the same, figure for

@@ -68,6 +68,10 @@ template <typename TValue> class TKeyTable {
         for (const std::size_t index : used_)
             visit(KeyOf(slots_[index]), slots_[index].Value);
     }
+    template <typename Visit> void ForEachValue(Visit&& visit) {
+        for (const std::size_t index : used_)
+            visit(slots_[index].Value);
+    }
 
   private:
     // One cache line a slot. Short keys (hosts, statuses, most paths) live in the slot

@@ -11,159 +11,167 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// Merges the visits of `add` into `into`, both in time order: visits that come within `gap`
-// of each other, or overlap, become one.
-void MergeVisits(std::vector<TVisit>& into, const std::vector<TVisit>& add, std::int64_t gap,
-                 std::vector<TVisit>& scratch) {
-    scratch.clear();
-    std::merge(into.begin(), into.end(), add.begin(), add.end(), std::back_inserter(scratch),
-               [](const TVisit& a, const TVisit& b) { return a.First < b.First; });
-    into.clear();
-    for (const TVisit& visit : scratch) {
-        // The visits before are whole: every hit of `visit` comes at or after the first hit
-        // of the last of them, so it joins it when it begins within the gap of its end.
-        if (!into.empty() && visit.First - into.back().Last <= gap)
-            into.back().Last = std::max(into.back().Last, visit.Last);
-        else
-            into.push_back(visit);
-    }
-}
-
 } // namespace
 
 std::int64_t VisitGapSeconds(std::int32_t sessionMinutes) {
     return std::int64_t{std::max(sessionMinutes, 0)} * 60;
 }
 
-template <typename Visit> void TVisitTable::ForEach(Visit&& visit) const {
-    static const std::vector<TVisit> none;
-    hosts_.ForEach([&](std::string_view host, const THostVisits& entry) {
-        visit(host, entry.Earlier == 0 ? none : earlier_[entry.Earlier - 1], entry.Latest);
-    });
+THostVisits& TVisitTable::EntryOf(std::string_view host, std::uint64_t hash) {
+    const std::size_t hosts = hosts_.size();
+    THostVisits& entry = hosts_.Entry(host, hash);
+    if (hosts_.size() != hosts)
+        entry.Index = static_cast<std::uint32_t>(hosts);
+    return entry;
 }
 
-std::vector<TVisit>& TVisitTable::EarlierList(THostVisits& entry) {
-    if (entry.Earlier == 0) {
-        earlier_.emplace_back();
-        entry.Earlier = static_cast<std::uint32_t>(earlier_.size());
-    }
-    return earlier_[entry.Earlier - 1];
-}
-
-void TVisitTable::Store(THostVisits& entry, std::vector<TVisit>& visits) {
-    entry.Latest = visits.back();
-    visits.pop_back();
-    if (visits.empty()) {
-        if (entry.Earlier != 0)
-            earlier_[entry.Earlier - 1].clear();
-        return;
-    }
-    EarlierList(entry).swap(visits);
+void TVisitTable::Record(THostVisits& entry, const TVisit& visit) {
+    records_.push_back({visit, entry.Index});
+    ++entry.Earlier;
 }
 
 void TVisitTable::Add(std::string_view host, std::uint64_t hash, std::int64_t seconds,
                       std::int64_t gap) {
-    THostVisits& entry = hosts_.Entry(host, hash);
+    gap_ = gap;
+    THostVisits& entry = EntryOf(host, hash);
     TVisit& latest = entry.Latest;
     if (latest.First == THostVisits::NoHit) {
         latest = {seconds, seconds};
     } else if (seconds >= latest.First) {
         // The common case, a log in time order: the hit joins the latest visit or begins the
-        // next one.
+        // next one, and the latest one is whole.
         if (seconds - latest.Last <= gap) {
             latest.Last = std::max(latest.Last, seconds);
         } else {
-            EarlierList(entry).push_back(latest);
+            Record(entry, latest);
             latest = {seconds, seconds};
         }
     } else {
-        InsertEarlier(entry, seconds, gap);
+        // Out of time order: kept as a visit of its own until Settle joins it to its
+        // neighbours. Settling once the records doubled keeps them in proportion to the
+        // visits, whatever the order of the lines.
+        Record(entry, {seconds, seconds});
+        unsettled_ = true;
+        if (records_.size() > 2 * settledRecords_ + 4096)
+            Settle();
     }
-}
-
-void TVisitTable::InsertEarlier(THostVisits& entry, std::int64_t seconds, std::int64_t gap) {
-    // The hit comes before the latest visit began: it joins the visits it lies within the
-    // gap of, one on either side at most, or begins one of its own between them.
-    std::vector<TVisit>& earlier = EarlierList(entry);
-    const auto next =
-        std::upper_bound(earlier.begin(), earlier.end(), seconds,
-                         [](std::int64_t time, const TVisit& visit) { return time < visit.First; });
-    TVisit& after = next == earlier.end() ? entry.Latest : *next;
-    const bool joinsAfter = after.First - seconds <= gap;
-    if (next != earlier.begin()) {
-        TVisit& before = *(next - 1);
-        if (seconds - before.Last <= gap) {
-            if (!joinsAfter) {
-                before.Last = std::max(before.Last, seconds);
-                return;
-            }
-            // The hit closes the pause between two visits: they become one.
-            after.First = before.First;
-            earlier.erase(next - 1);
-            return;
-        }
-    }
-    if (joinsAfter)
-        after.First = seconds;
-    else
-        earlier.insert(next, TVisit{seconds, seconds});
 }
 
 void TVisitTable::Merge(const TVisitTable& other, std::int64_t gap) {
-    std::vector<TVisit> mine;
-    std::vector<TVisit> theirs;
-    other.ForEach(
-        [&](std::string_view host, const std::vector<TVisit>& earlier, const TVisit& latest) {
-            THostVisits& entry = hosts_[host];
-            theirs.assign(earlier.begin(), earlier.end());
-            theirs.push_back(latest);
-            if (entry.Latest.First == THostVisits::NoHit) {
-                Store(entry, theirs);
-                return;
-            }
-            mine.clear();
-            if (entry.Earlier != 0)
-                mine.swap(earlier_[entry.Earlier - 1]);
-            mine.push_back(entry.Latest);
-            MergeVisits(mine, theirs, gap, scratch_);
-            Store(entry, mine);
-        });
+    if (other.hosts_.empty())
+        return;
+    gap_ = gap;
+    other.Settle();
+    // The other table's host numbers in this one.
+    std::vector<std::uint32_t> hostOf(other.hosts_.size());
+    other.hosts_.ForEach([&](std::string_view host, const THostVisits& theirs) {
+        THostVisits& entry = EntryOf(host, TKeyTable<THostVisits>::HashOf(host));
+        hostOf[theirs.Index] = entry.Index;
+        if (entry.Latest.First == THostVisits::NoHit) {
+            entry.Latest = theirs.Latest;
+            return;
+        }
+        // The visit that began last stays at hand; Settle joins the other where it belongs.
+        TVisit earlier = theirs.Latest;
+        if (earlier.First > entry.Latest.First)
+            std::swap(earlier, entry.Latest);
+        Record(entry, earlier);
+    });
+
+    for (const TRecord& record : other.records_)
+        records_.push_back({record.Visit, hostOf[record.Host]});
+    unsettled_ = true;
+}
+
+void TVisitTable::Settle() const {
+    if (!unsettled_)
+        return;
+    // Each host's latest visit joins its records for the sort, and comes back out of it.
+    std::vector<THostVisits*> entries(hosts_.size());
+    hosts_.ForEachValue([&](THostVisits& entry) {
+        entries[entry.Index] = &entry;
+        records_.push_back({entry.Latest, entry.Index});
+        entry.Earlier = 0;
+    });
+    std::sort(records_.begin(), records_.end(), [](const TRecord& a, const TRecord& b) {
+        return a.Host != b.Host ? a.Host < b.Host : a.Visit.First < b.Visit.First;
+    });
+    // Joined in place: a host's records in time order, the last of them its latest visit.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        const TRecord& record = records_[i];
+        if (kept != 0 && records_[kept - 1].Host == record.Host &&
+            record.Visit.First - records_[kept - 1].Visit.Last <= gap_) {
+            TVisit& visit = records_[kept - 1].Visit;
+            visit.Last = std::max(visit.Last, record.Visit.Last);
+        } else {
+            records_[kept++] = record;
+        }
+    }
+    records_.resize(kept);
+    // Each host's last record goes back to be its latest visit.
+    kept = 0;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        THostVisits& entry = *entries[records_[i].Host];
+        if (i + 1 == records_.size() || records_[i + 1].Host != records_[i].Host) {
+            entry.Latest = records_[i].Visit;
+        } else {
+            ++entry.Earlier;
+            records_[kept++] = records_[i];
+        }
+    }
+    records_.resize(kept);
+    settledRecords_ = kept;
+    unsettled_ = false;
 }
 
 void TVisitTable::Clear() {
     hosts_.Clear();
-    earlier_.clear();
+    records_.clear();
+    unsettled_ = false;
+    settledRecords_ = 0;
 }
 
 TVisitTotals TVisitTable::Totals() const {
+    Settle();
     TVisitTotals totals;
-    ForEach([&](std::string_view, const std::vector<TVisit>& earlier, const TVisit& latest) {
-        const auto visits = static_cast<std::int64_t>(earlier.size()) + 1;
-        totals.Visits += visits;
+    hosts_.ForEach([&](std::string_view, const THostVisits& entry) {
+        totals.Visits += std::int64_t{entry.Earlier} + 1;
         ++totals.Hosts;
-        ++(visits == 1 ? totals.HostsVisitingOnce : totals.HostsVisitingMore);
-        totals.Seconds += latest.Last - latest.First;
-        for (const TVisit& visit : earlier)
-            totals.Seconds += visit.Last - visit.First;
+        ++(entry.Earlier == 0 ? totals.HostsVisitingOnce : totals.HostsVisitingMore);
+        totals.Seconds += entry.Latest.Last - entry.Latest.First;
     });
+    for (const TRecord& record : records_)
+        totals.Seconds += record.Visit.Last - record.Visit.First;
     return totals;
 }
 
 std::map<std::int64_t, std::int64_t> TVisitTable::VisitsPerDay() const {
+    Settle();
     std::map<std::int64_t, std::int64_t> days;
-    ForEach([&](std::string_view, const std::vector<TVisit>& earlier, const TVisit& latest) {
-        ++days[FloorDiv(latest.First, SecondsPerDay)];
-        for (const TVisit& visit : earlier)
-            ++days[FloorDiv(visit.First, SecondsPerDay)];
+    hosts_.ForEach([&](std::string_view, const THostVisits& entry) {
+        ++days[FloorDiv(entry.Latest.First, SecondsPerDay)];
     });
+    for (const TRecord& record : records_)
+        ++days[FloorDiv(record.Visit.First, SecondsPerDay)];
     return days;
 }
 
 std::int64_t TVisitTable::VisitsOf(std::string_view host) const {
+    Settle();
     const THostVisits* entry = hosts_.Find(host);
-    if (entry == nullptr)
-        return 0;
-    return 1 + (entry->Earlier == 0
-                    ? 0
-                    : static_cast<std::int64_t>(earlier_[entry->Earlier - 1].size()));
+    return entry == nullptr ? 0 : std::int64_t{entry->Earlier} + 1;
+}
+
+void TVisitHits::MoveTo(TVisitTable& table, std::int64_t gap) {
+    // The look-up of a hit a few places on is asked into the cache while this one is added.
+    constexpr std::size_t ahead = 8;
+    for (std::size_t i = 0; i < hits_.size(); ++i) {
+        if (i + ahead < hits_.size())
+            table.Prefetch(hits_[i + ahead].Hash);
+        const THit& hit = hits_[i];
+        table.Add(std::string_view(keys_).substr(hit.Offset, hit.Length), hit.Hash, hit.Seconds,
+                  gap);
+    }
+    Clear();
 }

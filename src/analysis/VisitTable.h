@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,12 +19,13 @@ struct TVisit {
     std::int64_t Last = 0;
 };
 
-// A host's visits: the one that began last kept at hand, where the hits of a log in time
-// order land, the earlier ones apart.
+// A host's visits: the one that began last, where the hits of a log in time order land, and
+// how many began before it.
 struct THostVisits {
     static constexpr std::int64_t NoHit = std::numeric_limits<std::int64_t>::min();
     TVisit Latest{NoHit, NoHit};
-    std::uint32_t Earlier = 0; // 1 + the index of the list of earlier visits; 0: none
+    std::uint32_t Index = 0;   // the host's number in its table, counted from 0 as they came
+    std::uint32_t Earlier = 0; // the visits before Latest
 };
 
 // What the visits add up to over every host.
@@ -38,7 +40,7 @@ struct TVisitTotals {
 class TVisitTable {
   public:
     // A hit of `host` (whose KeyHash is `hash`) at `seconds`; `gap`: the longest pause, in
-    // seconds, within one visit.
+    // seconds, within one visit, the same for every hit and table of a run.
     void Add(std::string_view host, std::uint64_t hash, std::int64_t seconds, std::int64_t gap);
     void Prefetch(std::uint64_t hash) const { hosts_.Prefetch(hash); }
     // Adds the hits behind `other`, whatever their times.
@@ -53,18 +55,51 @@ class TVisitTable {
     std::int64_t VisitsOf(std::string_view host) const;
 
   private:
-    // Calls visit(host, earlier visits, latest visit) for each host.
-    template <typename Visit> void ForEach(Visit&& visit) const;
-    // The list of earlier visits of `entry`, made when it has none.
-    std::vector<TVisit>& EarlierList(THostVisits& entry);
-    // Adds a hit that came before the latest visit of `entry` began.
-    void InsertEarlier(THostVisits& entry, std::int64_t seconds, std::int64_t gap);
-    // Puts `visits` (in time order, apart by more than the gap) in place of those of `entry`.
-    void Store(THostVisits& entry, std::vector<TVisit>& visits);
+    // A visit before a host's latest one.
+    struct TRecord {
+        TVisit Visit;
+        std::uint32_t Host = 0; // THostVisits::Index
+    };
+    THostVisits& EntryOf(std::string_view host, std::uint64_t hash);
+    void Record(THostVisits& entry, const TVisit& visit);
+    // Sorts the records by host and time and joins those that make one visit, once a hit
+    // came out of time order or a table was merged in; the readers do it first.
+    void Settle() const;
 
-    TKeyTable<THostVisits> hosts_;
-    std::vector<std::vector<TVisit>> earlier_;
-    std::vector<TVisit> scratch_;
+    // Mutable for Settle: the same visits, only put in order.
+    mutable TKeyTable<THostVisits> hosts_;
+    mutable std::vector<TRecord, TSlotAllocator<TRecord>> records_;
+    mutable bool unsettled_ = false;
+    mutable std::size_t settledRecords_ = 0; // records_.size() after the last Settle
+    std::int64_t gap_ = 0;
+};
+
+// The hits of visits held back, in the order they came, to be added to a table later: by a
+// chunk, until the outcome takes it; line by line, a batch at a time, so that the table's
+// look-ups can be asked into the cache ahead.
+class TVisitHits {
+  public:
+    void Add(std::string_view host, std::uint64_t hash, std::int64_t seconds) {
+        hits_.push_back({hash, keys_.size(), host.size(), seconds});
+        keys_.append(host);
+    }
+    std::size_t size() const { return hits_.size(); }
+    void Clear() {
+        hits_.clear();
+        keys_.clear();
+    }
+    // Adds the hits to `table`, then forgets them.
+    void MoveTo(TVisitTable& table, std::int64_t gap);
+
+  private:
+    struct THit {
+        std::uint64_t Hash;
+        std::size_t Offset;
+        std::size_t Length;
+        std::int64_t Seconds;
+    };
+    std::vector<THit> hits_;
+    std::string keys_;
 };
 
 // The session gap of a run in seconds: SessionMinutes, none below 0.

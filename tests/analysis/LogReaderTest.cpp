@@ -113,7 +113,71 @@ TEST(AnalyseLogFileTest, MissingFileNamesTheFileAndCountsNothing) {
     EXPECT_NE(result.Error->find("not found"), std::string::npos) << *result.Error;
     EXPECT_NE(result.Error->find(path), std::string::npos) << *result.Error;
     EXPECT_EQ(info.TotalHits, 0);
-    EXPECT_TRUE(info.ReportDate.empty()) << "the summary must not be recomputed";
+}
+
+// A file that stops keeps what it counted, the summary covers it, and the progress ends where
+// the reading stopped; line by line and in chunks alike.
+TEST(AnalyseLogFileTest, AFileThatStopsIsSummedUpAndItsProgressEndsWhereItStopped) {
+    TTempDir dir;
+    // Three members; the check sum of the second is wrong, so the reading stops at its end,
+    // far from the end of the file.
+    std::string second = Gzip(Lines({L1, L2, L3}));
+    second[second.size() - 8] = static_cast<char>(~second[second.size() - 8]);
+    std::string rest;
+    for (int i = 0; i < 20000; ++i)
+        rest += "r" + std::to_string(i * 7919 % 10007) +
+                " - - [11/Oct/2000:13:55:36 -0700] "
+                "\"GET /" +
+                std::to_string(i) + ".html HTTP/1.0\" 200 " + std::to_string(i) + "\n";
+    const std::string gz = Gzip(Lines({L1, L2, L3})) + second + Gzip(rest);
+    const std::string path = dir.Write("damaged.log.gz", gz);
+    for (const unsigned threads : {1u, 2u}) {
+        TAnalysisStruct info;
+        TReadOptions options;
+        options.Threads = threads;
+        options.ChunkBytes = 4096;
+        std::pair<std::uint64_t, std::uint64_t> last;
+        options.Progress = [&](std::uint64_t done, std::uint64_t total) { last = {done, total}; };
+        const TFileAnalysis result = AnalyseLogFile(info, path, options);
+        ASSERT_TRUE(result.Error) << threads;
+        EXPECT_NE(result.Error->find("is damaged"), std::string::npos) << *result.Error;
+        // The lines of the damaged member were handed out before its check sum was read.
+        EXPECT_EQ(info.TotalHits, 6) << threads;
+        EXPECT_EQ(info.TotalDays, 2) << threads;
+        EXPECT_EQ(info.AvgHitsPerDay, 3) << threads;
+        EXPECT_FALSE(info.ReportDate.empty()) << threads;
+        EXPECT_EQ(last.second, gz.size()) << threads;
+        EXPECT_GT(last.first, 0u) << threads;
+        EXPECT_LT(last.first, last.second / 2) << threads;
+    }
+}
+
+// A file none of whose lines is in a known format (here a W3C extended log) is not passed
+// off as read: it ends with a message, whatever the reading.
+TEST(AnalyseLogFileTest, AFileWithNoLineInAKnownFormatSaysSo) {
+    TTempDir dir;
+    std::string text = "#Software: Microsoft Internet Information Services 10.0\n#Version: 1.0\n"
+                       "#Fields: date time s-ip cs-method cs-uri-stem cs-uri-query s-port "
+                       "cs-username c-ip cs(User-Agent) cs(Referer) sc-status sc-substatus "
+                       "sc-win32-status time-taken\n";
+    for (int i = 0; i < 50; ++i)
+        text += "2026-12-01 00:00:01 10.0.0.1 GET /index.html - 80 - 192.0.2.1 Mozilla/5.0 - "
+                "200 0 0 15\n";
+    const std::string path = dir.Write("u_ex261201.log", text);
+    for (const unsigned threads : {1u, 2u}) {
+        TAnalysisStruct info;
+        TReadOptions options;
+        options.Threads = threads;
+        options.ChunkBytes = 256;
+        const TFileAnalysis result = AnalyseLogFile(info, path, options);
+        EXPECT_EQ(result.Error, NoKnownFormatText(path)) << threads;
+        EXPECT_EQ(NoKnownFormatText("x.log"),
+                  "No line of x.log is in a known log format; nothing of it was counted.");
+        EXPECT_EQ(info.TotalHits, 0) << threads;
+    }
+    // A file with no line at all, such as a rotated log that stayed empty, is no such file.
+    TAnalysisStruct info;
+    EXPECT_FALSE(AnalyseLogFile(info, dir.Write("empty.log.gz", Gzip("\n\n"))).Error);
 }
 
 TEST(AnalyseLogFileTest, UnreadableLinesAreLeftOutAndTheReadingGoesOn) {

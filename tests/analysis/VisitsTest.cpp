@@ -147,7 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    {{Oct10, 2}},
                    TTimeRange{std::nullopt, *EncodeSeconds({2000, 10, 10, 11, 0, 0})}},
-        TVisitCase{"NoCountedLine", {"x y z\n"}, 30, 0, 0, 0, 0, {}, {}}),
+        TVisitCase{"NoCountedLine",
+                   {Line("a", "10/Oct/2000:10:00:00")},
+                   30,
+                   0,
+                   0,
+                   0,
+                   0,
+                   {},
+                   TTimeRange{std::nullopt, *EncodeSeconds({2000, 10, 9})}}),
     [](const testing::TestParamInfo<TVisitCase>& info) { return std::string(info.param.Name); });
 
 TEST(VisitFiguresTest, AveragesPerVisitAndTheirZeroes) {
@@ -170,9 +178,12 @@ TEST(VisitFiguresTest, AveragesPerVisitAndTheirZeroes) {
     EXPECT_EQ(info.AvgVisitSeconds, 32);     // 95 / 3
     EXPECT_EQ(FormatDuration(info.AvgVisitSeconds), "0:00:32");
 
+    // No line in the report range: no visit, and 0 for each figure per visit.
     TAnalysisStruct none;
+    none.Range = TTimeRange{std::nullopt, *EncodeSeconds({2000, 10, 9})};
     TDetailTables noTables;
-    ASSERT_FALSE(AnalyseLogFile(none, dir.Write("none.log", "x y z\n"), &noTables).Error);
+    ASSERT_FALSE(AnalyseLogFile(none, dir.Write("none.log", text), &noTables).Error);
+    EXPECT_EQ(none.TotalHits, 0);
     EXPECT_EQ(none.AvgHitsPerVisit + none.AvgBytesPerVisit + none.AvgVisitSeconds, 0);
 }
 

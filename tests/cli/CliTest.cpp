@@ -187,8 +187,14 @@ TEST(CliTest, RangeTimeShiftAndSessionsFromOptions) {
          {"\"to\": \"2000-10-11 23:59:59\", \"timeShiftHours\": 11, \"sessionMinutes\": 45, "
           "\"format\": \"html\"}",
           "\"TotalHits\": 2,", "\"FirstTimeText\": \"2000-10-11 00:55:36\"",
-          "\"LastTimeText\": \"2000-10-11 01:10:00\""})
+          "\"LastTimeText\": \"2000-10-11 01:10:00\"",
+          // The two hits, 864 seconds apart, are one visit under 45 minutes, two under 10.
+          "\"TotalVisits\": 1,", "\"AvgVisitSeconds\": 864,"})
         EXPECT_NE(shifted.Out.find(expected), std::string::npos) << expected << "\n" << shifted.Out;
+    const RunResult shortSessions =
+        RunCli({"--json", "--session-minutes", "10", "--to", "2000-10-10 23:59:59", log});
+    EXPECT_NE(shortSessions.Out.find("\"TotalVisits\": 2,"), std::string::npos)
+        << shortSessions.Out;
     for (const std::vector<std::string>& wrong :
          {std::vector<std::string>{"--from", "2000-13-01", log},
           {"--to", "2000-10-10T25:00", log},

@@ -62,12 +62,15 @@ TEST(HostileLogTest, BinaryAndNulFilesAreRefusedOrCountNothing) {
     EXPECT_EQ(AdmissionMessageOf(noise), "Unsupported file format : " + noise);
     EXPECT_EQ(AdmissionMessageOf(nul), "Unsupported file format : " + nul);
     // Bytes that happen to hold the probe's marker pass it; the analysis then finds no
-    // log line in them.
+    // log line in them, and says so. NUL bytes are blanks, no line at all.
     const std::string marked = run.dir.Write("marked.bin", "HTTP/" + binary);
     EXPECT_EQ(AdmissionMessageOf(marked), "");
     for (const std::string& path : {noise, nul, marked}) {
         const TFileAnalysis file = run.Analyse(path);
-        EXPECT_FALSE(file.Error) << *file.Error;
+        if (path == nul)
+            EXPECT_FALSE(file.Error) << *file.Error;
+        else
+            EXPECT_EQ(file.Error, NoKnownFormatText(path));
         EXPECT_EQ(file.CountedLines, 0u);
         EXPECT_EQ(run.info.TotalHits, run.before.TotalHits);
     }
