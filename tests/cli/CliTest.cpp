@@ -134,6 +134,27 @@ TEST(CliTest, ALeftOutLineIsToldAndTheRunGoesOn) {
     EXPECT_EQ(RunCli({"--strict", good}).Status, 0);
 }
 
+// A file none of whose lines is in a known format is told, fails the run, and the run goes
+// on with the next file.
+TEST(CliTest, AFileOfNoKnownFormatIsToldAndFailsTheRun) {
+    TTempDir dir;
+    const std::string w3c = dir.Write(
+        "u_ex261201.log",
+        "#Software: Microsoft Internet Information Services 10.0\n"
+        "#Fields: date time s-ip cs-method cs-uri-stem cs-uri-query s-port cs-username c-ip "
+        "cs-version cs(User-Agent) sc-status sc-substatus sc-win32-status time-taken\n"
+        "2026-12-01 00:00:01 10.0.0.1 GET /index.html - 80 - 192.0.2.1 HTTP/1.1 Mozilla/5.0 "
+        "200 0 0 15\n");
+    const std::string good = dir.Write("good.log", Sample);
+    const RunResult run = RunCli({w3c, good}, true);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(
+        run.Out.find("No line of " + w3c + " is in a known log format; nothing of it was counted."),
+        std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Out.find("Hits                         3"), std::string::npos) << run.Out;
+}
+
 // Compressed logs and standard input give what the plain file gives; a file cut short is
 // told and the run goes on.
 TEST(CliTest, CompressedLogsAndStandardInput) {
