@@ -67,7 +67,7 @@ std::vector<std::string> MakePaths(std::mt19937& random, std::size_t count) {
 } // namespace
 
 void GenerateLog(const std::string& path, std::uint64_t bytes, TGeneratedFormat format,
-                 std::uint32_t seed) {
+                 std::uint32_t seed, TGeneratedKeys keys) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr)
         throw std::runtime_error("cannot write " + path);
@@ -79,24 +79,43 @@ void GenerateLog(const std::string& path, std::uint64_t bytes, TGeneratedFormat 
         referrers.push_back("https://www.example" + std::to_string(i % 50) + ".com/page" +
                             std::to_string(i));
     std::uint64_t written = 0;
+    std::uint64_t distinct = 0; // lines with keys of their own so far
     long second = 0;
     char line[1024];
+    std::string host, request, referrer, agent;
     while (written < bytes) {
         second += random() % 3 == 0; // about 45,000 lines a day
         const long day = 1 + second / 86400 % 28;
         const int status = Statuses[random() % std::size(Statuses)];
         const std::string size = status == 304 ? "-" : std::to_string(200 + random() % 60000);
+        const bool flood =
+            keys == TGeneratedKeys::Distinct ||
+            (keys == TGeneratedKeys::Mixed && written >= bytes / 3 && written < bytes / 3 * 2);
+        if (flood) {
+            // Addresses, paths, referrers and agents made from the line's number, as a
+            // scanner or a flood sends them: none comes twice.
+            const std::uint64_t n = ++distinct;
+            host = std::to_string(10 + n / 16777216 % 200) + "." + std::to_string(n / 65536 % 256) +
+                   "." + std::to_string(n / 256 % 256) + "." + std::to_string(n % 256);
+            request = "/wp-content/plugins/x" + std::to_string(n * 2654435761u % 1000000007) +
+                      "/admin.php?id=" + std::to_string(n);
+            referrer = "http://spam" + std::to_string(n) + ".example/landing";
+            agent = "Mozilla/5.0 (compatible; Scanner/" + std::to_string(n) +
+                    "; +http://scan.example/bot)";
+        } else {
+            host = hosts[Skewed(random, hosts.size())];
+            request = paths[Skewed(random, paths.size())];
+            referrer = referrers[Skewed(random, referrers.size())];
+            agent = Agents[Skewed(random, std::size(Agents))];
+        }
         int n = std::snprintf(
             line, sizeof line,
             "%s - - [%02ld/%s/2024:%02ld:%02ld:%02ld +0000] \"GET %s HTTP/1.1\" %d %s",
-            hosts[Skewed(random, hosts.size())].c_str(), day, Months[second / (86400 * 28) % 12],
-            second / 3600 % 24, second / 60 % 60, second % 60,
-            paths[Skewed(random, paths.size())].c_str(), status, size.c_str());
+            host.c_str(), day, Months[second / (86400 * 28) % 12], second / 3600 % 24,
+            second / 60 % 60, second % 60, request.c_str(), status, size.c_str());
         if (format == TGeneratedFormat::Combined)
-            n +=
-                std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " \"%s\" \"%s\"",
-                              referrers[Skewed(random, referrers.size())].c_str(),
-                              Agents[Skewed(random, std::size(Agents))]);
+            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n),
+                               " \"%s\" \"%s\"", referrer.c_str(), agent.c_str());
         line[n++] = '\n';
         std::fwrite(line, 1, static_cast<std::size_t>(n), out);
         written += static_cast<std::uint64_t>(n);

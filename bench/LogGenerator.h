@@ -1,14 +1,20 @@
 #pragma once
-// Writes synthetic but realistic combined logs for benchmarks and comparison runs.
+// Writes synthetic logs for benchmarks and comparison runs: realistic ones, and the shapes of
+// scanner and flood traffic, where every line brings keys never seen before.
 
 #include <cstdint>
 #include <string>
 
 enum class TGeneratedFormat { Common, Combined };
 
+// Realistic: a few hosts, pages, referrers and agents take most of the hits. Distinct: every
+// line has its own host, path, referrer and agent. Mixed: realistic, with a flood of
+// distinct lines over its middle third.
+enum class TGeneratedKeys { Realistic, Distinct, Mixed };
+
 // Writes about `bytes` bytes of NCSA log lines to `path`, the same for the same seed.
 void GenerateLog(const std::string& path, std::uint64_t bytes, TGeneratedFormat format,
-                 std::uint32_t seed = 1);
+                 std::uint32_t seed = 1, TGeneratedKeys keys = TGeneratedKeys::Realistic);
 inline void GenerateCombinedLog(const std::string& path, std::uint64_t bytes,
                                 std::uint32_t seed = 1) {
     GenerateLog(path, bytes, TGeneratedFormat::Combined, seed);

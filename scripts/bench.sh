@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds Quorvane, generates realistic logs with the project's own generator and times, on
-# the same files with a warm cache: wc -l, quorvane-cli counting alone and with the report
+# Builds Quorvane, generates realistic logs and logs of scanner and flood traffic (every key
+# new, and a realistic log with such a flood inside) with the project's own generator, and
+# times, on the same files with a warm cache: wc -l, quorvane-cli counting alone and with the report
 # (each the best of five runs), and goaccess writing its HTML report (one run: it takes
 # minutes); then, on each combined log compressed with gzip -6, gzip -dc and quorvane-cli
 # both ways; then runs the micro-benchmarks. Prints MB/s (of the text, decompressed),
 # lines/s, peak memory and the ratios.
-#   BENCH_SIZES="100 1024"   sizes of the generated logs in MB
+#   BENCH_SIZES="100 1024"   sizes of the generated realistic logs in MB
+#   BENCH_FLOOD_SIZES="490"  sizes of the logs of scanner and flood traffic ("" for none)
 #   BENCH_DATA=DIR           where the logs and reports go (default build/bench-data)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" goaccess time
@@ -13,6 +15,7 @@ configure_and_build -DQUORVANE_BENCH=ON
 
 DATA="${BENCH_DATA:-$BUILD_DIR/bench-data}"
 SIZES="${BENCH_SIZES:-100 1024}"
+FLOOD_SIZES="${BENCH_FLOOD_SIZES-490}"
 mkdir -p "$DATA/report"
 
 # measure NAME RUNS COMMAND...: runs the command RUNS times and keeps its best wall time
@@ -48,31 +51,46 @@ row() { # NAME SECONDS PEAK_KB BYTES LINES WC_SECONDS GOACCESS_SECONDS
 }
 
 declare -A WC_SECONDS # wc -l on each plain log, for the ratios of its compressed copy
+
+# bench_log FORMAT KEYS SIZE: generates the log once, then times every tool on it.
+bench_log() {
+    local format="$1" keys="$2" size="$3"
+    local name="$format-$size"
+    [ "$keys" = realistic ] || name="$format-$keys-$size"
+    local log="$DATA/$name.log"
+    [ -s "$log" ] || "$BUILD_DIR/bench/quorvane-loggen" --keys "$keys" "$format" "$size" "$log"
+    cat "$log" >/dev/null # warm the page cache
+    local bytes lines
+    bytes=$(stat -c %s "$log")
+    lines=$(wc -l <"$log")
+    echo
+    echo "== $format log, $keys keys, $size MB, $lines lines"
+    measure "wc -l" 5 wc -l "$log"
+    local wc_seconds=$SECONDS_TAKEN
+    WC_SECONDS[$name]=$wc_seconds
+    row "wc -l" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" "$wc_seconds" ""
+    measure goaccess 1 goaccess "$log" "--log-format=${format^^}" --no-global-config \
+        -o "$DATA/goaccess.html"
+    local goaccess_seconds=$SECONDS_TAKEN
+    row "goaccess (HTML report)" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
+        "$wc_seconds" "$goaccess_seconds"
+    measure count 5 "$BUILD_DIR/quorvane-cli" --no-report "$log"
+    row "quorvane-cli --no-report" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
+        "$wc_seconds" "$goaccess_seconds"
+    measure report 5 "$BUILD_DIR/quorvane-cli" --report "$DATA/report" "$log"
+    row "quorvane-cli (tables and report)" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
+        "$wc_seconds" "$goaccess_seconds"
+}
+
 for format in common combined; do
     for size in $SIZES; do
-        log="$DATA/$format-$size.log"
-        [ -s "$log" ] || "$BUILD_DIR/bench/quorvane-loggen" "$format" "$size" "$log"
-        cat "$log" >/dev/null # warm the page cache
-        bytes=$(stat -c %s "$log")
-        lines=$(wc -l <"$log")
-        echo
-        echo "== $format log, $size MB, $lines lines"
-        measure "wc -l" 5 wc -l "$log"
-        wc_seconds=$SECONDS_TAKEN
-        WC_SECONDS[$format-$size]=$wc_seconds
-        row "wc -l" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" "$wc_seconds" ""
-        measure goaccess 1 goaccess "$log" "--log-format=${format^^}" --no-global-config \
-            -o "$DATA/goaccess.html"
-        goaccess_seconds=$SECONDS_TAKEN
-        row "goaccess (HTML report)" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
-            "$wc_seconds" "$goaccess_seconds"
-        measure count 5 "$BUILD_DIR/quorvane-cli" --no-report "$log"
-        row "quorvane-cli --no-report" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
-            "$wc_seconds" "$goaccess_seconds"
-        measure report 5 "$BUILD_DIR/quorvane-cli" --report "$DATA/report" "$log"
-        row "quorvane-cli (tables and report)" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
-            "$wc_seconds" "$goaccess_seconds"
+        bench_log "$format" realistic "$size"
     done
+done
+# Scanner and flood traffic: every key new, and a realistic log with such a flood inside.
+for size in $FLOOD_SIZES; do
+    bench_log combined distinct "$size"
+    bench_log combined mixed "$size"
 done
 
 # The compressed logs: the same text, so the same MB/s and lines/s are comparable with the
