@@ -1,7 +1,8 @@
-// quorvane-loggen [--keys realistic|distinct|mixed] FORMAT MEGABYTES FILE: writes an NCSA
-// log ("common" or "combined") of about that size, the same every time, for benchmarks and
-// comparisons. Keys: realistic (the default); distinct, every line with a host, path,
-// referrer and agent of its own; mixed, realistic with such a flood over its middle third.
+// quorvane-loggen [--keys realistic|distinct|mixed|long] FORMAT MEGABYTES FILE: writes an
+// NCSA log ("common" or "combined") of about that size, the same every time, for benchmarks
+// and comparisons. Keys: realistic (the default); distinct, every line with a host, path,
+// referrer and agent of its own; mixed, realistic with such a flood over its middle third;
+// long, lines of 60 MB whose user agents are padded out.
 
 #include "LogGenerator.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
             keys = TGeneratedKeys::Distinct;
         else if (shape == "mixed")
             keys = TGeneratedKeys::Mixed;
+        else if (shape == "long")
+            keys = TGeneratedKeys::Long;
         else if (shape != "realistic")
             argc = 0;
         argv += 2;
@@ -25,7 +28,7 @@ int main(int argc, char** argv) {
     }
     if (argc != 4 ||
         (std::string_view(argv[1]) != "common" && std::string_view(argv[1]) != "combined")) {
-        std::fprintf(stderr, "Usage: quorvane-loggen [--keys realistic|distinct|mixed] "
+        std::fprintf(stderr, "Usage: quorvane-loggen [--keys realistic|distinct|mixed|long] "
                              "common|combined MEGABYTES FILE\n");
         return 2;
     }

@@ -108,6 +108,16 @@ void GenerateLog(const std::string& path, std::uint64_t bytes, TGeneratedFormat 
             referrer = referrers[Skewed(random, referrers.size())];
             agent = Agents[Skewed(random, std::size(Agents))];
         }
+        if (keys == TGeneratedKeys::Long) {
+            const std::string head = host + " - - [01/Jan/2024:00:00:00 +0000] \"GET " + request +
+                                     " HTTP/1.1\" 200 " + size + " \"-\" \"";
+            std::string text = head;
+            text.resize(LongLineBytes - 2, 'a');
+            text += "\"\n";
+            std::fwrite(text.data(), 1, text.size(), out);
+            written += text.size();
+            continue;
+        }
         int n = std::snprintf(
             line, sizeof line,
             "%s - - [%02ld/%s/2024:%02ld:%02ld:%02ld +0000] \"GET %s HTTP/1.1\" %d %s",

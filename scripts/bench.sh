@@ -92,6 +92,8 @@ for size in $FLOOD_SIZES; do
     bench_log combined distinct "$size"
     bench_log combined mixed "$size"
 done
+# Lines of 60 MB: the reading holds one of them at a time.
+[ -z "$FLOOD_SIZES" ] || bench_log combined long 480
 
 # The compressed logs: the same text, so the same MB/s and lines/s are comparable with the
 # rows above; the ratio is to wc -l on the plain log.

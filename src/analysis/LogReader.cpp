@@ -136,8 +136,10 @@ struct TAccumulator {
     TLeftOutLines LeftOut; // numbered from the chunk's first line
 };
 
-// Leaves new elements uninitialised on resize: a chunk's bytes are read over at once.
-template <typename T> struct TNoInitAllocator : std::allocator<T> {
+// Leaves new elements uninitialised on resize: a chunk's bytes are read over at once. A
+// large block (a chunk that holds a long line) is mapped apart and goes back to the system
+// when freed, rather than staying with the thread's heap.
+template <typename T> struct TNoInitAllocator : TSlotAllocator<T> {
     template <typename U> struct rebind { using other = TNoInitAllocator<U>; };
     template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <typename U, typename... Args> void construct(U* p, Args&&... args) {
@@ -370,6 +372,17 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     bool stop = false; // the file stopped, or a worker failed
     std::exception_ptr failure;
     const std::size_t maxWindow = 2 * threads + 2;
+    // The bytes of the chunks in the window. A chunk may be as long as its longest line;
+    // while the window holds more than its chunks' worth, nothing more is read, so that a
+    // file of long lines holds one of them at a time, not one in each chunk.
+    std::size_t windowBytes = 0;
+    const std::size_t maxWindowBytes = maxWindow * options.ChunkBytes;
+    // Puts a merged chunk back for reuse; the memory of a long one goes.
+    const auto recycle = [&](std::unique_ptr<TWork> work) {
+        if (work->Chunk.Text.capacity() > 2 * options.ChunkBytes)
+            TBytes().swap(work->Chunk.Text);
+        spare.push_back(std::move(work));
+    };
     std::vector<TDetailTables> workerTables(options.Tables != nullptr ? threads : 0);
 
     // Merges the finished chunks at the front of the window; called with the lock held.
@@ -378,6 +391,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         while (!stop && !window.empty() && window.front()->Done) {
             std::unique_ptr<TWork> work = std::move(window.front());
             window.pop_front();
+            windowBytes -= work->Chunk.Text.size();
             stop = !MergeChunk(info, options.Tables, result, work->Result, lineBreaks);
             end.Taken = work->Chunk.Taken;
             end.AnyLine = end.AnyLine || work->Result.AnyLine;
@@ -385,7 +399,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
             if (options.Tables != nullptr)
                 toFold.push_back(std::move(work));
             else
-                spare.push_back(std::move(work));
+                recycle(std::move(work));
             mergedAny = true;
         }
         if (mergedAny && options.Progress)
@@ -411,7 +425,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
             work->Result.PrefixHits.MoveTo(options.Tables->Visits, visitGap);
             work->Result.MainHits.MoveTo(options.Tables->Visits, visitGap);
             std::lock_guard lock(mutex);
-            spare.push_back(std::move(work));
+            recycle(std::move(work));
         }
     };
 
@@ -419,7 +433,10 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         for (;;) {
             std::unique_lock sourceLock(sourceMutex);
             std::unique_lock lock(mutex);
-            roomMade.wait(lock, [&] { return stop || sourceDone || window.size() < maxWindow; });
+            roomMade.wait(lock, [&] {
+                return stop || sourceDone ||
+                       (window.size() < maxWindow && windowBytes <= maxWindowBytes);
+            });
             if (stop || sourceDone)
                 return;
             if (spare.empty())
@@ -438,6 +455,9 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
                 roomMade.notify_all();
                 return;
             }
+            lock.lock();
+            windowBytes += work.Chunk.Text.size();
+            lock.unlock();
             sourceLock.unlock();
             work.Result.Reset(blank);
             CountChunk(work.Chunk, path, tables, work.Result);
