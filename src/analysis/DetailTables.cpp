@@ -18,10 +18,6 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-void MergeTable(TTrafficTable& into, const TTrafficTable& other) {
-    other.ForEach([&](std::string_view key, const TTraffic& traffic) { into[key] += traffic; });
-}
-
 // The text of one quoted field starting at `pos` (which holds the opening quote): only an
 // unescaped quote ends it, a backslash taking the character after it into the text. `pos`
 // moves past the closing quote.
@@ -50,11 +46,24 @@ void WriteTraffic(TJsonWriter& json, const TTraffic& traffic) {
 void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& table,
                 const TVisitTable* visits = nullptr) {
     json.Key(name).BeginObject();
-    json.Key("distinct").Integer(static_cast<std::int64_t>(table.size()));
+    json.Key("distinct").Integer(table.Distinct());
+    // Past the memory budget: the bounds of the estimates. Each entry's hits lie between
+    // "hits" and "hits" + "hitsError", its page views and bytes fall short by at most the
+    // errors named; the number of distinct keys is within "distinctError" of it (relative).
+    if (table.Estimated()) {
+        json.Key("estimate").BeginObject();
+        json.Key("hitsError").Integer(table.HitsError());
+        json.Key("pageViewsError").Integer(table.HitsError());
+        json.Key("bytesError").Integer(table.BytesError());
+        json.Key("distinctError").Real(table.DistinctError());
+        json.EndObject();
+    }
     json.Key("top").BeginArray();
     for (const auto& [key, traffic] : TopEntries(table, TopEntryCount)) {
         json.BeginObject().Key("key").String(key);
         WriteTraffic(json, traffic);
+        if (table.Estimated())
+            json.Key("hitsError").Integer(table.HitsError());
         if (visits != nullptr)
             json.Key("visits").Integer(visits->VisitsOf(key));
         json.EndObject();
@@ -67,10 +76,19 @@ void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& t
 void TDetailTables::Clear() {
     Days.clear();
     Hours.fill(0);
-    for (TTrafficTable* table : {&Statuses, &Paths[0], &Paths[1], &Paths[2], &Paths[3], &NotFound,
-                                 &Hosts, &Referrers, &Agents})
+    for (TTrafficTable* table : TrafficTables())
         table->Clear();
     Visits.Clear();
+}
+
+std::array<TTrafficTable*, 9> TDetailTables::TrafficTables() {
+    return {&Statuses, &Paths[0], &Paths[1],  &Paths[2], &Paths[3],
+            &NotFound, &Hosts,    &Referrers, &Agents};
+}
+
+void TDetailTables::SetBudget(TMemoryBudget* budget) {
+    for (TTrafficTable* table : TrafficTables())
+        table->SetBudget(budget);
 }
 
 void TDetailTables::Merge(const TDetailTables& other, std::int64_t visitGap) {
@@ -78,13 +96,10 @@ void TDetailTables::Merge(const TDetailTables& other, std::int64_t visitGap) {
         Days[day] += traffic;
     for (std::size_t hour = 0; hour < Hours.size(); ++hour)
         Hours[hour] += other.Hours[hour];
-    MergeTable(Statuses, other.Statuses);
-    for (std::size_t kind = 0; kind < Paths.size(); ++kind)
-        MergeTable(Paths[kind], other.Paths[kind]);
-    MergeTable(NotFound, other.NotFound);
-    MergeTable(Hosts, other.Hosts);
-    MergeTable(Referrers, other.Referrers);
-    MergeTable(Agents, other.Agents);
+    const auto theirs = const_cast<TDetailTables&>(other).TrafficTables();
+    const auto mine = TrafficTables();
+    for (std::size_t table = 0; table < mine.size(); ++table)
+        mine[table]->Merge(*theirs[table]);
     Visits.Merge(other.Visits, visitGap);
 }
 
@@ -96,13 +111,10 @@ void TDetailTables::Subtract(const TDetailTables& other) {
     }
     for (std::size_t hour = 0; hour < Hours.size(); ++hour)
         Hours[hour] -= other.Hours[hour];
-    SubtractTraffic(Statuses, other.Statuses);
-    for (std::size_t kind = 0; kind < Paths.size(); ++kind)
-        SubtractTraffic(Paths[kind], other.Paths[kind]);
-    SubtractTraffic(NotFound, other.NotFound);
-    SubtractTraffic(Hosts, other.Hosts);
-    SubtractTraffic(Referrers, other.Referrers);
-    SubtractTraffic(Agents, other.Agents);
+    const auto theirs = const_cast<TDetailTables&>(other).TrafficTables();
+    const auto mine = TrafficTables();
+    for (std::size_t table = 0; table < mine.size(); ++table)
+        mine[table]->Subtract(*theirs[table]);
 }
 
 TRefererAgent ReadRefererAgent(std::string_view rest) {
@@ -193,6 +205,13 @@ TFamilyTables AgentFamilies(const TTrafficTable& agents) {
             families.Systems[family.System] += traffic;
         }
     });
+    // Past the budget, the agents that went from the table are missing from every family.
+    if (agents.Estimated()) {
+        std::int64_t kept = 0;
+        agents.ForEach([&](std::string_view, const TTraffic& traffic) { kept += traffic.Hits; });
+        for (TTrafficTable* family : {&families.Browsers, &families.Systems, &families.Robots})
+            family->MarkEstimate(agents.AddedHits() - kept, 0);
+    }
     return families;
 }
 
@@ -211,7 +230,7 @@ std::string_view RequestPath(std::string_view request) {
 
 void TDetailCollector::Apply(TDeferred& deferred) {
     if (deferred.Table != nullptr)
-        deferred.Table->Entry(deferred.Key, deferred.Hash) += deferred.Delta;
+        deferred.Table->Add(deferred.Key, deferred.Hash, deferred.Delta);
     deferred.Table = nullptr;
 }
 
@@ -250,7 +269,7 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line
     if (!quoted.Referrer.empty())
         Defer(referrer_, tables_.Referrers, quoted.Referrer, {1, 0, 0});
     if (!quoted.Agent.empty())
-        ++tables_.Agents[quoted.Agent].Hits;
+        tables_.Agents.Add(quoted.Agent, {1, 0, 0});
 
     const TFileKind kind = CountTransfer(info, line, values);
     const std::int64_t page = kind == TFileKind::Page;
@@ -261,7 +280,7 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line
         hits_.MoveTo(tables_.Visits, visitGap_);
     dayEntry_->PageViews += page;
     dayEntry_->Bytes += values.Bytes;
-    tables_.Statuses[line.Status] += TTraffic{1, 0, values.Bytes};
+    tables_.Statuses.Add(line.Status, {1, 0, values.Bytes});
     const std::string_view path = RequestPath(line.Request);
     Defer(path_, tables_.Paths[static_cast<std::size_t>(kind)], path, {1, page, values.Bytes});
     if (line.Status == "404")

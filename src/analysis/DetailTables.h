@@ -28,6 +28,11 @@ struct TDetailTables {
     TTrafficTable Agents;
     TVisitTable Visits;
 
+    // The keyed traffic tables, in one order.
+    std::array<TTrafficTable*, 9> TrafficTables();
+    // Their memory is taken from `budget` from now on (none: no budget).
+    void SetBudget(TMemoryBudget* budget);
+    TMemoryBudget* Budget() const { return Statuses.Budget(); }
     // Empties every table and keeps their memory.
     void Clear();
     // Adds `other`, gathered over lines that come after this table's lines; `visitGap`: the

@@ -383,7 +383,10 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
             TBytes().swap(work->Chunk.Text);
         spare.push_back(std::move(work));
     };
+    // The workers' tables take their memory from the budget of the run's tables.
     std::vector<TDetailTables> workerTables(options.Tables != nullptr ? threads : 0);
+    for (TDetailTables& tables : workerTables)
+        tables.SetBudget(options.Tables->Budget());
 
     // Merges the finished chunks at the front of the window; called with the lock held.
     const auto mergeFinished = [&] {

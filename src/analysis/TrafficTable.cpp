@@ -2,9 +2,14 @@
 
 #include "analysis/VisitTable.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <new>
 #include <random>
+#include <string>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -145,13 +150,91 @@ std::size_t TKeyTable<TValue>::SlotOf(std::string_view key, std::uint64_t hash) 
     }
 }
 
+bool TMemoryBudget::Reserve(std::size_t bytes) {
+    std::size_t used = used_.load(std::memory_order_relaxed);
+    do {
+        if (used + bytes > limit_)
+            return false;
+    } while (!used_.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
+    return true;
+}
+
 template <typename TValue>
-TValue& TKeyTable<TValue>::Entry(std::string_view key, std::uint64_t hash) {
+TKeyTable<TValue>::TKeyTable(const TKeyTable& other)
+    : slots_(other.slots_), used_(other.used_), keys_(other.keys_) {}
+
+template <typename TValue> TKeyTable<TValue>& TKeyTable<TValue>::operator=(const TKeyTable& other) {
+    if (this != &other) {
+        slots_ = other.slots_;
+        used_ = other.used_;
+        keys_ = other.keys_;
+        Account();
+    }
+    return *this;
+}
+
+template <typename TValue>
+TKeyTable<TValue>::TKeyTable(TKeyTable&& other) noexcept
+    : slots_(std::move(other.slots_)), used_(std::move(other.used_)), keys_(std::move(other.keys_)),
+      budget_(other.budget_), reserved_(other.reserved_) {
+    other.budget_ = nullptr;
+    other.reserved_ = 0;
+}
+
+template <typename TValue>
+TKeyTable<TValue>& TKeyTable<TValue>::operator=(TKeyTable&& other) noexcept {
+    if (this != &other) {
+        SetBudget(nullptr);
+        slots_ = std::move(other.slots_);
+        used_ = std::move(other.used_);
+        keys_ = std::move(other.keys_);
+        budget_ = other.budget_;
+        reserved_ = other.reserved_;
+        other.budget_ = nullptr;
+        other.reserved_ = 0;
+    }
+    return *this;
+}
+
+template <typename TValue> std::size_t TKeyTable<TValue>::Footprint() const {
+    return slots_.size() * sizeof(TSlot) + keys_.capacity() +
+           used_.capacity() * sizeof(std::size_t);
+}
+
+template <typename TValue> std::size_t TKeyTable<TValue>::GrowthFor(std::size_t keyLength) const {
+    std::size_t growth = 0;
     if (slots_.empty())
-        slots_.resize(64);
-    std::size_t index = SlotOf(key, hash);
-    if (slots_[index].Hash != 0)
-        return slots_[index].Value;
+        growth += 64 * sizeof(TSlot);
+    else if ((used_.size() + 1) * 2 > slots_.size())
+        growth += slots_.size() * sizeof(TSlot);
+    if (keyLength > InlineKeyBytes && keys_.size() + keyLength > keys_.capacity())
+        growth += std::max(keys_.capacity(), keyLength);
+    if (used_.size() == used_.capacity())
+        growth += std::max<std::size_t>(used_.capacity(), 1) * sizeof(std::size_t);
+    return growth;
+}
+
+template <typename TValue> void TKeyTable<TValue>::Account() {
+    if (budget_ == nullptr)
+        return;
+    const std::size_t footprint = Footprint();
+    if (footprint > reserved_)
+        budget_->Force(footprint - reserved_);
+    else
+        budget_->Release(reserved_ - footprint);
+    reserved_ = footprint;
+}
+
+template <typename TValue> void TKeyTable<TValue>::SetBudget(TMemoryBudget* budget) {
+    if (budget_ != nullptr)
+        budget_->Release(reserved_);
+    reserved_ = 0;
+    budget_ = budget;
+    Account();
+}
+
+template <typename TValue>
+TValue& TKeyTable<TValue>::Insert(std::size_t index, std::string_view key, std::uint64_t hash) {
     // Half full at most, so that probe runs stay short.
     if ((used_.size() + 1) * 2 > slots_.size()) {
         Grow();
@@ -167,7 +250,39 @@ TValue& TKeyTable<TValue>::Entry(std::string_view key, std::uint64_t hash) {
         keys_.insert(keys_.end(), key.begin(), key.end());
     }
     used_.push_back(index);
+    if (budget_ != nullptr && Footprint() != reserved_)
+        Account();
     return slot.Value;
+}
+
+template <typename TValue>
+TValue& TKeyTable<TValue>::Entry(std::string_view key, std::uint64_t hash) {
+    if (slots_.empty())
+        slots_.resize(64);
+    const std::size_t index = SlotOf(key, hash);
+    if (slots_[index].Hash != 0)
+        return slots_[index].Value;
+    return Insert(index, key, hash);
+}
+
+template <typename TValue>
+TValue* TKeyTable<TValue>::TryEntry(std::string_view key, std::uint64_t hash) {
+    if (!slots_.empty()) {
+        const std::size_t index = SlotOf(key, hash);
+        if (slots_[index].Hash != 0)
+            return &slots_[index].Value;
+    }
+    if (budget_ != nullptr) {
+        const std::size_t growth = GrowthFor(key.size());
+        if (growth != 0) {
+            if (!budget_->Reserve(growth))
+                return nullptr;
+            reserved_ += growth;
+        }
+    }
+    if (slots_.empty())
+        slots_.resize(64);
+    return &Insert(SlotOf(key, hash), key, hash);
 }
 
 // Out of line: inlined into a caller, the compiler (GCC 12) may drop the prefetch.
@@ -191,19 +306,170 @@ template <typename TValue> void TKeyTable<TValue>::Clear() {
     keys_.clear();
 }
 
-void SubtractTraffic(TTrafficTable& table, const TTrafficTable& other) {
+void TKeySample::Add(std::uint64_t hash) {
+    if (!Holds(hash))
+        return;
+    const auto at = std::lower_bound(hashes_.begin(), hashes_.end(), hash);
+    if (at != hashes_.end() && *at == hash)
+        return;
+    hashes_.insert(at, hash);
+    while (hashes_.size() > Kept)
+        Halve();
+}
+
+void TKeySample::Halve() {
+    ++level_;
+    hashes_.erase(std::find_if(hashes_.begin(), hashes_.end(),
+                               [&](std::uint64_t hash) { return !Holds(hash); }),
+                  hashes_.end());
+}
+
+void TKeySample::Merge(const TKeySample& other) {
+    while (level_ < other.level_)
+        Halve();
+    std::vector<std::uint64_t> merged;
+    merged.reserve(hashes_.size() + other.hashes_.size());
+    std::set_union(hashes_.begin(), hashes_.end(), other.hashes_.begin(), other.hashes_.end(),
+                   std::back_inserter(merged));
+    merged.erase(std::remove_if(merged.begin(), merged.end(),
+                                [&](std::uint64_t hash) { return !Holds(hash); }),
+                 merged.end());
+    hashes_.swap(merged);
+    while (hashes_.size() > Kept)
+        Halve();
+}
+
+void TKeySample::Clear() {
+    hashes_.clear();
+    level_ = 0;
+}
+
+std::int64_t TKeySample::Estimate() const {
+    return static_cast<std::int64_t>(hashes_.size()) << level_;
+}
+
+double TKeySample::Error() const {
+    return level_ == 0 || hashes_.empty() ? 0.0
+                                          : 3.0 / std::sqrt(static_cast<double>(hashes_.size()));
+}
+
+void TTrafficTable::Add(std::string_view key, std::uint64_t hash, const TTraffic& traffic) {
+    const std::int64_t bytesPerHit = traffic.Hits == 1 ? traffic.Bytes
+                                     : traffic.Hits == 0
+                                         ? 0
+                                         : (traffic.Bytes + traffic.Hits - 1) / traffic.Hits;
+    largestBytes_ = std::max(largestBytes_, bytesPerHit);
+    TTraffic* entry = TryEntry(key, hash);
+    while (entry == nullptr) {
+        if (!estimated_)
+            BecomeEstimate();
+        Thin();
+        entry = TryEntry(key, hash);
+        if (entry == nullptr && empty())
+            entry = &TKeyTable::Entry(key, hash); // no room at all: one entry regardless
+    }
+    if (estimated_)
+        sample_.Add(hash);
+    *entry += traffic;
+    addedHits_ += traffic.Hits;
+}
+
+void TTrafficTable::MarkEstimate(std::int64_t hitsError, std::int64_t largestBytes) {
+    if (!estimated_)
+        BecomeEstimate();
+    hitsError_ = hitsError;
+    largestBytes_ = largestBytes;
+}
+
+void TTrafficTable::BecomeEstimate() {
+    estimated_ = true;
+    ForEach([&](std::string_view key, const TTraffic&) { sample_.Add(HashOf(key)); });
+}
+
+void TTrafficTable::Thin() {
+    std::vector<std::int64_t> hits;
+    hits.reserve(size());
+    ForEach([&](std::string_view, const TTraffic& traffic) { hits.push_back(traffic.Hits); });
+    if (hits.empty())
+        return;
+    const std::size_t middle = hits.size() / 2;
+    std::nth_element(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(middle), hits.end(),
+                     std::greater<>());
+    const std::int64_t cut = std::max<std::int64_t>(hits[middle], 1);
+    hitsError_ += cut;
+    // The entries that stay, their keys copied out while the table is emptied.
+    std::string keys;
+    std::vector<std::pair<std::size_t, TTraffic>> kept;
+    ForEach([&](std::string_view key, const TTraffic& traffic) {
+        if (traffic.Hits > cut) {
+            kept.emplace_back(key.size(),
+                              TTraffic{traffic.Hits - cut, traffic.PageViews, traffic.Bytes});
+            keys.append(key);
+        }
+    });
+    TKeyTable::Clear();
+    std::size_t offset = 0;
+    for (const auto& [length, traffic] : kept) {
+        const std::string_view key(keys.data() + offset, length);
+        TKeyTable::Entry(key, HashOf(key)) = traffic;
+        offset += length;
+    }
+}
+
+void TTrafficTable::Merge(const TTrafficTable& other) {
+    if (other.estimated_ && !estimated_)
+        BecomeEstimate();
+    if (estimated_)
+        sample_.Merge(other.sample_);
+    hitsError_ += other.hitsError_;
+    const std::int64_t added = addedHits_ + other.addedHits_;
+    other.ForEach([&](std::string_view key, const TTraffic& traffic) { Add(key, traffic); });
+    largestBytes_ = std::max(largestBytes_, other.largestBytes_);
+    addedHits_ = added;
+}
+
+void TTrafficTable::Subtract(const TTrafficTable& other) {
+    addedHits_ -= other.addedHits_;
     bool emptied = false;
     other.ForEach([&](std::string_view key, const TTraffic& traffic) {
-        emptied = (table[key] -= traffic).Hits == 0 || emptied;
+        // Past the budget, an entry may have gone already, or hold fewer hits.
+        TTraffic* entry =
+            estimated_ ? const_cast<TTraffic*>(Find(key)) : &TKeyTable::operator[](key);
+        if (entry == nullptr)
+            return;
+        *entry -= traffic;
+        if (entry->Hits <= 0)
+            emptied = true;
     });
     if (!emptied)
         return;
     TTrafficTable kept;
-    table.ForEach([&](std::string_view key, const TTraffic& traffic) {
-        if (traffic.Hits != 0)
-            kept[key] = traffic;
+    ForEach([&](std::string_view key, const TTraffic& traffic) {
+        if (traffic.Hits > 0)
+            kept.TKeyTable::operator[](key) = traffic;
     });
-    table = std::move(kept);
+    TMemoryBudget* budget = Budget();
+    static_cast<TKeyTable&>(*this) = std::move(static_cast<TKeyTable&>(kept));
+    SetBudget(budget);
+}
+
+void TTrafficTable::Clear() {
+    TKeyTable::Clear();
+    estimated_ = false;
+    hitsError_ = 0;
+    largestBytes_ = 0;
+    addedHits_ = 0;
+    sample_.Clear();
+}
+
+std::int64_t TTrafficTable::Distinct() const {
+    return estimated_
+               ? std::max<std::int64_t>(sample_.Estimate(), static_cast<std::int64_t>(size()))
+               : static_cast<std::int64_t>(size());
+}
+
+double TTrafficTable::DistinctError() const {
+    return estimated_ ? sample_.Error() : 0.0;
 }
 
 template <typename TValue> void TKeyTable<TValue>::Grow() {

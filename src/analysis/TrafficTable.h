@@ -1,6 +1,7 @@
 #pragma once
 // Tables by text key (host, path, agent, ...) and the traffic they count.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -44,14 +45,45 @@ template <typename T> struct TSlotAllocator {
 std::uint64_t KeyHash(std::string_view key);
 std::uint64_t KeyHash(std::string_view key, std::uint64_t seed);
 
+// The memory a run's tables may take together, shared by every table and thread of the run.
+class TMemoryBudget {
+  public:
+    explicit TMemoryBudget(std::size_t limitBytes) : limit_(limitBytes) {}
+    // Takes `bytes` when they fit within the limit; false, and nothing taken, when not.
+    bool Reserve(std::size_t bytes);
+    // Takes `bytes` whether they fit or not.
+    void Force(std::size_t bytes) { used_ += bytes; }
+    void Release(std::size_t bytes) { used_ -= bytes; }
+    std::size_t Used() const { return used_; }
+    std::size_t Limit() const { return limit_; }
+    void SetLimit(std::size_t limitBytes) { limit_ = limitBytes; }
+
+  private:
+    std::atomic<std::size_t> used_{0};
+    std::size_t limit_;
+};
+
 // A table of values by text key: open addressing over one flat array, keys kept together in
 // one block, so that the per-line look-up costs one hash and mostly one cache line.
 template <typename TValue> class TKeyTable {
   public:
+    TKeyTable() = default;
+    // A copy has no budget; a move takes the budget and what was taken from it along.
+    TKeyTable(const TKeyTable& other);
+    TKeyTable& operator=(const TKeyTable& other);
+    TKeyTable(TKeyTable&& other) noexcept;
+    TKeyTable& operator=(TKeyTable&& other) noexcept;
+    ~TKeyTable() { SetBudget(nullptr); }
+
     // The entry of `key`, added with a value-initialised value when missing.
     TValue& operator[](std::string_view key) { return Entry(key, HashOf(key)); }
-    // The same, with the key's hash already at hand.
+    // The same, with the key's hash already at hand. The table grows whatever its budget.
     TValue& Entry(std::string_view key, std::uint64_t hash);
+    // The entry of `key`; none when the key is new and its room does not fit in the budget.
+    TValue* TryEntry(std::string_view key, std::uint64_t hash);
+    // The memory of the table is taken from `budget` from now on (none: no budget).
+    void SetBudget(TMemoryBudget* budget);
+    TMemoryBudget* Budget() const { return budget_; }
     static std::uint64_t HashOf(std::string_view key) { return KeyHash(key); }
     static std::uint64_t HashOf(std::string_view key, std::uint64_t seed) {
         return KeyHash(key, seed);
@@ -92,17 +124,84 @@ template <typename TValue> class TKeyTable {
     }
     std::size_t SlotOf(std::string_view key, std::uint64_t hash) const;
     void Grow();
+    // Adds `key` at the empty slot `index` found for it.
+    TValue& Insert(std::size_t index, std::string_view key, std::uint64_t hash);
+    // The bytes the table holds, and those an insertion of a key of `keyLength` bytes adds.
+    std::size_t Footprint() const;
+    std::size_t GrowthFor(std::size_t keyLength) const;
+    // Brings what is taken from the budget to the footprint.
+    void Account();
 
     std::vector<TSlot, TSlotAllocator<TSlot>> slots_;
     // The filled slots, so that going through or emptying a sparse table costs its entries,
     // not its capacity.
     std::vector<std::size_t> used_;
     std::vector<char> keys_;
+    TMemoryBudget* budget_ = nullptr;
+    std::size_t reserved_ = 0; // taken from budget_
 };
 
-// Traffic by host, path, agent, ...: counts are kept for every key, so top entries are exact.
-using TTrafficTable = TKeyTable<TTraffic>;
+// The keys whose hash lies below a threshold, halved whenever they grow past a number: the
+// number of distinct keys is estimated from them, whatever the order of the keys, and
+// samples gathered apart merge into the sample of all their keys.
+class TKeySample {
+  public:
+    static constexpr std::size_t Kept = 4096;
+    void Add(std::uint64_t hash);
+    void Merge(const TKeySample& other);
+    void Clear();
+    std::int64_t Estimate() const;
+    // Three standard errors of the estimate, relative to it.
+    double Error() const;
 
-// Takes back out of `table` the traffic of `other`, whose lines were all counted there too;
-// an entry left with no hits goes.
-void SubtractTraffic(TTrafficTable& table, const TTrafficTable& other);
+  private:
+    bool Holds(std::uint64_t hash) const { return level_ == 0 || (hash >> (64 - level_)) == 0; }
+    void Halve();
+
+    std::vector<std::uint64_t> hashes_; // sorted
+    unsigned level_ = 0;                // the threshold is 2^(64 - level_)
+};
+
+// Traffic by host, path, agent, ...: exact for every key while the budget gives the table
+// room. Past it, the table keeps the keys with the most hits in the room it has (counts
+// thinned as they are past a fixed number of entries, the decrements added up as the
+// error bound) and estimates its distinct keys from a sample.
+class TTrafficTable : public TKeyTable<TTraffic> {
+  public:
+    // Adds the traffic of one hit or more to the entry of `key`.
+    void Add(std::string_view key, std::uint64_t hash, const TTraffic& traffic);
+    void Add(std::string_view key, const TTraffic& traffic) { Add(key, HashOf(key), traffic); }
+    // Adds the traffic of `other`, gathered over other lines.
+    void Merge(const TTrafficTable& other);
+    // Takes back out the traffic of `other`, whose lines were all counted here too; an entry
+    // left with no hits goes.
+    void Subtract(const TTrafficTable& other);
+    void Clear();
+
+    bool Estimated() const { return estimated_; }
+    // Each key's hits lie between its count and its count plus HitsError (0 when exact); a
+    // key not in the table had at most HitsError hits. Its page views and bytes fall short
+    // by at most HitsError page views and BytesError bytes.
+    std::int64_t HitsError() const { return hitsError_; }
+    std::int64_t BytesError() const { return hitsError_ * largestBytes_; }
+    // The distinct keys seen, and its error relative to it (0 when exact).
+    std::int64_t Distinct() const;
+    double DistinctError() const;
+    // The hits added to the table, kept in it or not.
+    std::int64_t AddedHits() const { return addedHits_; }
+    // For a table summed up from an estimated one: each count may fall short by up to
+    // `hitsError` hits of at most `largestBytes` bytes each.
+    void MarkEstimate(std::int64_t hitsError, std::int64_t largestBytes);
+
+  private:
+    // Makes room: the hits of every entry go down by those of the entry at the middle of
+    // the order, and the entries left with none go.
+    void Thin();
+    void BecomeEstimate();
+
+    bool estimated_ = false;
+    std::int64_t hitsError_ = 0;
+    std::int64_t largestBytes_ = 0; // of one hit, over the traffic added (the mean of a merge)
+    std::int64_t addedHits_ = 0;
+    TKeySample sample_; // once estimated
+};

@@ -4,6 +4,7 @@
 #include "core/DateTime.h"
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
+#include "run/AnalysisRun.h"
 #include "widgets/Application.h"
 #include "widgets/DialogControls.h"
 #include "widgets/FlatLook.h"
@@ -250,6 +251,7 @@ void TAnalysisForm::ButtonAnalysisClick() {
     // line's bytes field is: decimal digits with an optional sign.
     const std::int32_t sessions = BytesFieldValue(settings.ReadString(SessionsSetting));
     AnalysisInfo.SessionMinutes = sessions;
+    ProgramRun().Budget.SetLimit(MemoryBudgetBytes(settings.ReadInteger(MemoryBudgetSetting)));
     SetTimeZone(AnalysisInfo, settings.ReadString(TimeZoneSetting));
     AnalysisInfo.ReportDir = settings.ReadFolder(ReportFolderSetting);
     // The items are in the order of TReportFormat.

@@ -40,7 +40,7 @@ constexpr int ExitUsage = 2;
 constexpr const char* UsageText =
     "Usage: quorvane-cli [--json] [--report DIR] [--domain NAME] [--no-report] [--strict]\n"
     "                    [--from TIME] [--to TIME] [--time-zone HOURS]\n"
-    "                    [--session-minutes N] [--format html|csv]\n"
+    "                    [--session-minutes N] [--format html|csv] [--memory MB]\n"
     "                    [--timeout SECONDS] [--password-stdin]\n"
     "                    [FILE | - | --project FILE.qlx | --fetch URL]...\n"
     "Analyses web server access logs (NCSA common and combined) as one run and writes\n"
@@ -83,6 +83,9 @@ constexpr const char* UsageText =
     "  --session-minutes N\n"
     "              the visitor session timeout, whole minutes above 0 (default: the\n"
     "              \"Sessions\" setting, else 30)\n"
+    "  --memory MB the megabytes the tables of the run may take together (default: the\n"
+    "              \"MemoryMB\" setting, else 200); past them, the tables keep the\n"
+    "              entries with the most hits and estimate the rest, with error bounds\n"
     "  --format html|csv\n"
     "              write the report as HTML pages (the default) or as CSV files for\n"
     "              spreadsheet programs: summary.csv and one file per table\n"
@@ -128,6 +131,7 @@ struct TOptions {
     std::optional<std::int64_t> To;
     std::optional<std::int32_t> TimeZoneHours;
     std::optional<std::int32_t> SessionMinutes;
+    std::optional<std::int32_t> MemoryMegabytes;
 };
 
 // The folder of the running program, as the desktop program's AppDir.
@@ -185,6 +189,8 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     run.Info.ReportDir = options.ReportDir.value_or(settings.ReadFolder(ReportFolderSetting));
     run.Info.DomainName = options.Domain.value_or(settings.ReadString(DomainSetting));
     run.Info.ReportFormat = options.Format;
+    run.Budget.SetLimit(MemoryBudgetBytes(
+        options.MemoryMegabytes.value_or(settings.ReadInteger(MemoryBudgetSetting))));
     run.Templates = TemplateFolder();
     // The detail tables feed only the report and the JSON; counting alone goes without.
     run.GatherDetails = options.Json || !options.NoReport;
@@ -262,6 +268,13 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
                 return ExitUsage;
             }
             (arg == "--report" ? options.ReportDir : options.Domain) = argv[i];
+        } else if (arg == "--memory") {
+            options.MemoryMegabytes = ++i < argc ? WholeNumber(argv[i], 1, 1 << 20) : std::nullopt;
+            if (!options.MemoryMegabytes) {
+                Complain("--memory needs whole megabytes from 1 to 1048576");
+                std::cerr << UsageText;
+                return ExitUsage;
+            }
         } else if (arg == "--timeout" || arg == "--session-minutes") {
             const std::optional<std::int32_t> value =
                 ++i < argc ? WholeNumber(argv[i], 1, std::numeric_limits<std::int32_t>::max())

@@ -100,6 +100,9 @@ inline constexpr TBoolSetting TipsSetting{{"STARTUP", "Tips"}, true};
 inline constexpr TTextSetting DomainSetting{{"OPTION", "domain"}, "www.example.com"};
 inline constexpr TTextSetting SessionsSetting{{"Option", "Sessions"}, "30"};
 inline constexpr TTextSetting TimeZoneSetting{{"Option", "TimeZone"}, "0"};
+// The megabytes the detail tables and visits of a run may take together; past them, the
+// tables keep estimates.
+inline constexpr TIntegerSetting MemoryBudgetSetting{{"Option", "MemoryMB"}, 200};
 inline constexpr TFolderSetting ReportFolderSetting{{"Option", "Save"}, "report"};
 // Read only: the program never writes the FTP section.
 inline constexpr TTextSetting FtpPortSetting{{"FTP", "port"}, "21"};

@@ -24,6 +24,7 @@ void TAnalysisRun::Reset() {
 const TFileOutcome& TAnalysisRun::ReadFile(const std::string& path, TReadProgress progress) {
     Info.LogFileName = path;
     TReadOptions options;
+    Details.SetBudget(&Budget);
     options.Tables = GatherDetails ? &Details : nullptr;
     options.Progress = std::move(progress);
     TFileOutcome outcome{path, {}};

@@ -6,6 +6,7 @@
 
 #include "analysis/DetailTables.h"
 #include "analysis/LogReader.h"
+#include "core/Settings.h"
 #include "core/Unit_Util.h"
 #include "intake/LogList.h"
 #include "report/ReportBuilder.h"
@@ -20,12 +21,19 @@ struct TFileOutcome {
     TFileAnalysis Analysis;
 };
 
+// The bytes of a memory budget of `megabytes`; below 1, those of the setting's default.
+inline std::size_t MemoryBudgetBytes(std::int32_t megabytes) {
+    return static_cast<std::size_t>(megabytes > 0 ? megabytes : MemoryBudgetSetting.Default) << 20;
+}
+
 class TAnalysisRun {
   public:
     // The figures, and the choices of the run that the dialogs record: DomainName,
     // ReportDir, ReportFormat, SessionMinutes, TimeZone, the report range.
     TAnalysisStruct Info;
     TDetailTables Details;
+    // The memory the tables may take together, for every thread of the run.
+    TMemoryBudget Budget{MemoryBudgetBytes(MemoryBudgetSetting.Default)};
     // Where the report's templates lie, with a separator at the end (TemplateFolder()).
     std::string Templates;
     // Whether reading gathers the detail tables; only the report and the JSON need them.

@@ -1,0 +1,118 @@
+// The memory budget of a run's tables: within it every table is exact and the output the
+// same as without one; past it, the tables keep estimates within the bounds they state.
+
+#include "analysis/DetailTables.h"
+#include "analysis/LogReader.h"
+#include "analysis/ResultsJson.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+namespace {
+
+struct TOutcome {
+    TAnalysisStruct Info;
+    TDetailTables Tables;
+    std::string Json;
+};
+
+void Read(TOutcome& outcome, const std::string& path, unsigned threads, TMemoryBudget* budget) {
+    outcome.Tables.SetBudget(budget);
+    TReadOptions options;
+    options.Tables = &outcome.Tables;
+    options.Threads = threads;
+    options.ChunkBytes = 64 << 10;
+    ASSERT_FALSE(AnalyseLogFile(outcome.Info, path, options).Error);
+    outcome.Info.ReportDate.clear();
+    AppendResultsJson(outcome.Json, outcome.Info);
+    AppendDetailsJson(outcome.Json, outcome.Tables);
+}
+
+TEST(MemoryBudgetTest, WithinTheBudgetTheOutputIsTheSame) {
+    for (const char* name : {"elastic-apache_logs.log", "logparser-hackers-access.log"}) {
+        for (const unsigned threads : {1u, 2u}) {
+            TOutcome unlimited;
+            Read(unlimited, RealLog(name), threads, nullptr);
+            TMemoryBudget budget(64 << 20);
+            TOutcome budgeted;
+            Read(budgeted, RealLog(name), threads, &budget);
+            EXPECT_EQ(budgeted.Json, unlimited.Json) << name << " " << threads;
+            EXPECT_EQ(budgeted.Json.find("\"estimate\""), std::string::npos);
+            EXPECT_GT(budget.Used(), 0u);
+        }
+    }
+}
+
+// 30,000 hosts of one hit each, through which 40 hosts with 60 to 99 hits each are spread.
+std::string FloodWithHeavyHosts(std::map<std::string, std::int64_t>& heavy) {
+    std::vector<std::string> hosts;
+    for (int i = 0; i < 30000; ++i)
+        hosts.push_back("flood" + std::to_string(i) + ".example");
+    for (int i = 0; i < 40; ++i) {
+        const std::string host = "heavy" + std::to_string(i) + ".example";
+        heavy[host] = 60 + i;
+        hosts.insert(hosts.end(), static_cast<std::size_t>(60 + i), host);
+    }
+    std::shuffle(hosts.begin(), hosts.end(), std::mt19937(7));
+    std::string text;
+    for (const std::string& host : hosts)
+        text += host + " - - [10/Oct/2000:13:55:36 -0700] \"GET /a.html HTTP/1.0\" 200 100\n";
+    return text;
+}
+
+TEST(MemoryBudgetTest, PastTheBudgetTheEstimatesKeepTheirBounds) {
+    TTempDir dir;
+    std::map<std::string, std::int64_t> heavy;
+    const std::string path = dir.Write("flood.log", FloodWithHeavyHosts(heavy));
+    const std::int64_t distinct = 30000 + static_cast<std::int64_t>(heavy.size());
+    TOutcome exact;
+    Read(exact, path, 1, nullptr);
+    for (const unsigned threads : {1u, 2u}) {
+        SCOPED_TRACE(threads == 1 ? "line by line" : "in chunks");
+        TMemoryBudget budget(1 << 20);
+        TOutcome outcome;
+        Read(outcome, path, threads, &budget);
+        const TTrafficTable& hosts = outcome.Tables.Hosts;
+        ASSERT_TRUE(hosts.Estimated());
+        EXPECT_NE(outcome.Json.find("\"estimate\": {\"hitsError\": "), std::string::npos);
+        // The figures are counted apart from the tables: exact all the same.
+        EXPECT_EQ(outcome.Info.TotalHits, exact.Info.TotalHits);
+        EXPECT_EQ(outcome.Info.TotalBytes, exact.Info.TotalBytes);
+        // Every heavy host is kept, its hits within the bound, and leads the table.
+        EXPECT_LT(hosts.HitsError(), 60);
+        for (const auto& [host, hits] : heavy) {
+            const TTraffic* entry = hosts.Find(host);
+            ASSERT_NE(entry, nullptr) << host;
+            EXPECT_LE(entry->Hits, hits) << host;
+            EXPECT_GE(entry->Hits + hosts.HitsError(), hits) << host;
+            EXPECT_LE(entry->Bytes, hits * 100) << host;
+            EXPECT_GE(entry->Bytes + hosts.BytesError(), hits * 100) << host;
+        }
+        const auto top = TopEntries(hosts, heavy.size());
+        for (const auto& [key, traffic] : top)
+            EXPECT_EQ(heavy.count(std::string(key)), 1u) << key;
+        const double error = std::abs(static_cast<double>(hosts.Distinct() - distinct)) /
+                             static_cast<double>(distinct);
+        EXPECT_GT(hosts.DistinctError(), 0.0);
+        EXPECT_LE(error, hosts.DistinctError()) << hosts.Distinct();
+        EXPECT_LE(budget.Used(), budget.Limit() + (64 << 10)) << "a table's first slots";
+    }
+}
+
+// The sample of distinct keys does not depend on how the keys were split or ordered.
+TEST(MemoryBudgetTest, KeySamplesMergeIntoTheSampleOfAllTheirKeys) {
+    TKeySample whole, first, second;
+    for (int i = 0; i < 50000; ++i) {
+        const std::uint64_t hash = KeyHash("key" + std::to_string(i));
+        whole.Add(hash);
+        (i % 3 == 0 ? first : second).Add(hash);
+    }
+    first.Merge(second);
+    EXPECT_EQ(first.Estimate(), whole.Estimate());
+    EXPECT_LE(std::abs(whole.Estimate() - 50000) / 50000.0, whole.Error());
+}
+
+} // namespace
