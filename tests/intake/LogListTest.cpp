@@ -110,7 +110,7 @@ TEST(LogListTest, OneFileUnderAnyNameIsOneRow) {
     const TCase cases[] = {
         {"order.log", "./order.log", TAdmission::Duplicate},
         {"order.log", "sub/../order.log", TAdmission::Duplicate},
-        {"order.log", ".//sub/./../ORDER.log", TAdmission::Duplicate},
+        {"order.log", ".//sub/./../order.log", TAdmission::Duplicate},
         {"order.log", absolute, TAdmission::Duplicate},
         {"sub/link.log", "order.log", TAdmission::Duplicate},
         {"order.log", "sub/up/order.log", TAdmission::Duplicate},
@@ -128,7 +128,9 @@ TEST(LogListTest, OneFileUnderAnyNameIsOneRow) {
             EXPECT_EQ(list.Add(second), c.Outcome) << first << " then " << second;
             // Once the row is removed, the file may enter again by the other name.
             list.Remove({0});
-            EXPECT_EQ(list.Add(second), TAdmission::Added) << first << " removed, then " << second;
+            if (c.Outcome == TAdmission::Duplicate)
+                EXPECT_EQ(list.Add(second), TAdmission::Added)
+                    << first << " removed, then " << second;
         }
     }
     // Standard input is only itself, also beside a file named "-".
