@@ -20,7 +20,9 @@
 #include "widgets/ProgramHelp.h"
 #include "widgets/ShowModalForm.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -551,10 +553,22 @@ void TFormMain::AddLogFilesClick() {
     MainOpenDialog->setNameFilters(LogFileFilters);
     MainOpenDialog->selectNameFilter(LogFileFilters.first());
     MainOpenDialog->selectFile(QString());
-    if (MainOpenDialog->exec() == QDialog::Accepted)
+    if (ExecFileDialog(MainOpenDialog))
         for (const QString& file : MainOpenDialog->selectedFiles())
             AddLogFile(LocalPath(file));
     UpdateToolButtons();
+}
+
+bool TFormMain::ExecFileDialog(QFileDialog* dialog) {
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    // Enter in the name box while its completion list shows closes the dialog but not the
+    // list, which would keep the keyboard.
+    for (const QCompleter* completer : dialog->findChildren<QCompleter*>())
+        completer->popup()->hide();
+    activateWindow();
+    if (focusWidget() == nullptr)
+        MainListView->setFocus();
+    return accepted;
 }
 
 void TFormMain::RemoveSelectedLogFilesClick() {
@@ -596,7 +610,7 @@ void TFormMain::OpenProjectClick() {
     MainOpenDialog->setFileMode(QFileDialog::ExistingFile);
     MainOpenDialog->setNameFilters({ProjectFilter});
     MainOpenDialog->selectFile(QString());
-    if (MainOpenDialog->exec() == QDialog::Accepted)
+    if (ExecFileDialog(MainOpenDialog))
         ReadLogProject(LocalPath(MainOpenDialog->selectedFiles().value(0)));
     UpdateToolButtons();
 }
@@ -631,7 +645,7 @@ void TFormMain::SaveProjectClick() {
     MainSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     MainSaveDialog->setFileMode(QFileDialog::AnyFile);
     MainSaveDialog->setNameFilters({ProjectFilter});
-    if (MainSaveDialog->exec() != QDialog::Accepted)
+    if (!ExecFileDialog(MainSaveDialog))
         return;
     const TProjectFile project =
         ProjectAfterSaveAs(LocalPath(MainSaveDialog->selectedFiles().value(0)));

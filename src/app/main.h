@@ -179,6 +179,9 @@ class TFormMain : public QMainWindow {
     std::string AdmitLogFile(const std::string& path);
     void ListDropFiles(QDropEvent* event);
     void ShowProject(const TProjectFile& project);
+    // Runs one of the file dialogs; whether it was accepted. Once it has closed, nothing of it
+    // stays on the screen and this window has the keyboard.
+    bool ExecFileDialog(QFileDialog* dialog);
 
     TSettingsFile Settings() const;
 

@@ -7,6 +7,7 @@
 #include "core/Helpers.h"
 #include "core/LogSource.h"
 #include "core/Settings.h"
+#include "core/TextLineReader.h"
 #include "core/Unit_Util.h"
 #include "core/Version.h"
 #ifdef QUORVANE_NET
@@ -18,6 +19,7 @@
 #include "run/AnalysisRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -383,7 +385,10 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
 #endif
     const auto admit = [&](const std::string& path) {
         const TAdmission admission = run.Admit(path);
-        if (admission != TAdmission::Added) {
+        if (admission == TAdmission::Missing) {
+            Complain(OpenErrorText(path, ENOENT));
+            allTaken = false;
+        } else if (admission != TAdmission::Added) {
             Complain(AdmissionMessage(admission, path));
             allTaken = false;
         }

@@ -18,6 +18,7 @@ namespace {
 TFetchOutcome FetchHttp(const std::string& address, const TFetchRequest& fetch) {
     THttpRequest request;
     request.Address = address;
+    request.Folder = fetch.Folder;
     request.UseNetrc = true;
     request.Limits = fetch.Limits;
     const TTransferOutcome outcome = HttpGet(request, {});

@@ -6,7 +6,6 @@
 #include "download/TransferFiles.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -38,11 +37,10 @@ TTransferOutcome HttpGet(const THttpRequest& request, const TTransferEvents& eve
     std::unique_ptr<TTransferFile> body;
     std::unique_ptr<TTransferFile> header;
     try {
-        const std::string folder = request.TempFolder.empty()
-                                       ? std::filesystem::temp_directory_path().string()
-                                       : request.TempFolder;
-        body = std::make_unique<TTransferFile>(folder, "qlx", "", true);
-        header = std::make_unique<TTransferFile>(folder, "qlx", "", true);
+        body =
+            std::make_unique<TTransferFile>(request.Folder, PartFilePrefix, PartFileSuffix, false);
+        header =
+            std::make_unique<TTransferFile>(request.Folder, PartFilePrefix, PartFileSuffix, true);
     } catch (const std::exception& error) {
         return fail(error.what());
     }

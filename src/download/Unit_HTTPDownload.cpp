@@ -32,6 +32,7 @@ void TFormHTTPDownload::FormActivate() {
     Label1->setText(QStringLiteral("Download File ") + QString::fromLocal8Bit(AddressFileName()));
     THttpRequest request;
     request.Address = DownloadInfo.Address;
+    request.Folder = DownloadInfo.LocalPath;
     request.Limits = DownloadLimits();
 
     TTransferEvents handlers;

@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 std::string ToLocal(const QLineEdit* edit) {
@@ -44,12 +46,10 @@ void MakePasswordEdit(QLineEdit* edit) {
     edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
 }
 
-// The "..." button of a Local Path edit, beside it in the third column. Enter in an edit
-// must not open the folder picker.
+// The "..." button of a Local Path edit, beside it in the third column at its own size.
 QPushButton* AddFolderButton(QGridLayout* grid, int row, const char* name) {
     QPushButton* button = AddNamedButton(grid->parentWidget(), name, "...");
-    button->setAutoDefault(false);
-    grid->addWidget(button, row, 2);
+    grid->addWidget(button, row, 2, Qt::AlignLeft);
     return button;
 }
 
@@ -93,7 +93,6 @@ TFormDownload::TFormDownload(QWidget* parent) : QDialog(parent) {
     HttpDownloadSaveLabeledEdit =
         AddLabeledEdit(web, 4, 0, 2, "HttpDownloadSaveLabeledEdit", QStringLiteral("Local Path"));
     HttpLocalPathButton = AddFolderButton(web, 5, "HttpLocalPathButton");
-    web->setRowStretch(6, 1);
 
     FtpServerGroupBox = new QGroupBox(QStringLiteral(" FTP Server Setting "), this);
     FtpServerGroupBox->setObjectName(QStringLiteral("FtpServerGroupBox"));
@@ -114,10 +113,16 @@ TFormDownload::TFormDownload(QWidget* parent) : QDialog(parent) {
     FtpRemotePathEdit =
         AddLabeledEdit(ftp, 6, 0, 3, "FtpRemotePathEdit", QStringLiteral("Remote Path"));
 
-    // The two boxes take the same place and size; only the chosen one shows.
-    const QSize boxSize = WebServerGroupBox->sizeHint().expandedTo(FtpServerGroupBox->sizeHint());
-    WebServerGroupBox->setMinimumSize(boxSize);
-    FtpServerGroupBox->setMinimumSize(boxSize);
+    // The two boxes take the same place and width, each its own height; only the chosen one
+    // shows. The edits take the width, the "..." buttons keep theirs.
+    const int boxWidth =
+        std::max(WebServerGroupBox->sizeHint().width(), FtpServerGroupBox->sizeHint().width());
+    for (QGroupBox* box : {WebServerGroupBox, FtpServerGroupBox})
+        box->setMinimumWidth(boxWidth);
+    for (QGridLayout* grid : {web, ftp}) {
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+    }
     auto* boxes = new QGridLayout;
     boxes->addWidget(WebServerGroupBox, 0, 0);
     boxes->addWidget(FtpServerGroupBox, 0, 0);
@@ -129,6 +134,10 @@ TFormDownload::TFormDownload(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {Button1, Button3, ButtonCancel, ButtonHelp})
         buttons->addWidget(button);
+    // Enter in an edit presses no button: a transfer, the folder picker, the help or the end
+    // of the dialog is chosen by a click or a button's own key alone.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -6,9 +6,12 @@
 #include "intake/LogProbe.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
 
 std::string AdmissionMessage(TAdmission outcome, const std::string& path) {
     switch (outcome) {
+    case TAdmission::Missing:
     case TAdmission::Unsupported:
         return "Unsupported file format : " + path;
     case TAdmission::Duplicate:
@@ -30,14 +33,38 @@ std::string RefusalsMessage(const std::vector<std::string>& messages) {
     return text;
 }
 
+namespace {
+
+TLogList::TFileKey KeyOf(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path == StandardInputName)
+        return {path, std::nullopt};
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    fs::path normal = fs::weakly_canonical(absolute, error);
+    if (error)
+        normal = absolute.lexically_normal();
+    TLogList::TFileKey key{FoldedText(normal.string()), std::nullopt};
+    struct stat file {};
+    if (::stat(path.c_str(), &file) == 0)
+        key.Identity = TLogList::TIdentity(file.st_dev, file.st_ino);
+    return key;
+}
+
+bool IsMissing(const std::string& path) {
+    std::error_code error;
+    return !std::filesystem::exists(path, error) && !error;
+}
+
+} // namespace
+
 TAdmission TLogList::Add(const std::string& given) {
     const std::string path = given == StandardInputName ? "./" + given : given;
     if (!IsSupportedLogFile(path))
-        return TAdmission::Unsupported;
+        return IsMissing(path) ? TAdmission::Missing : TAdmission::Unsupported;
     if (Contains(path))
         return TAdmission::Duplicate;
-    rows_.push_back({path, GetTimeRangeText(path), FormatByteSize(FileSizeOf(path))});
-    folded_.insert(FoldedText(path));
+    Append({path, GetTimeRangeText(path), FormatByteSize(FileSizeOf(path))}, KeyOf(path));
     return TAdmission::Added;
 }
 
@@ -45,13 +72,21 @@ TAdmission TLogList::AddStandardInput() {
     const std::string path(StandardInputName);
     if (Contains(path))
         return TAdmission::Duplicate;
-    rows_.push_back({path, {}, {}});
-    folded_.insert(FoldedText(path));
+    Append({path, {}, {}}, KeyOf(path));
     return TAdmission::Added;
 }
 
+void TLogList::Append(TLogRow row, TFileKey key) {
+    rows_.push_back(std::move(row));
+    folded_.insert(key.Folded);
+    if (key.Identity)
+        identities_.insert(*key.Identity);
+    keys_.push_back(std::move(key));
+}
+
 bool TLogList::Contains(const std::string& path) const {
-    return folded_.contains(FoldedText(path));
+    const TFileKey key = KeyOf(path);
+    return folded_.contains(key.Folded) || (key.Identity && identities_.contains(*key.Identity));
 }
 
 void TLogList::Remove(const std::vector<std::size_t>& rows) {
@@ -60,13 +95,19 @@ void TLogList::Remove(const std::vector<std::size_t>& rows) {
         if (row < rows_.size())
             removed[row] = true;
     std::vector<TLogRow> kept;
+    std::vector<TFileKey> keptKeys;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (removed[i])
-            folded_.erase(FoldedText(rows_[i].Path));
-        else
+        if (removed[i]) {
+            folded_.erase(keys_[i].Folded);
+            if (keys_[i].Identity)
+                identities_.erase(*keys_[i].Identity);
+        } else {
             kept.push_back(std::move(rows_[i]));
+            keptKeys.push_back(std::move(keys_[i]));
+        }
     }
     rows_ = std::move(kept);
+    keys_ = std::move(keptKeys);
 }
 
 std::vector<std::string> TLogList::Paths() const {

@@ -6,8 +6,8 @@
 #include <exception>
 
 TQuorvaneApplication::TQuorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // No display name: Qt would add it to every window's title.
     setApplicationName(ProductName);
-    setApplicationDisplayName(ProductName);
 }
 
 bool TQuorvaneApplication::notify(QObject* receiver, QEvent* event) {

@@ -3,18 +3,23 @@
 
 #include "AppTestSupport.h"
 
+#include "about/unit_about.h"
 #include "core/LanguageFiles.h"
 #include "widgets/LanguageText.h"
 
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStringDecoder>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -104,6 +109,73 @@ TEST_F(LanguageTest, ChoosingALanguageAppliesAndStoresIt) {
     // English is built in: the next start reads no file for it.
     EXPECT_EQ(Settings().ReadString("WINDOW", "language", ""), "english");
     EXPECT_EQ(Start()->windowTitle(), "Quorvane");
+}
+
+// The language files the program comes with. English holds the program's own texts under
+// every key that another language sets, so that choosing English after another language
+// gives back the window and about box of a program that reads no language file.
+class ShippedLanguageTest : public TWindowTest {
+  protected:
+    void SetUp() override {
+        TWindowTest::SetUp();
+        TipsOff();
+        std::filesystem::copy(QUORVANE_LANGUAGES, FolderFile("language"));
+    }
+
+    // The texts that the language files set, by key, as the window and the about box show
+    // them now.
+    static std::map<std::string, QString> Texts(const TFormMain& window) {
+        const TAboutForm about(const_cast<TFormMain*>(&window));
+        return {{"a10000", window.windowTitle()},
+                {"a80000", about.windowTitle()},
+                {"a80001", about.Button1->text()},
+                {"a80002", about.Button2->text()},
+                {"a80004", about.ButtonGeneralEmail->text()},
+                {"a80006", about.ButtonVisitGeneralWebsite->text()}};
+    }
+
+    // The keys of the [string] section of a language file.
+    static std::vector<std::string> Keys(const std::filesystem::path& file) {
+        std::vector<std::string> keys;
+        std::istringstream lines(ReadWholeFile(file));
+        bool inStrings = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with('['))
+                inStrings = line.starts_with("[string]");
+            else if (inStrings && line.find('=') != std::string::npos)
+                keys.push_back(line.substr(0, line.find('=')));
+        }
+        return keys;
+    }
+};
+
+TEST_F(ShippedLanguageTest, EnglishHoldsTheProgramsOwnTextUnderEveryKey) {
+    const auto window = Start();
+    EXPECT_EQ(Sorted(LanguageMenu(*window)), QStringList({"English*", "French", "German"}));
+    const std::map<std::string, QString> builtIn = Texts(*window);
+    const std::string english = LanguageFilePath("English", Folder());
+    const std::int32_t charset = ReadLanguageFile(english).Charset;
+    for (const std::string language : {"French", "German"}) {
+        for (const std::string& key : Keys(LanguageFilePath(language, Folder()))) {
+            SCOPED_TRACE(language + " " + key);
+            ASSERT_TRUE(builtIn.contains(key)) << "a text this test does not know";
+            EXPECT_EQ(FromLanguageCharset(ReadLanguageText(english, key), charset),
+                      builtIn.at(key));
+        }
+    }
+    EXPECT_EQ(ReadLanguageFile(english).Size, 8);
+}
+
+TEST_F(ShippedLanguageTest, ChoosingEnglishAfterGermanGivesBackTheEnglishTexts) {
+    const auto window = Start();
+    const std::map<std::string, QString> builtIn = Texts(*window);
+    LanguageItem(*window, "German")->trigger();
+    EXPECT_NE(Texts(*window), builtIn);
+    LanguageItem(*window, "English")->trigger();
+    EXPECT_EQ(Texts(*window), builtIn);
+    EXPECT_EQ(window->font().pointSize(), 8);
+    EXPECT_EQ(Sorted(LanguageMenu(*window)), QStringList({"English*", "French", "German"}));
+    EXPECT_EQ(Settings().ReadString("WINDOW", "language", ""), "English");
 }
 
 TEST_F(LanguageTest, AMissingLanguageFileGivesTheDefaults) {

@@ -6,11 +6,14 @@
 #include "core/Helpers.h"
 #include "widgets/Application.h"
 
+#include <QApplication>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -251,6 +254,48 @@ TEST_F(LogListWindowTest, ProjectsAreSavedOpenedAndClosedThroughTheDialogs) {
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(Paths(window), QStringList{Q(first)});
     EXPECT_EQ(window.windowTitle(), Q("Quorvane - " + FolderFile("other")));
+}
+
+// A path typed into the Add Log Files dialog key by key, its completion list shown, then
+// Enter: once the dialog has closed nothing of it is on the screen and the main window has
+// the keyboard.
+TEST_F(LogListWindowTest, AfterATypedPathAndEnterTheMainWindowHasTheKeyboard) {
+    TFormMain& window = Window();
+    const std::string log = Log("access.log");
+    ShowActive(window);
+    bool typed = false;
+    WithModals([&] { window.AddLogFiles->trigger(); },
+               [&](QWidget* modal) {
+                   auto* dialog = qobject_cast<QFileDialog*>(modal);
+                   if (dialog == nullptr) {
+                       ADD_FAILURE()
+                           << "an unexpected window: " << modal->windowTitle().toStdString();
+                       modal->close();
+                       return;
+                   }
+                   if (typed)
+                       return;
+                   typed = true;
+                   auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+                   edit->setFocus();
+                   QTest::keyClicks(edit, Q(Folder() + "/a"));
+                   QWidget* popup = edit->completer()->popup();
+                   for (int round = 0; round < 1000 && !popup->isVisible(); ++round)
+                       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                   EXPECT_TRUE(popup->isVisible());
+                   QTest::keyClicks(edit, "ccess.log");
+                   QTest::keyClick(edit, Qt::Key_Return);
+               });
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(Paths(window), QStringList{Q(log)});
+    QCoreApplication::processEvents();
+    for (const QWidget* shown : QApplication::topLevelWidgets())
+        EXPECT_TRUE(!shown->isVisible() || shown == &window)
+            << shown->metaObject()->className() << " " << shown->objectName().toStdString();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->window(), &window);
 }
 
 TEST_F(LogListWindowTest, AProjectFileThatCannotBeReadOrWrittenChangesNothing) {

@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,25 @@ TEST_F(MainWindowTest, MenusToolbarListAndStatusBarAreLaidOut) {
     EXPECT_EQ(FormMain, window.get());
     EXPECT_EQ(OptionPage, 0);
     EXPECT_EQ(AppDir, Folder());
+}
+
+// The window system is handed each title as it is: Qt would add the application's display
+// name to every one, were one set (a display name of its own no longer follows the name).
+TEST_F(MainWindowTest, WindowTitlesAreTheirCaptionsAlone) {
+    TipsOff();
+    const auto window = Start();
+    ShowActive(*window);
+    TTipDialog tips(window.get());
+    tips.show();
+    for (const auto& [shown, caption] :
+         {std::pair<QWidget*, QString>(window.get(), "Quorvane"), {&tips, "Tip of the Day"}}) {
+        EXPECT_EQ(shown->windowTitle(), caption);
+        EXPECT_EQ(shown->windowHandle()->title(), caption);
+    }
+    EXPECT_EQ(QCoreApplication::applicationName(), "Quorvane");
+    QCoreApplication::setApplicationName("Renamed");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Renamed");
+    QCoreApplication::setApplicationName("Quorvane");
 }
 
 TEST_F(MainWindowTest, WithoutSettingsTheWindowIsCentredWithBarsAndTips) {

@@ -243,7 +243,10 @@ TEST(CliTest, OutsideTextReachesTheTerminalEscaped) {
                            "1: '\\x1b]0;owned\\x07' is not a valid integer value"),
               std::string::npos)
         << run.Out;
-    EXPECT_NE(run.Out.find("gone\\x1b[H.log"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("quorvane-cli: File not found: \"" + dir.Path().string() +
+                           "/gone\\x1b[H.log\"\n"),
+              std::string::npos)
+        << run.Out;
 }
 
 std::size_t PathAt(const RunResult& run, const std::string& path) {
@@ -255,14 +258,20 @@ TEST(CliTest, FilesEnterByTheLogListRules) {
     const std::string good = dir.Write("good.log", Sample);
     const std::string otherCase = dir.Write("GOOD.log", Sample);
     const std::string notes = dir.Write("notes.txt", "no log here\n");
-    const std::string missing = (dir.Path() / "missing.log").string();
-    const RunResult run = RunCli({good, notes, otherCase, missing, good}, true);
+    // A missing file is named as it was given.
+    const std::string missing = dir.Path().string() + "/./missing.log";
+    const std::string sameByAnotherName =
+        dir.Path().string() + "/../" + dir.Path().filename().string() + "/good.log";
+    const RunResult run = RunCli({good, notes, otherCase, missing, good, sameByAnotherName}, true);
     EXPECT_EQ(run.Status, 1);
-    for (const std::string& expected : {"quorvane-cli: Unsupported file format : " + notes,
-                                        "quorvane-cli: Unsupported file format : " + missing,
-                                        "quorvane-cli: " + otherCase + " is already in the list.",
-                                        "quorvane-cli: " + good + " is already in the list."})
+    for (const std::string& expected :
+         {"quorvane-cli: Unsupported file format : " + notes,
+          "quorvane-cli: File not found: \"" + missing + "\"",
+          "quorvane-cli: " + otherCase + " is already in the list.",
+          "quorvane-cli: " + good + " is already in the list.",
+          "quorvane-cli: " + sameByAnotherName + " is already in the list."})
         EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
+    EXPECT_EQ(run.Out.find("Unsupported file format : " + missing), std::string::npos) << run.Out;
     const RunResult json = RunCli({"--json", good, notes, otherCase});
     EXPECT_NE(json.Out.find("\"TotalHits\": 3"), std::string::npos) << json.Out;
     EXPECT_EQ(PathAt(json, otherCase), std::string::npos) << json.Out;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,56 @@ TEST_F(DownloadDialogTest, ControlsTextsAndStartingValues) {
     EXPECT_FALSE(DownloadInfo.Confirmed);
     EXPECT_EQ(DownloadInfo.Port, 21);
     EXPECT_EQ(DownloadInfo.Address, "");
+}
+
+// Each box at its own height, its "..." button at its own size, whichever box shows.
+TEST_F(DownloadDialogTest, BoxesAndFolderButtonsKeepTheirNaturalSizes) {
+    TFormDownload form(FormMain);
+    form.show();
+    const std::pair<QGroupBox*, QPushButton*> boxes[] = {
+        {form.WebServerGroupBox, form.HttpLocalPathButton},
+        {form.FtpServerGroupBox, form.FtpSelectPathButton}};
+    for (int source : {0, 1, 0}) {
+        form.RadioGroupDownloadItems->button(source)->click();
+        QCoreApplication::processEvents();
+        const auto& [box, button] = boxes[source];
+        EXPECT_EQ(box->height(), box->sizeHint().height()) << source;
+        EXPECT_EQ(button->size(), button->sizeHint()) << source;
+        EXPECT_EQ(form.size(), form.sizeHint()) << source;
+    }
+    EXPECT_EQ(form.WebServerGroupBox->width(), form.FtpServerGroupBox->width());
+}
+
+// Enter in any edit of either box presses no button, with entries that a press of a
+// download button would take: nothing is confirmed, no box or help opens, the dialog stays.
+TEST_F(DownloadDialogTest, EnterInAnEditStartsNothing) {
+    TFormDownload form(FormMain);
+    ShowActive(form);
+    form.HttpLabeledEdit->setText("http://www.example.com/logs/access.log");
+    form.FtpSiteNameEdit->setText("ftp.example.com");
+    form.FtpRemotePathEdit->setText("/logs/access.log");
+    for (int source : {0, 1}) {
+        form.RadioGroupDownloadItems->button(source)->click();
+        QGroupBox* box = source == 0 ? form.WebServerGroupBox : form.FtpServerGroupBox;
+        for (QLineEdit* edit : box->findChildren<QLineEdit*>()) {
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+                SCOPED_TRACE(edit->objectName().toStdString() +
+                             (key == Qt::Key_Enter ? " Enter" : " Return"));
+                edit->setFocus();
+                const std::vector<TShownBox> shown = CatchMessageBoxes([&] {
+                    QTest::keyClick(edit, key);
+                    QCoreApplication::processEvents();
+                });
+                EXPECT_TRUE(shown.empty());
+                EXPECT_TRUE(form.isVisible());
+                EXPECT_FALSE(DownloadInfo.Confirmed);
+                EXPECT_TRUE(Opened.isEmpty());
+            }
+        }
+    }
+    for (const QPushButton* button : form.findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isDefault() || button->autoDefault())
+            << button->objectName().toStdString();
 }
 
 TEST_F(DownloadDialogTest, HelpOpensTheHelpFileAndStoresNothing) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -138,6 +139,23 @@ TEST_F(FetchCliTest, FetchedLogsAreStoredByTheNamingRuleAndAnalysed) {
             << run.Out;
     }
     EXPECT_NE(run.Out.find("\"TotalHits\": 6"), std::string::npos) << run.Out;
+}
+
+// A fetched log is stored as any new file is: 0666 less the umask, by either client.
+TEST_F(FetchCliTest, StoredLogsGetTheModeOfANewFile) {
+    namespace fs = std::filesystem;
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(0)}) {
+        fs::remove_all(program_.Path() / "DownloadFiles");
+        fs::create_directory(program_.Path() / "DownloadFiles");
+        const mode_t before = umask(mask);
+        const TRun run = Run({"--fetch", Ftp("webmaster:s3cret@", "/logs/access.log"), "--fetch",
+                              Http("/logs/access.log")});
+        umask(before);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        for (const char* name : {"access.log", "access0.log"})
+            EXPECT_EQ(fs::status(Downloaded(name)).permissions(), fs::perms(0666 & ~mask))
+                << name << " under umask " << std::oct << mask;
+    }
 }
 
 TEST_F(FetchCliTest, NoMessageAndNoFileNameShowsThePassword) {

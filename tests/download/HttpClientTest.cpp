@@ -36,7 +36,7 @@ class HttpClientTest : public ::testing::Test {
     THttpRequest Request(const std::string& address) const {
         THttpRequest request;
         request.Address = address;
-        request.TempFolder = temp_.Path().string();
+        request.Folder = temp_.Path().string();
         return request;
     }
 
@@ -79,10 +79,11 @@ TEST_F(HttpClientTest, A200AnswerIsStoredWithAndWithoutAnnouncedLength) {
         EXPECT_EQ(std::count(recorder.AllAnnounced.begin(), recorder.AllAnnounced.end(), announced),
                   recorder.AllAnnounced.size())
             << path;
-        // The body alone is left in the temporary folder, under a "qlx" name.
+        // The body alone is left in the request's folder, as a part file.
         EXPECT_EQ(Names(temp_),
                   std::vector<std::string>({std::filesystem::path(outcome.File).filename()}));
-        EXPECT_TRUE(Names(temp_)[0].starts_with("qlx"));
+        EXPECT_TRUE(Names(temp_)[0].starts_with(PartFilePrefix));
+        EXPECT_TRUE(Names(temp_)[0].ends_with(PartFileSuffix));
         EXPECT_EQ(ReadWholeFile(outcome.File), LogText);
         EXPECT_TRUE(Store(outcome, address));
     }

@@ -41,7 +41,7 @@ std::string FetchWithError(const std::string& path, const TTempDir& folder,
     const TTestServer server("hostile_servers.py", {"http"});
     THttpRequest request;
     request.Address = "http://127.0.0.1:" + std::to_string(server.Port()) + path;
-    request.TempFolder = folder.Path().string();
+    request.Folder = folder.Path().string();
     request.Limits.MaxFileBytes = maxFileBytes;
     TEnd end;
     const TTransferOutcome outcome = HttpGet(request, Recording(end));
@@ -84,7 +84,7 @@ TEST(HostileDownloadTest, AWebServerThatStallsAfterItsHeaders) {
     const TTestServer server("hostile_servers.py", {"http"});
     THttpRequest request;
     request.Address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/silent";
-    request.TempFolder = temp.Path().string();
+    request.Folder = temp.Path().string();
     request.Limits.StallSeconds = 1;
     TEnd end;
     const TTransferOutcome outcome = HttpGet(request, Recording(end));

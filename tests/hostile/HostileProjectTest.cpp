@@ -14,7 +14,7 @@ namespace {
 constexpr int PathCount = 100000;
 
 // 100,000 different spellings of the same file's path ("dir/./" and "dir//" in every mix):
-// the list compares texts, so each is a row of its own, and no 100,000 files are needed.
+// the list knows them all for that one file.
 std::string Spelling(const std::filesystem::path& folder, int number) {
     std::string path = folder.string();
     for (int bit = 0; bit < 17; ++bit)
@@ -42,10 +42,13 @@ TEST(HostileProjectTest, AProjectOf100000PathsListsEachOnce) {
     for (const std::string& path : read)
         if (const TAdmission outcome = list.Add(path); outcome != TAdmission::Added)
             messages.push_back(AdmissionMessage(outcome, path));
-    ASSERT_EQ(list.Rows().size(), static_cast<std::size_t>(PathCount));
-    EXPECT_EQ(list.Rows().back().Path, paths[PathCount - 1]);
-    EXPECT_EQ(messages, std::vector<std::string>({"Unsupported file format : " + paths[PathCount],
-                                                  paths.front() + " is already in the list."}));
+    ASSERT_EQ(list.Rows().size(), 1u);
+    EXPECT_EQ(list.Rows().front().Path, paths.front());
+    ASSERT_EQ(messages.size(), static_cast<std::size_t>(PathCount + 1));
+    for (int i = 1; i < PathCount; ++i)
+        ASSERT_EQ(messages[i - 1], paths[i] + " is already in the list.");
+    EXPECT_EQ(messages[PathCount - 1], "Unsupported file format : " + paths[PathCount]);
+    EXPECT_EQ(messages[PathCount], paths.front() + " is already in the list.");
 }
 
 } // namespace

@@ -32,8 +32,13 @@ TEST(LogListTest, AdmissionProbesFirstThenIgnoresLetterCase) {
     EXPECT_EQ(list.Add(lower), TAdmission::Duplicate);
     EXPECT_EQ(list.Add(longer), TAdmission::Added); // equal texts only, not a prefix
     EXPECT_EQ(list.Add(unsupported), TAdmission::Unsupported);
-    // A missing file is refused by the probe before the duplicate test is made.
-    EXPECT_EQ(list.Add((dir.Path() / "Access.LOG").string()), TAdmission::Unsupported);
+    // A missing file is refused before the duplicate test is made; it keeps the message of
+    // an unsupported one.
+    const std::string missing = (dir.Path() / "Access.LOG").string();
+    EXPECT_EQ(list.Add(missing), TAdmission::Missing);
+    EXPECT_EQ(list.Add((dir.Path() / "notes.txt/access.log").string()), TAdmission::Missing);
+    EXPECT_EQ(AdmissionMessage(TAdmission::Missing, missing),
+              "Unsupported file format : " + missing);
     ASSERT_EQ(list.Rows().size(), 2u);
     const TLogRow& row = list.Rows()[0];
     EXPECT_EQ(row.Path, lower);
@@ -83,6 +88,59 @@ TEST(LogListTest, DuplicateTestFoldsOnlyTheLettersAToZ) {
         emptied.Remove({0});
         EXPECT_EQ(emptied.Add(added), TAdmission::Added) << c.Listed << " removed";
     }
+}
+
+// The same file under another spelling, through a link or a hard link is a duplicate,
+// whichever spelling came first; a different file is not. Relative spellings are taken from
+// the working folder.
+TEST(LogListTest, OneFileUnderAnyNameIsOneRow) {
+    TTempDir dir;
+    dir.Write("order.log", NcsaLine);
+    dir.Write("other.log", NcsaLine);
+    std::filesystem::create_directory(dir.Path() / "sub");
+    std::filesystem::create_symlink(dir.Path() / "order.log", dir.Path() / "sub" / "link.log");
+    std::filesystem::create_hard_link(dir.Path() / "order.log", dir.Path() / "hard.log");
+    std::filesystem::create_directory_symlink(dir.Path(), dir.Path() / "sub" / "up");
+    const std::string absolute = (dir.Path() / "order.log").string();
+    struct TCase {
+        std::string Listed;
+        std::string Added;
+        TAdmission Outcome;
+    };
+    const TCase cases[] = {
+        {"order.log", "./order.log", TAdmission::Duplicate},
+        {"order.log", "sub/../order.log", TAdmission::Duplicate},
+        {"order.log", ".//sub/./../order.log", TAdmission::Duplicate},
+        {"order.log", absolute, TAdmission::Duplicate},
+        {"sub/link.log", "order.log", TAdmission::Duplicate},
+        {"order.log", "sub/up/order.log", TAdmission::Duplicate},
+        {"hard.log", "order.log", TAdmission::Duplicate},
+        {"order.log", "other.log", TAdmission::Added},
+        {"sub/link.log", "other.log", TAdmission::Added},
+    };
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    for (const TCase& c : cases) {
+        for (const auto& [first, second] :
+             {std::pair(c.Listed, c.Added), std::pair(c.Added, c.Listed)}) {
+            TLogList list;
+            EXPECT_EQ(list.Add(first), TAdmission::Added) << first;
+            EXPECT_EQ(list.Add(second), c.Outcome) << first << " then " << second;
+            // Once the row is removed, the file may enter again by the other name.
+            list.Remove({0});
+            if (c.Outcome == TAdmission::Duplicate)
+                EXPECT_EQ(list.Add(second), TAdmission::Added)
+                    << first << " removed, then " << second;
+        }
+    }
+    // Standard input is only itself, also beside a file named "-".
+    dir.Write("-", NcsaLine);
+    TLogList list;
+    EXPECT_EQ(list.AddStandardInput(), TAdmission::Added);
+    EXPECT_EQ(list.Add("-"), TAdmission::Added);
+    EXPECT_EQ(list.Add("./-"), TAdmission::Duplicate);
+    EXPECT_EQ(list.AddStandardInput(), TAdmission::Duplicate);
+    std::filesystem::current_path(before);
 }
 
 TEST(LogListTest, RemovingRowsKeepsTheOthersInOrder) {
