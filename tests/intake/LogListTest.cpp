@@ -128,9 +128,10 @@ TEST(LogListTest, OneFileUnderAnyNameIsOneRow) {
             EXPECT_EQ(list.Add(second), c.Outcome) << first << " then " << second;
             // Once the row is removed, the file may enter again by the other name.
             list.Remove({0});
-            if (c.Outcome == TAdmission::Duplicate)
+            if (c.Outcome == TAdmission::Duplicate) {
                 EXPECT_EQ(list.Add(second), TAdmission::Added)
                     << first << " removed, then " << second;
+            }
         }
     }
     // Standard input is only itself, also beside a file named "-".
