@@ -64,8 +64,15 @@ void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& t
         WriteTraffic(json, traffic);
         if (table.Estimated())
             json.Key("hitsError").Integer(table.HitsError());
-        if (visits != nullptr)
-            json.Key("visits").Integer(visits->VisitsOf(key));
+        if (visits != nullptr) {
+            // A host outside the sample of a table past its budget: not known.
+            const std::optional<std::int64_t> count = visits->VisitsOf(key);
+            json.Key("visits");
+            if (count)
+                json.Integer(*count);
+            else
+                json.Null();
+        }
         json.EndObject();
     }
     json.EndArray().EndObject();
@@ -89,6 +96,7 @@ std::array<TTrafficTable*, 9> TDetailTables::TrafficTables() {
 void TDetailTables::SetBudget(TMemoryBudget* budget) {
     for (TTrafficTable* table : TrafficTables())
         table->SetBudget(budget);
+    Visits.SetBudget(budget);
 }
 
 void TDetailTables::Merge(const TDetailTables& other, std::int64_t visitGap) {
@@ -101,6 +109,19 @@ void TDetailTables::Merge(const TDetailTables& other, std::int64_t visitGap) {
     for (std::size_t table = 0; table < mine.size(); ++table)
         mine[table]->Merge(*theirs[table]);
     Visits.Merge(other.Visits, visitGap);
+}
+
+void TDetailTables::Absorb(TDetailTables&& other, std::int64_t visitGap) {
+    for (const auto& [day, traffic] : other.Days)
+        Days[day] += traffic;
+    for (std::size_t hour = 0; hour < Hours.size(); ++hour)
+        Hours[hour] += other.Hours[hour];
+    const auto theirs = other.TrafficTables();
+    const auto mine = TrafficTables();
+    for (std::size_t table = 0; table < mine.size(); ++table)
+        mine[table]->Absorb(std::move(*theirs[table]));
+    Visits.Merge(other.Visits, visitGap);
+    other.Clear();
 }
 
 void TDetailTables::Subtract(const TDetailTables& other) {

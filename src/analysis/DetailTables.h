@@ -38,6 +38,9 @@ struct TDetailTables {
     // Adds `other`, gathered over lines that come after this table's lines; `visitGap`: the
     // session gap in seconds.
     void Merge(const TDetailTables& other, std::int64_t visitGap);
+    // The same, taking the tables: each gives back its room in the budget before its entries
+    // are added here, so that tables gathered apart never need the budget twice over.
+    void Absorb(TDetailTables&& other, std::int64_t visitGap);
     // Takes back out `other`, gathered over lines that were all gathered here too, but for
     // the visits, which cannot be taken back: a reader that may need to gathers them apart.
     void Subtract(const TDetailTables& other);

@@ -497,8 +497,8 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     if (options.Tables == nullptr)
         return;
     foldTaken();
-    for (const TDetailTables& tables : workerTables)
-        options.Tables->Merge(tables, visitGap);
+    for (TDetailTables& tables : workerTables)
+        options.Tables->Absorb(std::move(tables), visitGap);
     // Chunks still in the window were counted after the file stopped.
     TDetailTables undo;
     TChunkResult scratch;
@@ -511,12 +511,14 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     options.Tables->Subtract(undo);
 }
 
-void SetVisitTotals(TAnalysisStruct& info, const TVisitTotals& totals) {
+void SetVisitTotals(TAnalysisStruct& info, const TVisitTable& visits) {
+    const TVisitTotals totals = visits.Totals();
     info.TotalVisits = totals.Visits;
     info.TotalHosts = totals.Hosts;
     info.HostsVisitingOnce = totals.HostsVisitingOnce;
     info.HostsVisitingMore = totals.HostsVisitingMore;
     info.VisitSeconds = totals.Seconds;
+    info.VisitsError = visits.Error();
 }
 
 } // namespace
@@ -553,7 +555,7 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
     info.LeftOutLines += static_cast<std::int64_t>(result.LeftOut.Count);
     // The summary covers the lines counted, whether the file was read to its end or not.
     if (options.Tables != nullptr)
-        SetVisitTotals(info, options.Tables->Visits.Totals());
+        SetVisitTotals(info, options.Tables->Visits);
     ComputeSummary(info);
     if (options.Progress)
         options.Progress(result.Error ? std::min(end.Taken, total) : total, total);

@@ -49,6 +49,8 @@ void WriteResultsJson(TJsonWriter& json, const TAnalysisStruct& info) {
     json.Key("AvgBytesPerVisit").Integer(info.AvgBytesPerVisit);
     json.Key("AvgVisitSeconds").Integer(info.AvgVisitSeconds);
     json.Key("AvgVisitTimeText").String(FormatDuration(info.AvgVisitSeconds));
+    if (info.VisitsError > 0.0)
+        json.Key("VisitsError").Real(info.VisitsError);
     json.EndObject();
 }
 

@@ -299,6 +299,13 @@ template <typename TValue> const TValue* TKeyTable<TValue>::Find(std::string_vie
     return slot.Hash == 0 ? nullptr : &slot.Value;
 }
 
+template <typename TValue> void TKeyTable<TValue>::Free() {
+    decltype(slots_)().swap(slots_);
+    std::vector<std::size_t>().swap(used_);
+    std::vector<char>().swap(keys_);
+    Account();
+}
+
 template <typename TValue> void TKeyTable<TValue>::Clear() {
     for (const std::size_t index : used_)
         slots_[index] = TSlot{};
@@ -425,6 +432,37 @@ void TTrafficTable::Merge(const TTrafficTable& other) {
     const std::int64_t added = addedHits_ + other.addedHits_;
     other.ForEach([&](std::string_view key, const TTraffic& traffic) { Add(key, traffic); });
     largestBytes_ = std::max(largestBytes_, other.largestBytes_);
+    addedHits_ = added;
+}
+
+void TTrafficTable::Absorb(TTrafficTable&& other) {
+    if (empty() && !estimated_ && addedHits_ == 0) {
+        TMemoryBudget* budget = Budget();
+        *this = std::move(other);
+        SetBudget(budget);
+        return;
+    }
+    std::string keys;
+    std::vector<std::pair<std::size_t, TTraffic>> entries;
+    entries.reserve(other.size());
+    other.ForEach([&](std::string_view key, const TTraffic& traffic) {
+        entries.emplace_back(key.size(), traffic);
+        keys.append(key);
+    });
+    if (other.estimated_ && !estimated_)
+        BecomeEstimate();
+    if (estimated_)
+        sample_.Merge(other.sample_);
+    hitsError_ += other.hitsError_;
+    largestBytes_ = std::max(largestBytes_, other.largestBytes_);
+    const std::int64_t added = addedHits_ + other.addedHits_;
+    other.Free();
+    other.Clear();
+    std::size_t offset = 0;
+    for (const auto& [length, traffic] : entries) {
+        Add(std::string_view(keys.data() + offset, length), traffic);
+        offset += length;
+    }
     addedHits_ = added;
 }
 

@@ -95,6 +95,8 @@ template <typename TValue> class TKeyTable {
     bool empty() const { return used_.empty(); }
     // Empties the table and keeps its memory for the next use.
     void Clear();
+    // Empties the table and gives its memory back.
+    void Free();
 
     template <typename Visit> void ForEach(Visit&& visit) const {
         for (const std::size_t index : used_)
@@ -173,6 +175,9 @@ class TTrafficTable : public TKeyTable<TTraffic> {
     void Add(std::string_view key, const TTraffic& traffic) { Add(key, HashOf(key), traffic); }
     // Adds the traffic of `other`, gathered over other lines.
     void Merge(const TTrafficTable& other);
+    // The same, taking the table: its entries, once copied out, give back their room in the
+    // budget before they are added here.
+    void Absorb(TTrafficTable&& other);
     // Takes back out the traffic of `other`, whose lines were all counted here too; an entry
     // left with no hits goes.
     void Subtract(const TTrafficTable& other);

@@ -1,6 +1,8 @@
 #include "analysis/VisitTable.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -30,10 +32,99 @@ void TVisitTable::Record(THostVisits& entry, const TVisit& visit) {
     ++entry.Earlier;
 }
 
+THostVisits* TVisitTable::SampledEntryOf(std::string_view host, std::uint64_t hash) {
+    for (;;) {
+        if (!Holds(hash))
+            return nullptr;
+        if (!RoomForRecord()) {
+            Halve();
+            continue;
+        }
+        const std::size_t hosts = hosts_.size();
+        THostVisits* entry = hosts_.TryEntry(host, hash);
+        if (entry == nullptr && hosts_.empty())
+            entry = &hosts_.Entry(host, hash); // no room at all: one host regardless
+        if (entry == nullptr) {
+            Halve();
+            continue;
+        }
+        if (hosts_.size() != hosts)
+            entry->Index = static_cast<std::uint32_t>(hosts);
+        return entry;
+    }
+}
+
+bool TVisitTable::RoomForRecord() {
+    TMemoryBudget* budget = hosts_.Budget();
+    if (budget == nullptr || records_.size() < records_.capacity())
+        return true;
+    const std::size_t growth = std::max<std::size_t>(records_.capacity(), 64) * sizeof(TRecord);
+    if (!budget->Reserve(growth))
+        return records_.empty();
+    recordsReserved_ += growth;
+    return true;
+}
+
+void TVisitTable::AccountRecords() {
+    TMemoryBudget* budget = hosts_.Budget();
+    if (budget == nullptr)
+        return;
+    const std::size_t bytes = records_.capacity() * sizeof(TRecord);
+    if (bytes > recordsReserved_)
+        budget->Force(bytes - recordsReserved_);
+    else
+        budget->Release(recordsReserved_ - bytes);
+    recordsReserved_ = bytes;
+}
+
+void TVisitTable::SetBudget(TMemoryBudget* budget) {
+    if (hosts_.Budget() != nullptr)
+        hosts_.Budget()->Release(recordsReserved_);
+    recordsReserved_ = 0;
+    hosts_.SetBudget(budget);
+    AccountRecords();
+}
+
+void TVisitTable::Halve() {
+    Settle();
+    ++level_;
+    constexpr std::uint32_t gone = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> kept(hosts_.size(), gone);
+    TKeyTable<THostVisits> sample;
+    hosts_.ForEach([&](std::string_view host, const THostVisits& entry) {
+        const std::uint64_t hash = KeyHash(host);
+        if (!Holds(hash))
+            return;
+        THostVisits& copy = sample.Entry(host, hash);
+        copy = entry;
+        copy.Index = static_cast<std::uint32_t>(sample.size() - 1);
+        kept[entry.Index] = copy.Index;
+    });
+    std::size_t count = 0;
+    for (const TRecord& record : records_)
+        if (kept[record.Host] != gone)
+            records_[count++] = {record.Visit, kept[record.Host]};
+    records_.resize(count);
+    records_.shrink_to_fit();
+    settledRecords_ = count;
+    TMemoryBudget* budget = hosts_.Budget();
+    hosts_ = std::move(sample);
+    hosts_.SetBudget(budget);
+    AccountRecords();
+}
+
+double TVisitTable::Error() const {
+    return level_ == 0 || hosts_.empty() ? 0.0
+                                         : 3.0 / std::sqrt(static_cast<double>(hosts_.size()));
+}
+
 void TVisitTable::Add(std::string_view host, std::uint64_t hash, std::int64_t seconds,
                       std::int64_t gap) {
     gap_ = gap;
-    THostVisits& entry = EntryOf(host, hash);
+    THostVisits* sampled = SampledEntryOf(host, hash);
+    if (sampled == nullptr)
+        return;
+    THostVisits& entry = *sampled;
     TVisit& latest = entry.Latest;
     if (latest.First == THostVisits::NoHit) {
         latest = {seconds, seconds};
@@ -62,10 +153,16 @@ void TVisitTable::Merge(const TVisitTable& other, std::int64_t gap) {
         return;
     gap_ = gap;
     other.Settle();
+    while (level_ < other.level_)
+        Halve();
     // The other table's host numbers in this one.
-    std::vector<std::uint32_t> hostOf(other.hosts_.size());
+    constexpr std::uint32_t outside = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> hostOf(other.hosts_.size(), outside);
     other.hosts_.ForEach([&](std::string_view host, const THostVisits& theirs) {
-        THostVisits& entry = EntryOf(host, TKeyTable<THostVisits>::HashOf(host));
+        const std::uint64_t hash = KeyHash(host);
+        if (!Holds(hash))
+            return;
+        THostVisits& entry = EntryOf(host, hash);
         hostOf[theirs.Index] = entry.Index;
         if (entry.Latest.First == THostVisits::NoHit) {
             entry.Latest = theirs.Latest;
@@ -79,7 +176,9 @@ void TVisitTable::Merge(const TVisitTable& other, std::int64_t gap) {
     });
 
     for (const TRecord& record : other.records_)
-        records_.push_back({record.Visit, hostOf[record.Host]});
+        if (hostOf[record.Host] != outside)
+            records_.push_back({record.Visit, hostOf[record.Host]});
+    AccountRecords();
     unsettled_ = true;
 }
 
@@ -130,6 +229,7 @@ void TVisitTable::Clear() {
     records_.clear();
     unsettled_ = false;
     settledRecords_ = 0;
+    level_ = 0;
 }
 
 TVisitTotals TVisitTable::Totals() const {
@@ -143,6 +243,10 @@ TVisitTotals TVisitTable::Totals() const {
     });
     for (const TRecord& record : records_)
         totals.Seconds += record.Visit.Last - record.Visit.First;
+    // A sample of 1 in 2^level_ hosts stands for all of them.
+    for (std::int64_t* figure : {&totals.Visits, &totals.Hosts, &totals.HostsVisitingOnce,
+                                 &totals.HostsVisitingMore, &totals.Seconds})
+        *figure <<= level_;
     return totals;
 }
 
@@ -154,10 +258,14 @@ std::map<std::int64_t, std::int64_t> TVisitTable::VisitsPerDay() const {
     });
     for (const TRecord& record : records_)
         ++days[FloorDiv(record.Visit.First, SecondsPerDay)];
+    for (auto& [day, visits] : days)
+        visits <<= level_;
     return days;
 }
 
-std::int64_t TVisitTable::VisitsOf(std::string_view host) const {
+std::optional<std::int64_t> TVisitTable::VisitsOf(std::string_view host) const {
+    if (!Holds(KeyHash(host)))
+        return std::nullopt;
     Settle();
     const THostVisits* entry = hosts_.Find(host);
     return entry == nullptr ? 0 : std::int64_t{entry->Earlier} + 1;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,12 +48,19 @@ class TVisitTable {
     void Merge(const TVisitTable& other, std::int64_t gap);
     // Empties the table and keeps its memory.
     void Clear();
+    // The memory of the table is taken from `budget` from now on (none: no budget). When the
+    // budget refuses it room, the table keeps the visits of a sample of the hosts, chosen by
+    // their hash, halved as often as needed, and scales its figures up.
+    void SetBudget(TMemoryBudget* budget);
 
+    // Whether the figures are estimates, and three standard errors of them, relative.
+    bool Estimated() const { return level_ != 0; }
+    double Error() const;
     TVisitTotals Totals() const;
     // The visits that began on each day (days since 30 December 1899).
     std::map<std::int64_t, std::int64_t> VisitsPerDay() const;
-    // 0 for a host with no hit.
-    std::int64_t VisitsOf(std::string_view host) const;
+    // 0 for a host with no hit; none for a host outside the sample.
+    std::optional<std::int64_t> VisitsOf(std::string_view host) const;
 
   private:
     // A visit before a host's latest one.
@@ -61,6 +69,14 @@ class TVisitTable {
         std::uint32_t Host = 0; // THostVisits::Index
     };
     THostVisits& EntryOf(std::string_view host, std::uint64_t hash);
+    // The entry of a host of the sample; none when the host fell out of it to make room.
+    THostVisits* SampledEntryOf(std::string_view host, std::uint64_t hash);
+    bool Holds(std::uint64_t hash) const { return level_ == 0 || (hash >> (64 - level_)) == 0; }
+    // Halves the sample of hosts: those whose hash is past the new threshold go.
+    void Halve();
+    // Room in the budget for one more record; false when the budget refuses it.
+    bool RoomForRecord();
+    void AccountRecords();
     void Record(THostVisits& entry, const TVisit& visit);
     // Sorts the records by host and time and joins those that make one visit, once a hit
     // came out of time order or a table was merged in; the readers do it first.
@@ -72,6 +88,8 @@ class TVisitTable {
     mutable bool unsettled_ = false;
     mutable std::size_t settledRecords_ = 0; // records_.size() after the last Settle
     std::int64_t gap_ = 0;
+    unsigned level_ = 0; // the sample holds the hosts whose hash lies below 2^(64 - level_)
+    std::size_t recordsReserved_ = 0;
 };
 
 // The hits of visits held back, in the order they came, to be added to a table later: by a

@@ -100,6 +100,9 @@ struct TAnalysisStruct {
     std::int32_t AvgDownloadsPerVisit = 0;
     std::int64_t AvgBytesPerVisit = 0;
     std::int64_t AvgVisitSeconds = 0;
+    // Past the memory budget, the visit figures come from a sample of the hosts: three
+    // standard errors, relative to each figure; 0 when exact.
+    double VisitsError = 0.0;
 };
 
 struct TDownloadStruct {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,10 @@ class TCsvText {
     TCsvText& Number(std::int64_t value) {
         Separate();
         text_ += std::to_string(value);
+        return *this;
+    }
+    TCsvText& Empty() {
+        Separate();
         return *this;
     }
     void EndRow() {
@@ -83,7 +88,8 @@ TCsvText& TCsvText::Text(std::string_view text) {
 // A number column of a table file: its header and its value for a row.
 struct TCsvColumn {
     std::string_view Name;
-    std::function<std::int64_t(std::string_view key, const TTraffic& traffic)> Value;
+    // None: not known (the visits of a host outside the sample of a table past its budget).
+    std::function<std::optional<std::int64_t>(std::string_view key, const TTraffic& traffic)> Value;
 };
 using TCsvColumns = std::vector<TCsvColumn>;
 using TCsvRows = std::vector<std::pair<std::string_view, TTraffic>>;
@@ -105,8 +111,12 @@ std::string TableFile(std::string_view keyName, const TCsvRows& rows, const TCsv
     csv.EndRow();
     for (const auto& [key, traffic] : rows) {
         csv.Text(key);
-        for (const TCsvColumn& column : columns)
-            csv.Number(column.Value(key, traffic));
+        for (const TCsvColumn& column : columns) {
+            if (const std::optional<std::int64_t> value = column.Value(key, traffic))
+                csv.Number(*value);
+            else
+                csv.Empty();
+        }
         csv.EndRow();
     }
     return csv.Content();
@@ -146,7 +156,8 @@ std::string DailyFile(const TDetailTables& details) {
     TCsvColumns columns = TrafficColumns();
     columns.push_back({"visits", [&](std::string_view date, const TTraffic&) {
                            const auto entry = visits.find(date);
-                           return entry == visits.end() ? std::int64_t{0} : entry->second;
+                           return std::optional<std::int64_t>(
+                               entry == visits.end() ? 0 : entry->second);
                        }});
     return TableFile("date", rows, columns);
 }

@@ -20,6 +20,7 @@ struct TOutcome {
 };
 
 void Read(TOutcome& outcome, const std::string& path, unsigned threads, TMemoryBudget* budget) {
+    outcome.Info.SessionMinutes = 30;
     outcome.Tables.SetBudget(budget);
     TReadOptions options;
     options.Tables = &outcome.Tables;
@@ -98,6 +99,16 @@ TEST(MemoryBudgetTest, PastTheBudgetTheEstimatesKeepTheirBounds) {
                              static_cast<double>(distinct);
         EXPECT_GT(hosts.DistinctError(), 0.0);
         EXPECT_LE(error, hosts.DistinctError()) << hosts.Distinct();
+        // The visits come from a sample of the hosts: each host made one visit.
+        ASSERT_TRUE(outcome.Tables.Visits.Estimated());
+        EXPECT_GT(outcome.Info.VisitsError, 0.0);
+        EXPECT_NE(outcome.Json.find("\"VisitsError\": "), std::string::npos);
+        for (const std::int64_t figure :
+             {outcome.Info.TotalHosts, outcome.Info.TotalVisits, outcome.Info.HostsVisitingOnce})
+            EXPECT_LE(std::abs(static_cast<double>(figure - distinct)) /
+                          static_cast<double>(distinct),
+                      outcome.Info.VisitsError)
+                << figure;
         EXPECT_LE(budget.Used(), budget.Limit() + (64 << 10)) << "a table's first slots";
     }
 }
