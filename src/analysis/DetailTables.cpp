@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -88,9 +89,17 @@ void TDetailTables::Clear() {
     Visits.Clear();
 }
 
-std::array<TTrafficTable*, 9> TDetailTables::TrafficTables() {
+std::array<const TTrafficTable*, 9> TDetailTables::TrafficTables() const {
     return {&Statuses, &Paths[0], &Paths[1],  &Paths[2], &Paths[3],
             &NotFound, &Hosts,    &Referrers, &Agents};
+}
+
+std::array<TTrafficTable*, 9> TDetailTables::TrafficTables() {
+    std::array<TTrafficTable*, 9> tables{};
+    const auto shown = std::as_const(*this).TrafficTables();
+    for (std::size_t table = 0; table < tables.size(); ++table)
+        tables[table] = const_cast<TTrafficTable*>(shown[table]);
+    return tables;
 }
 
 void TDetailTables::SetBudget(TMemoryBudget* budget) {
@@ -104,7 +113,7 @@ void TDetailTables::Merge(const TDetailTables& other, std::int64_t visitGap) {
         Days[day] += traffic;
     for (std::size_t hour = 0; hour < Hours.size(); ++hour)
         Hours[hour] += other.Hours[hour];
-    const auto theirs = const_cast<TDetailTables&>(other).TrafficTables();
+    const auto theirs = other.TrafficTables();
     const auto mine = TrafficTables();
     for (std::size_t table = 0; table < mine.size(); ++table)
         mine[table]->Merge(*theirs[table]);
@@ -132,7 +141,7 @@ void TDetailTables::Subtract(const TDetailTables& other) {
     }
     for (std::size_t hour = 0; hour < Hours.size(); ++hour)
         Hours[hour] -= other.Hours[hour];
-    const auto theirs = const_cast<TDetailTables&>(other).TrafficTables();
+    const auto theirs = other.TrafficTables();
     const auto mine = TrafficTables();
     for (std::size_t table = 0; table < mine.size(); ++table)
         mine[table]->Subtract(*theirs[table]);

@@ -30,6 +30,7 @@ struct TDetailTables {
 
     // The keyed traffic tables, in one order.
     std::array<TTrafficTable*, 9> TrafficTables();
+    std::array<const TTrafficTable*, 9> TrafficTables() const;
     // Their memory is taken from `budget` from now on (none: no budget).
     void SetBudget(TMemoryBudget* budget);
     TMemoryBudget* Budget() const { return Statuses.Budget(); }

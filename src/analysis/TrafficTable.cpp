@@ -424,15 +424,19 @@ void TTrafficTable::Thin() {
 }
 
 void TTrafficTable::Merge(const TTrafficTable& other) {
+    const std::int64_t added = addedHits_ + other.addedHits_;
+    TakeBounds(other);
+    other.ForEach([&](std::string_view key, const TTraffic& traffic) { Add(key, traffic); });
+    addedHits_ = added;
+}
+
+void TTrafficTable::TakeBounds(const TTrafficTable& other) {
     if (other.estimated_ && !estimated_)
         BecomeEstimate();
     if (estimated_)
         sample_.Merge(other.sample_);
     hitsError_ += other.hitsError_;
-    const std::int64_t added = addedHits_ + other.addedHits_;
-    other.ForEach([&](std::string_view key, const TTraffic& traffic) { Add(key, traffic); });
     largestBytes_ = std::max(largestBytes_, other.largestBytes_);
-    addedHits_ = added;
 }
 
 void TTrafficTable::Absorb(TTrafficTable&& other) {
@@ -449,12 +453,7 @@ void TTrafficTable::Absorb(TTrafficTable&& other) {
         entries.emplace_back(key.size(), traffic);
         keys.append(key);
     });
-    if (other.estimated_ && !estimated_)
-        BecomeEstimate();
-    if (estimated_)
-        sample_.Merge(other.sample_);
-    hitsError_ += other.hitsError_;
-    largestBytes_ = std::max(largestBytes_, other.largestBytes_);
+    TakeBounds(other);
     const std::int64_t added = addedHits_ + other.addedHits_;
     other.Free();
     other.Clear();

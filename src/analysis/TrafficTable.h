@@ -203,6 +203,8 @@ class TTrafficTable : public TKeyTable<TTraffic> {
     // the order, and the entries left with none go.
     void Thin();
     void BecomeEstimate();
+    // Takes on the estimate of `other`, whose entries are added here: its sample and bounds.
+    void TakeBounds(const TTrafficTable& other);
 
     bool estimated_ = false;
     std::int64_t hitsError_ = 0;
