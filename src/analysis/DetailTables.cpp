@@ -349,7 +349,11 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
             IsoDate(static_cast<TDateTime>(day)));
         WriteTraffic(json, traffic);
         const auto dayVisits = visits.find(day);
-        json.Key("visits").Integer(dayVisits == visits.end() ? 0 : dayVisits->second);
+        const std::int64_t dayCount = dayVisits == visits.end() ? 0 : dayVisits->second;
+        json.Key("visits").Integer(dayCount);
+        // From a sample of the hosts, past the memory budget: within "visits" ± "visitsError".
+        if (tables.Visits.Estimated())
+            json.Key("visitsError").Integer(tables.Visits.ErrorBound(dayCount));
         json.EndObject();
     }
     json.EndArray().Key("hours").BeginArray();

@@ -114,8 +114,20 @@ void TVisitTable::Halve() {
 }
 
 double TVisitTable::Error() const {
-    return level_ == 0 || hosts_.empty() ? 0.0
-                                         : 3.0 / std::sqrt(static_cast<double>(hosts_.size()));
+    return hosts_.empty() ? 0.0 : ErrorOf(static_cast<std::int64_t>(hosts_.size()) << level_);
+}
+
+double TVisitTable::ErrorOf(std::int64_t figure) const {
+    if (level_ == 0)
+        return 0.0;
+    const std::int64_t sampled = std::max<std::int64_t>(figure >> level_, 1);
+    return 3.0 / std::sqrt(static_cast<double>(sampled));
+}
+
+std::int64_t TVisitTable::ErrorBound(std::int64_t figure) const {
+    // A figure of 0 from the sample may still stand for a few hosts outside it.
+    const std::int64_t least = std::max(figure, std::int64_t{1} << level_);
+    return static_cast<std::int64_t>(std::ceil(static_cast<double>(least) * ErrorOf(figure)));
 }
 
 void TVisitTable::Add(std::string_view host, std::uint64_t hash, std::int64_t seconds,

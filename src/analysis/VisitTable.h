@@ -40,6 +40,15 @@ struct TVisitTotals {
 
 class TVisitTable {
   public:
+    TVisitTable() = default;
+    // A copy has no budget; a move takes the budget and what was taken from it along.
+    TVisitTable(const TVisitTable&) = default;
+    TVisitTable(TVisitTable&&) noexcept = default;
+    TVisitTable& operator=(const TVisitTable&) = delete;
+    TVisitTable& operator=(TVisitTable&&) = delete;
+    // Gives back to the budget the room of the hosts and of the earlier visits.
+    ~TVisitTable() { SetBudget(nullptr); }
+
     // A hit of `host` (whose KeyHash is `hash`) at `seconds`; `gap`: the longest pause, in
     // seconds, within one visit, the same for every hit and table of a run.
     void Add(std::string_view host, std::uint64_t hash, std::int64_t seconds, std::int64_t gap);
@@ -56,6 +65,10 @@ class TVisitTable {
     // Whether the figures are estimates, and three standard errors of them, relative.
     bool Estimated() const { return level_ != 0; }
     double Error() const;
+    // The same for one figure scaled up from the sample (0 when exact), and its bound in
+    // units of the figure: the figure lies within `figure` ± ErrorBound(figure).
+    double ErrorOf(std::int64_t figure) const;
+    std::int64_t ErrorBound(std::int64_t figure) const;
     TVisitTotals Totals() const;
     // The visits that began on each day (days since 30 December 1899).
     std::map<std::int64_t, std::int64_t> VisitsPerDay() const;

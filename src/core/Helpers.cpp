@@ -3,6 +3,7 @@
 #include "core/Version.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -25,6 +26,12 @@ std::string FormatByteSize(std::int64_t size) {
     std::snprintf(text, sizeof text, "%lld.%02lld%s", static_cast<long long>(whole),
                   static_cast<long long>(hundredths), suffix);
     return text;
+}
+
+std::string ErrorPercentText(double relative) {
+    // Tenths of a percent, rounded up: a bound is never shown smaller than it is.
+    const auto tenths = static_cast<std::int64_t>(std::ceil(relative * 1000.0 - 1e-9));
+    return "\u00b1" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
 }
 
 std::string AddTrailingBackslash(const std::string& path) {

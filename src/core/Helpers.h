@@ -14,6 +14,9 @@
 // "1023.99 KB". The separator is always ".", whatever the locale.
 std::string FormatByteSize(std::int64_t size);
 
+// A relative error bound as people read it: 0.0423 is "±4.2%". The separator is always ".".
+std::string ErrorPercentText(double relative);
+
 // The path followed by the native separator, unless it ends with one already.
 std::string AddTrailingBackslash(const std::string& path);
 

@@ -5,9 +5,10 @@
 #include "core/Utf8.h"
 #include "report/PlaceholderSequences.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +31,13 @@ class TCsvText {
     TCsvText& Number(std::int64_t value) {
         Separate();
         text_ += std::to_string(value);
+        return *this;
+    }
+    TCsvText& Real(double value) {
+        Separate();
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        text_.append(text, end);
         return *this;
     }
     TCsvText& Empty() {
@@ -103,6 +111,23 @@ TCsvColumns TrafficColumns() {
     };
 }
 
+// Past the memory budget, the columns of a table that became an estimate gain its bounds:
+// each row's hits, page views and bytes may fall short by up to the errors named.
+TCsvColumns WithErrors(const TTrafficTable& table, const TCsvColumns& columns) {
+    TCsvColumns marked = columns;
+    if (!table.Estimated())
+        return marked;
+    const auto bound = [](std::int64_t error) {
+        return [error](std::string_view, const TTraffic&) {
+            return std::optional<std::int64_t>(error);
+        };
+    };
+    marked.push_back({"hitsError", bound(table.HitsError())});
+    marked.push_back({"pageViewsError", bound(table.HitsError())});
+    marked.push_back({"bytesError", bound(table.BytesError())});
+    return marked;
+}
+
 std::string TableFile(std::string_view keyName, const TCsvRows& rows, const TCsvColumns& columns) {
     TCsvText csv;
     csv.Text(keyName);
@@ -122,11 +147,44 @@ std::string TableFile(std::string_view keyName, const TCsvRows& rows, const TCsv
     return csv.Content();
 }
 
-std::string SummaryFile(const TAnalysisStruct& info) {
+// One file of a detail table: every row, in the order of its top entries.
+struct TTableFile {
+    const char* Name;
+    const TTrafficTable& Table;
+    const TCsvColumns& Columns;
+};
+
+// Past the memory budget, a figure drawn from a sample gets its relative error in a fourth
+// column, and each table that became an estimate a row with its number of distinct keys.
+std::string SummaryFile(const TAnalysisStruct& info, const std::vector<TTableFile>& tables) {
+    const std::vector<TSummaryFigure> figures = SummaryFigures(info);
+    const bool estimated =
+        std::any_of(figures.begin(), figures.end(),
+                    [](const TSummaryFigure& figure) { return figure.Error > 0.0; }) ||
+        std::any_of(tables.begin(), tables.end(),
+                    [](const TTableFile& table) { return table.Table.Estimated(); });
     TCsvText csv;
-    csv.Text("name").Text("number").Text("shown").EndRow();
-    for (const TSummaryFigure& figure : SummaryFigures(info)) {
-        csv.Text(figure.Name).Number(figure.Number).Text(figure.Shown).EndRow();
+    csv.Text("name").Text("number").Text("shown");
+    if (estimated)
+        csv.Text("relativeError");
+    csv.EndRow();
+    for (const TSummaryFigure& figure : figures) {
+        csv.Text(figure.Name).Number(figure.Number).Text(figure.Shown);
+        if (figure.Error > 0.0)
+            csv.Real(figure.Error);
+        else if (estimated)
+            csv.Empty();
+        csv.EndRow();
+    }
+    for (const TTableFile& table : tables) {
+        if (!table.Table.Estimated())
+            continue;
+        const std::int64_t distinct = table.Table.Distinct();
+        csv.Text(std::string("distinct keys of ") + table.Name)
+            .Number(distinct)
+            .Text(std::to_string(distinct))
+            .Real(table.Table.DistinctError())
+            .EndRow();
     }
     return csv.Content();
 }
@@ -153,12 +211,20 @@ std::string DailyFile(const TDetailTables& details) {
     std::map<std::string, std::int64_t, std::less<>> visits;
     for (const auto& [day, count] : details.Visits.VisitsPerDay())
         visits[IsoDate(static_cast<TDateTime>(day))] = count;
+    const auto visitsOf = [&](std::string_view date) {
+        const auto entry = visits.find(date);
+        return entry == visits.end() ? std::int64_t{0} : entry->second;
+    };
     TCsvColumns columns = TrafficColumns();
     columns.push_back({"visits", [&](std::string_view date, const TTraffic&) {
-                           const auto entry = visits.find(date);
-                           return std::optional<std::int64_t>(
-                               entry == visits.end() ? 0 : entry->second);
+                           return std::optional<std::int64_t>(visitsOf(date));
                        }});
+    // From a sample of the hosts: each day's visits within "visits" ± "visitsError".
+    if (details.Visits.Estimated())
+        columns.push_back({"visitsError", [&](std::string_view date, const TTraffic&) {
+                               return std::optional<std::int64_t>(
+                                   details.Visits.ErrorBound(visitsOf(date)));
+                           }});
     return TableFile("date", rows, columns);
 }
 
@@ -175,13 +241,7 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
     const auto paths = [&](TFileKind kind) -> const TTrafficTable& {
         return details.Paths[static_cast<std::size_t>(kind)];
     };
-    // Every row of each table, in the order of its top entries.
-    struct TTableFile {
-        const char* Name;
-        const TTrafficTable& Table;
-        const TCsvColumns& Columns;
-    };
-    const TTableFile tables[] = {
+    const std::vector<TTableFile> tables{
         {"statuses.csv", details.Statuses, traffic},
         {"pages.csv", paths(TFileKind::Page), traffic},
         {"downloads.csv", paths(TFileKind::Download), traffic},
@@ -196,17 +256,17 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
         {"robots.csv", families.Robots, traffic},
     };
     constexpr int fixedFiles = 3; // summary, daily, hourly
-    const int totalFiles = fixedFiles + static_cast<int>(std::size(tables));
+    const int totalFiles = fixedFiles + static_cast<int>(tables.size());
     int written = 0;
     const auto write = [&](std::string_view name, const std::string& content) {
         ReplaceFileContent(reportFolder + PathSeparator + std::string(name), content);
         if (progress)
             progress(++written * 100 / totalFiles);
     };
-    write(CsvSummaryFile, SummaryFile(info));
+    write(CsvSummaryFile, SummaryFile(info, tables));
     write("daily.csv", DailyFile(details));
     write("hourly.csv", HourlyFile(details));
     for (const TTableFile& table : tables)
-        write(table.Name,
-              TableFile("key", TopEntries(table.Table, table.Table.size()), table.Columns));
+        write(table.Name, TableFile("key", TopEntries(table.Table, table.Table.size()),
+                                    WithErrors(table.Table, table.Columns)));
 }

@@ -59,20 +59,25 @@ std::vector<TSummaryFigure> SummaryFigures(const TAnalysisStruct& info) {
     const auto duration = [](std::string_view name, std::int64_t seconds) {
         return TSummaryFigure{name, seconds, FormatDuration(seconds)};
     };
+    // The figures of the visits, estimated with them past the memory budget.
+    const auto visits = [&info](TSummaryFigure figure) {
+        figure.Error = info.VisitsError;
+        return figure;
+    };
     return {
         count("TOTAL_HITS", info.TotalHits),
         count("TOTAL_CACHED_HITS", info.CachedHits),
         count("AVG_HITS_PER_DAY", info.AvgHitsPerDay),
         count("AVG_HITS_PER_HOUR", info.AvgHitsPerHour),
-        count("AVG_HITS_PER_VISITOR", info.AvgHitsPerVisit),
-        count("TOTAL_VISITORS", info.TotalVisits),
-        count("AVG_VISITORS_PER_DAY", info.AvgVisitsPerDay),
-        duration("AVG_VISITORS_TIME", info.AvgVisitSeconds),
-        count("AVG_PGVW_PER_VISITOR", info.AvgPageViewsPerVisit),
-        count("AVG_DLD_PER_VISITOR", info.AvgDownloadsPerVisit),
-        count("TOTAL_IPS", info.TotalHosts),
-        count("VISIT_ONCE", info.HostsVisitingOnce),
-        count("VISIT_MORE_THAN_ONCE", info.HostsVisitingMore),
+        visits(count("AVG_HITS_PER_VISITOR", info.AvgHitsPerVisit)),
+        visits(count("TOTAL_VISITORS", info.TotalVisits)),
+        visits(count("AVG_VISITORS_PER_DAY", info.AvgVisitsPerDay)),
+        visits(duration("AVG_VISITORS_TIME", info.AvgVisitSeconds)),
+        visits(count("AVG_PGVW_PER_VISITOR", info.AvgPageViewsPerVisit)),
+        visits(count("AVG_DLD_PER_VISITOR", info.AvgDownloadsPerVisit)),
+        visits(count("TOTAL_IPS", info.TotalHosts)),
+        visits(count("VISIT_ONCE", info.HostsVisitingOnce)),
+        visits(count("VISIT_MORE_THAN_ONCE", info.HostsVisitingMore)),
         count("TOTAL_PGVW", info.TotalPageViews),
         count("AVG_PGVW_PER_DAY", info.AvgPageViewsPerDay),
         count("TOTAL_DLD", info.TotalDownloads),
@@ -84,7 +89,7 @@ std::vector<TSummaryFigure> SummaryFigures(const TAnalysisStruct& info) {
         size("TOTAL_DATA_TRANSFERRED", info.TotalBytes),
         size("AVG_BANDWIDTH_PER_DAY", info.AvgBytesPerDay),
         size("AVG_BANDWIDTH_PER_HIT", info.AvgBytesPerHit),
-        size("AVG_BANDWIDTH_PER_VISITOR", info.AvgBytesPerVisit),
+        visits(size("AVG_BANDWIDTH_PER_VISITOR", info.AvgBytesPerVisit)),
     };
 }
 

@@ -23,6 +23,9 @@ struct TSummaryFigure {
     std::string_view Name; // its placeholder without the slashes: "TOTAL_HITS"
     std::int64_t Number = 0;
     std::string Shown; // the text the page shows
+    // Past the memory budget, for a figure drawn from a sample: three standard errors of it,
+    // relative to it. 0 for an exact figure.
+    double Error = 0.0;
 };
 // The figures of the summary page, in the order of its template.
 std::vector<TSummaryFigure> SummaryFigures(const TAnalysisStruct& info);

@@ -2,6 +2,7 @@
 
 #include "analysis/ResultsJson.h"
 #include "core/DateTime.h"
+#include "core/Helpers.h"
 #include "core/Json.h"
 #include "report/CsvReport.h"
 
@@ -60,22 +61,25 @@ std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() con
         {"Bytes per hit", std::to_string(Info.AvgBytesPerHit)},
         {"Lines left out", std::to_string(Info.LeftOutLines)},
     };
-    // Visits are formed with the detail tables.
-    if (GatherDetails)
-        rows.insert(
-            rows.end(),
-            {
-                {"Visits", std::to_string(Info.TotalVisits)},
-                {"Visits per day", std::to_string(Info.AvgVisitsPerDay)},
-                {"Hosts", std::to_string(Info.TotalHosts)},
-                {"Hosts that visited once", std::to_string(Info.HostsVisitingOnce)},
-                {"Hosts that visited more than once", std::to_string(Info.HostsVisitingMore)},
-                {"Hits per visit", std::to_string(Info.AvgHitsPerVisit)},
-                {"Page views per visit", std::to_string(Info.AvgPageViewsPerVisit)},
-                {"Downloads per visit", std::to_string(Info.AvgDownloadsPerVisit)},
-                {"Bytes per visit", std::to_string(Info.AvgBytesPerVisit)},
-                {"Time per visit", FormatDuration(Info.AvgVisitSeconds)},
-            });
+    // Visits are formed with the detail tables; past the memory budget, from a sample of the
+    // hosts, and marked as estimates.
+    if (!GatherDetails)
+        return rows;
+    const std::string estimate =
+        Info.VisitsError > 0.0 ? " (estimate, " + ErrorPercentText(Info.VisitsError) + ")" : "";
+    const auto visits = [&](std::string name, const std::string& value) {
+        rows.emplace_back(std::move(name), value + estimate);
+    };
+    visits("Visits", std::to_string(Info.TotalVisits));
+    visits("Visits per day", std::to_string(Info.AvgVisitsPerDay));
+    visits("Hosts", std::to_string(Info.TotalHosts));
+    visits("Hosts that visited once", std::to_string(Info.HostsVisitingOnce));
+    visits("Hosts that visited more than once", std::to_string(Info.HostsVisitingMore));
+    visits("Hits per visit", std::to_string(Info.AvgHitsPerVisit));
+    visits("Page views per visit", std::to_string(Info.AvgPageViewsPerVisit));
+    visits("Downloads per visit", std::to_string(Info.AvgDownloadsPerVisit));
+    visits("Bytes per visit", std::to_string(Info.AvgBytesPerVisit));
+    visits("Time per visit", FormatDuration(Info.AvgVisitSeconds));
     return rows;
 }
 

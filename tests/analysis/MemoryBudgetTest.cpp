@@ -109,6 +109,12 @@ TEST(MemoryBudgetTest, PastTheBudgetTheEstimatesKeepTheirBounds) {
                           static_cast<double>(distinct),
                       outcome.Info.VisitsError)
                 << figure;
+        // The one day's visits, within the bound stated for them.
+        const auto days = outcome.Tables.Visits.VisitsPerDay();
+        ASSERT_EQ(days.size(), 1u);
+        const std::int64_t dayVisits = days.begin()->second;
+        EXPECT_LE(std::abs(dayVisits - distinct), outcome.Tables.Visits.ErrorBound(dayVisits));
+        EXPECT_NE(outcome.Json.find("\"visitsError\": "), std::string::npos);
         EXPECT_LE(budget.Used(), budget.Limit() + (64 << 10)) << "a table's first slots";
     }
 }

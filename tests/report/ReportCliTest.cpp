@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -97,6 +98,50 @@ TEST_F(ReportCliTest, CsvFormatWritesTheCsvFilesInPlaceOfThePages) {
               std::string::npos);
     EXPECT_TRUE(fs::is_regular_file(elsewhere_.Path() / "summary.csv"));
     EXPECT_FALSE(fs::exists(elsewhere_.Path() / "index.htm"));
+}
+
+// Past the memory budget the plain summary and the CSV files mark each estimate with its
+// bound; within it, nothing is marked.
+TEST_F(ReportCliTest, PastTheMemoryBudgetEveryEstimateIsMarked) {
+    std::string flood;
+    for (int host = 0; host < 60000; ++host)
+        flood += "h" + std::to_string(host) + " - - [10/Oct/2000:13:55:36 -0700] \"GET /p" +
+                 std::to_string(host) + ".html HTTP/1.0\" 200 100\n";
+    const std::string log = program_.Write("flood.log", flood);
+    const auto header = [](const fs::path& file) {
+        const std::string text = ReadWholeFile(file);
+        return text.substr(0, text.find("\r\n"));
+    };
+    const TProgramRun past =
+        Run({"--memory", "1", "--format", "csv", "--report", elsewhere_.Path().string(), log});
+    EXPECT_EQ(past.Status, 0) << past.Output;
+    EXPECT_TRUE(std::regex_search(past.Output, std::regex("\nVisits +[0-9]+ \\(estimate, \u00b1")))
+        << past.Output;
+    const std::string summary = ReadWholeFile(elsewhere_.Path() / "summary.csv");
+    EXPECT_EQ(header(elsewhere_.Path() / "summary.csv"),
+              "\xEF\xBB\xBFname,number,shown,relativeError");
+    EXPECT_NE(summary.find("\r\nTOTAL_HITS,60000,60000,\r\n"), std::string::npos) << summary;
+    EXPECT_TRUE(
+        std::regex_search(summary, std::regex("\r\nTOTAL_VISITORS,[0-9]+,[0-9]+,0\\.[0-9]+\r\n")))
+        << summary;
+    EXPECT_NE(summary.find("\r\ndistinct keys of hosts.csv,"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\r\ndistinct keys of pages.csv,"), std::string::npos) << summary;
+    EXPECT_EQ(header(elsewhere_.Path() / "hosts.csv"),
+              "\xEF\xBB\xBFkey,hits,pageViews,bytes,visits,hitsError,pageViewsError,bytesError");
+    EXPECT_EQ(header(elsewhere_.Path() / "daily.csv"),
+              "\xEF\xBB\xBF"
+              "date,hits,pageViews,bytes,visits,visitsError");
+    EXPECT_EQ(header(elsewhere_.Path() / "statuses.csv"), "\xEF\xBB\xBFkey,hits,pageViews,bytes");
+
+    TTempDir within;
+    const TProgramRun exact = Run({"--format", "csv", "--report", within.Path().string(), log});
+    EXPECT_EQ(exact.Status, 0) << exact.Output;
+    EXPECT_TRUE(std::regex_search(exact.Output, std::regex("\nVisits +60000\n"))) << exact.Output;
+    EXPECT_EQ(exact.Output.find("estimate"), std::string::npos) << exact.Output;
+    EXPECT_EQ(header(within.Path() / "summary.csv"), "\xEF\xBB\xBFname,number,shown");
+    EXPECT_EQ(header(within.Path() / "hosts.csv"), "\xEF\xBB\xBFkey,hits,pageViews,bytes,visits");
+    EXPECT_EQ(header(within.Path() / "daily.csv"), "\xEF\xBB\xBF"
+                                                   "date,hits,pageViews,bytes,visits");
 }
 
 TEST_F(ReportCliTest, OptionWithoutItsValueIsAUsageError) {

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -48,8 +49,9 @@ struct TBuiltReport {
     TDetailTables Tables;
 };
 
-void BuildFromLog(TBuiltReport& built, const std::string& log) {
+void BuildFromLog(TBuiltReport& built, const std::string& log, TMemoryBudget* budget = nullptr) {
     TTempDir logs;
+    built.Tables.SetBudget(budget);
     TReadOptions reading;
     reading.Tables = &built.Tables;
     const TFileAnalysis analysis =
@@ -218,7 +220,47 @@ TEST(ReportDataTest, TheSummaryPageTellsTheLinesLeftOut) {
         << told;
     const std::string quiet = LoadedPage(chromium, clean.Report.Path() / "r01.htm");
     EXPECT_NE(quiet.find("data-report=\"drawn\""), std::string::npos) << quiet;
-    EXPECT_NE(quiet.find("data-note=\"leftOut\" hidden=\"\"></p>"), std::string::npos) << quiet;
+    for (const char* note : {"leftOut", "tablesEstimate", "visitsEstimate"})
+        EXPECT_NE(quiet.find("data-note=\"" + std::string(note) + "\" hidden=\"\"></p>"),
+                  std::string::npos)
+            << note << "\n"
+            << quiet;
+}
+
+// Past the memory budget the summary page tells which figures are estimates, the tables
+// that became estimates say so with their bounds, and each day's visits show theirs.
+TEST(ReportDataTest, PastTheMemoryBudgetThePagesMarkTheEstimates) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    std::string flood;
+    for (int host = 0; host < 40000; ++host)
+        flood += "h" + std::to_string(host) + " - - [10/Oct/2000:13:55:36 -0700] \"GET /p" +
+                 std::to_string(host) + ".html HTTP/1.0\" 200 100\n";
+    TMemoryBudget budget(1 << 20);
+    TBuiltReport built;
+    BuildFromLog(built, flood, &budget);
+    ASSERT_TRUE(built.Tables.Hosts.Estimated());
+    ASSERT_GT(built.Info.VisitsError, 0.0);
+
+    const std::string summary = LoadedPage(chromium, built.Report.Path() / "r01.htm");
+    EXPECT_NE(summary.find("data-report=\"drawn\""), std::string::npos) << summary;
+    EXPECT_NE(summary.find("data-note=\"visitsEstimate\">Estimates: the analysis reached its "
+                           "memory budget"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("data-note=\"tablesEstimate\">The analysis reached its memory budget"),
+              std::string::npos)
+        << summary;
+    const std::string hosts = LoadedPage(chromium, built.Report.Path() / "r07.htm");
+    EXPECT_NE(hosts.find("<p class=\"table-caption estimate\">Estimate: the analysis reached its "
+                         "memory budget. The "),
+              std::string::npos)
+        << hosts;
+    EXPECT_NE(hosts.find("too low, and each amount of data up to "), std::string::npos) << hosts;
+    const std::string days = LoadedPage(chromium, built.Report.Path() / "r02.htm");
+    EXPECT_TRUE(std::regex_search(days, std::regex("<td class=\"num\">[0-9,]+ \u00b1[0-9,]+</td>")))
+        << days;
 }
 
 // A log of 300,000 distinct days: the daily page draws its chart and its table, where a

@@ -13,6 +13,7 @@
   // ---- Formatting ----
 
   function count(n) {
+    if (n === null || n === undefined) return "\u2013";
     return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ",");
   }
 
@@ -123,7 +124,8 @@
     return { field: "bytes", kind: "bytes", label: "Data", base: function () { return results().TotalBytes; } };
   }
   function visitsColumn() {
-    return { field: "visits", kind: "count", label: "Visits", base: function () { return results().TotalVisits; } };
+    // Past the memory budget a day's visits come with their bound ("visitsError").
+    return { field: "visits", kind: "count", label: "Visits", errorField: "visitsError", base: function () { return results().TotalVisits; } };
   }
   function allHits() {
     return results().TotalHits;
@@ -134,6 +136,7 @@
     return {
       rows: function () { return data.details[name].top; },
       distinct: function () { return data.details[name].distinct; },
+      estimate: function () { return data.details[name].estimate; },
       noun: noun,
       columns: [{ field: "key", kind: keyKind || "logText", label: keyLabel }].concat(columns),
       sort: "hits"
@@ -208,7 +211,10 @@
   function cellText(column, row) {
     var value = row[column.field];
     switch (column.kind) {
-      case "count": return count(value);
+      case "count":
+        return column.errorField && row[column.errorField] !== undefined
+          ? count(value) + " \u00b1" + count(row[column.errorField])
+          : count(value);
       case "bytes": return bytes(value);
       case "day": return weekdayDate(value, row.date);
       case "hour": return hourSpan(value);
@@ -230,6 +236,17 @@
         order = String(a.key).localeCompare(String(b.key)); // ties keep a fixed order
       return ascending ? order : -order;
     };
+  }
+
+  // Past the memory budget of the analysis a table keeps only its top entries, with bounds.
+  function estimateCaption(shown, distinct, noun, estimate) {
+    return "Estimate: the analysis reached its memory budget. The " + count(shown) +
+      " with the most hits of about " + count(distinct) + " " + noun + " (" + percentBound(estimate.distinctError) +
+      "); each count of hits or page views may be up to " + count(estimate.hitsError) +
+      " too low, and each amount of data up to " + bytes(estimate.bytesError) + ".";
+  }
+  function percentBound(relative) {
+    return "\u00b1" + (Math.ceil(relative * 1000 - 1e-9) / 10).toFixed(1) + "%";
   }
 
   function drawTable(container, table) {
@@ -298,7 +315,9 @@
             return;
           }
           tr.appendChild(element("td", "num", text));
-          if (bases[index]) {
+          if (bases[index] && row[column.field] === null) {
+            tr.appendChild(element("td", "share")); // not known: no share to show
+          } else if (bases[index]) {
             var share = element("td", "share");
             var bar = element("span", "bar");
             var fill = element("i");
@@ -315,10 +334,13 @@
     }
 
     var distinct = table.distinct ? table.distinct() : rows.length;
-    caption.textContent =
-      distinct <= rows.length
+    var estimate = table.estimate && table.estimate();
+    caption.textContent = estimate
+      ? estimateCaption(rows.length, distinct, table.noun, estimate)
+      : distinct <= rows.length
         ? "All " + count(rows.length) + " " + table.noun + "."
         : "The " + count(rows.length) + " with the most hits of " + count(distinct) + " " + table.noun + ".";
+    if (estimate) caption.className += " estimate";
     render();
     container.replaceChildren(caption, wrap, more);
     window.addEventListener("beforeprint", function () {
@@ -518,6 +540,22 @@
   // ---- Notes: a sentence shown only when it has something to tell ----
 
   var NOTES = {
+    visitsEstimate: function () {
+      var error = results().VisitsError;
+      if (!error) return "";
+      return "Estimates: the analysis reached its memory budget, so the visits were formed for a sample " +
+        "of the hosts and scaled up. The figures of this card are within " + percentBound(error) +
+        " (three standard errors); the hits, page views, downloads and data above are exact.";
+    },
+    tablesEstimate: function () {
+      var names = Object.keys(data.details || {}).filter(function (name) {
+        return data.details[name] && data.details[name].estimate;
+      });
+      if (names.length === 0) return "";
+      return "The analysis reached its memory budget: " + names.length +
+        (names.length === 1 ? " table keeps" : " tables keep") +
+        " only its top entries, with bounds, shown under each such table. Every figure on this card is exact.";
+    },
     leftOut: function () {
       var lines = results().LeftOutLines;
       if (!lines) return "";
