@@ -119,6 +119,19 @@ TEST(MemoryBudgetTest, PastTheBudgetTheEstimatesKeepTheirBounds) {
     }
 }
 
+// Tables that go give their room back, records of earlier visits included: the budget of a
+// run outlives the tables of its threads and of each file.
+TEST(MemoryBudgetTest, TablesGiveBackTheirRoomWhenTheyGo) {
+    TMemoryBudget budget(64 << 20);
+    {
+        TOutcome outcome;
+        Read(outcome, RealLog("elastic-apache_logs.log"), 2, &budget);
+        ASSERT_GT(outcome.Info.TotalVisits, outcome.Info.TotalHosts) << "earlier visits";
+        EXPECT_GT(budget.Used(), 0u);
+    }
+    EXPECT_EQ(budget.Used(), 0u);
+}
+
 // The sample of distinct keys does not depend on how the keys were split or ordered.
 TEST(MemoryBudgetTest, KeySamplesMergeIntoTheSampleOfAllTheirKeys) {
     TKeySample whole, first, second;
