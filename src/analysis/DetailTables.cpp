@@ -324,20 +324,25 @@ void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLo
 
 std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,
                                                               std::size_t limit) {
-    std::vector<std::pair<std::string_view, TTraffic>> entries;
-    entries.reserve(table.size());
-    table.ForEach(
-        [&](std::string_view key, const TTraffic& traffic) { entries.emplace_back(key, traffic); });
-    const auto order = [](const auto& a, const auto& b) {
+    using TEntry = std::pair<std::string_view, TTraffic>;
+    const auto order = [](const TEntry& a, const TEntry& b) {
         return a.second.Hits != b.second.Hits ? a.second.Hits > b.second.Hits : a.first < b.first;
     };
-    if (entries.size() > limit) {
-        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(limit),
-                          entries.end(), order);
-        entries.resize(limit);
-    } else {
-        std::sort(entries.begin(), entries.end(), order);
-    }
+    // The best `limit` entries so far, the least of them on top: the memory follows the
+    // entries asked for, not the size of the table.
+    std::vector<TEntry> entries;
+    entries.reserve(std::min(limit, table.size()));
+    table.ForEach([&](std::string_view key, const TTraffic& traffic) {
+        if (entries.size() < limit) {
+            entries.emplace_back(key, traffic);
+            std::push_heap(entries.begin(), entries.end(), order);
+        } else if (limit != 0 && order({key, traffic}, entries.front())) {
+            std::pop_heap(entries.begin(), entries.end(), order);
+            entries.back() = {key, traffic};
+            std::push_heap(entries.begin(), entries.end(), order);
+        }
+    });
+    std::sort_heap(entries.begin(), entries.end(), order);
     return entries;
 }
 

@@ -363,7 +363,9 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     std::deque<std::unique_ptr<TWork>> window; // read or being read, not yet merged, in order
     std::vector<std::unique_ptr<TWork>> spare;
     // Chunks merged whose hits of visits are still to be added, in file order, by one
-    // thread at a time: the one that holds `foldTurn`.
+    // thread at a time: the one that holds `foldTurn`. They keep their room in the window
+    // until then, so that a table of visits slower than the counting holds the reading
+    // back instead of gathering chunks without end.
     std::deque<std::unique_ptr<TWork>> toFold;
     std::mutex foldTurn;
     const std::int64_t visitGap = VisitGapSeconds(info.SessionMinutes);
@@ -372,9 +374,9 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     bool stop = false; // the file stopped, or a worker failed
     std::exception_ptr failure;
     const std::size_t maxWindow = 2 * threads + 2;
-    // The bytes of the chunks in the window. A chunk may be as long as its longest line;
-    // while the window holds more than its chunks' worth, nothing more is read, so that a
-    // file of long lines holds one of them at a time, not one in each chunk.
+    // The bytes of the chunks in the window and of those whose visits wait. A chunk may be as long
+    // as its longest line; while the window holds more than its chunks' worth, nothing more is
+    // read, so that a file of long lines holds one of them at a time, not one in each chunk.
     std::size_t windowBytes = 0;
     const std::size_t maxWindowBytes = maxWindow * options.ChunkBytes;
     // Puts a merged chunk back for reuse; the memory of a long one goes.
@@ -394,15 +396,16 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         while (!stop && !window.empty() && window.front()->Done) {
             std::unique_ptr<TWork> work = std::move(window.front());
             window.pop_front();
-            windowBytes -= work->Chunk.Text.size();
             stop = !MergeChunk(info, options.Tables, result, work->Result, lineBreaks);
             end.Taken = work->Chunk.Taken;
             end.AnyLine = end.AnyLine || work->Result.AnyLine;
             lineBreaks += work->Result.LineBreaks;
-            if (options.Tables != nullptr)
+            if (options.Tables != nullptr) {
                 toFold.push_back(std::move(work));
-            else
+            } else {
+                windowBytes -= work->Chunk.Text.size();
                 recycle(std::move(work));
+            }
             mergedAny = true;
         }
         if (mergedAny && options.Progress)
@@ -413,22 +416,32 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     // Adds the hits of visits of the merged chunks, unless another thread is at it; called
     // without the lock.
     const auto foldTaken = [&] {
-        std::unique_lock turn(foldTurn, std::try_to_lock);
-        if (!turn)
-            return;
-        for (;;) {
-            std::unique_ptr<TWork> work;
-            {
-                std::lock_guard lock(mutex);
-                if (toFold.empty())
-                    return;
-                work = std::move(toFold.front());
-                toFold.pop_front();
-            }
-            work->Result.PrefixHits.MoveTo(options.Tables->Visits, visitGap);
-            work->Result.MainHits.MoveTo(options.Tables->Visits, visitGap);
+        // A chunk queued while the thread at it was letting go of its turn is seen when it
+        // looks again, once it has let go: none stays behind.
+        const auto anyToFold = [&] {
             std::lock_guard lock(mutex);
-            recycle(std::move(work));
+            return !toFold.empty();
+        };
+        while (anyToFold()) {
+            std::unique_lock turn(foldTurn, std::try_to_lock);
+            if (!turn)
+                return;
+            for (;;) {
+                std::unique_ptr<TWork> work;
+                {
+                    std::lock_guard lock(mutex);
+                    if (toFold.empty())
+                        break;
+                    work = std::move(toFold.front());
+                    toFold.pop_front();
+                }
+                work->Result.PrefixHits.MoveTo(options.Tables->Visits, visitGap);
+                work->Result.MainHits.MoveTo(options.Tables->Visits, visitGap);
+                std::lock_guard lock(mutex);
+                windowBytes -= work->Chunk.Text.size();
+                recycle(std::move(work));
+                roomMade.notify_all();
+            }
         }
     };
 
@@ -438,7 +451,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
             std::unique_lock lock(mutex);
             roomMade.wait(lock, [&] {
                 return stop || sourceDone ||
-                       (window.size() < maxWindow && windowBytes <= maxWindowBytes);
+                       (window.size() + toFold.size() < maxWindow && windowBytes <= maxWindowBytes);
             });
             if (stop || sourceDone)
                 return;

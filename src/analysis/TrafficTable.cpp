@@ -108,6 +108,24 @@ void FreeSlots(void* block, std::size_t bytes, std::size_t alignment) {
     ::operator delete (block, std::align_val_t{alignment});
 }
 
+void* ResizeSlots(void* block, std::size_t bytes, std::size_t newBytes, std::size_t alignment) {
+#if defined(__linux__)
+    if (bytes >= LargePageBytes && newBytes >= LargePageBytes) {
+        // Remapped: the pages move without a copy, and the old and the new block are never
+        // both in memory.
+        void* const moved = ::mremap(block, bytes, newBytes, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED)
+            throw std::bad_alloc();
+        ::madvise(moved, newBytes, MADV_HUGEPAGE);
+        return moved;
+    }
+#endif
+    void* const moved = AllocateSlots(newBytes, alignment);
+    std::memcpy(moved, block, std::min(bytes, newBytes));
+    FreeSlots(block, bytes, alignment);
+    return moved;
+}
+
 std::uint64_t KeyHash(std::string_view key) {
     return KeyHash(key, ProcessHashSeed);
 }
@@ -301,8 +319,8 @@ template <typename TValue> const TValue* TKeyTable<TValue>::Find(std::string_vie
 
 template <typename TValue> void TKeyTable<TValue>::Free() {
     decltype(slots_)().swap(slots_);
-    std::vector<std::size_t>().swap(used_);
-    std::vector<char>().swap(keys_);
+    decltype(used_)().swap(used_);
+    decltype(keys_)().swap(keys_);
     Account();
 }
 
@@ -405,13 +423,14 @@ void TTrafficTable::Thin() {
     const std::int64_t cut = std::max<std::int64_t>(hits[middle], 1);
     hitsError_ += cut;
     // The entries that stay, their keys copied out while the table is emptied.
-    std::string keys;
-    std::vector<std::pair<std::size_t, TTraffic>> kept;
+    std::vector<char, TSlotAllocator<char>> keys;
+    std::vector<std::pair<std::size_t, TTraffic>, TSlotAllocator<std::pair<std::size_t, TTraffic>>>
+        kept;
     ForEach([&](std::string_view key, const TTraffic& traffic) {
         if (traffic.Hits > cut) {
             kept.emplace_back(key.size(),
                               TTraffic{traffic.Hits - cut, traffic.PageViews, traffic.Bytes});
-            keys.append(key);
+            keys.insert(keys.end(), key.begin(), key.end());
         }
     });
     TKeyTable::Clear();
@@ -446,12 +465,13 @@ void TTrafficTable::Absorb(TTrafficTable&& other) {
         SetBudget(budget);
         return;
     }
-    std::string keys;
-    std::vector<std::pair<std::size_t, TTraffic>> entries;
+    std::vector<char, TSlotAllocator<char>> keys;
+    std::vector<std::pair<std::size_t, TTraffic>, TSlotAllocator<std::pair<std::size_t, TTraffic>>>
+        entries;
     entries.reserve(other.size());
     other.ForEach([&](std::string_view key, const TTraffic& traffic) {
         entries.emplace_back(key.size(), traffic);
-        keys.append(key);
+        keys.insert(keys.end(), key.begin(), key.end());
     });
     TakeBounds(other);
     const std::int64_t added = addedHits_ + other.addedHits_;

@@ -31,6 +31,8 @@ struct TTraffic {
 // translations, and the block is mapped in a few steps instead of thousands.
 void* AllocateSlots(std::size_t bytes, std::size_t alignment);
 void FreeSlots(void* block, std::size_t bytes, std::size_t alignment);
+// The block moved to `newBytes`, its first bytes kept; a large block is remapped, not copied.
+void* ResizeSlots(void* block, std::size_t bytes, std::size_t newBytes, std::size_t alignment);
 template <typename T> struct TSlotAllocator {
     using value_type = T;
     TSlotAllocator() = default;
@@ -137,8 +139,8 @@ template <typename TValue> class TKeyTable {
     std::vector<TSlot, TSlotAllocator<TSlot>> slots_;
     // The filled slots, so that going through or emptying a sparse table costs its entries,
     // not its capacity.
-    std::vector<std::size_t> used_;
-    std::vector<char> keys_;
+    std::vector<std::size_t, TSlotAllocator<std::size_t>> used_;
+    std::vector<char, TSlotAllocator<char>> keys_;
     TMemoryBudget* budget_ = nullptr;
     std::size_t reserved_ = 0; // taken from budget_
 };

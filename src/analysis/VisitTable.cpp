@@ -58,10 +58,12 @@ bool TVisitTable::RoomForRecord() {
     TMemoryBudget* budget = hosts_.Budget();
     if (budget == nullptr || records_.size() < records_.capacity())
         return true;
-    const std::size_t growth = std::max<std::size_t>(records_.capacity(), 64) * sizeof(TRecord);
+    const std::size_t capacity = records_.NextCapacity();
+    const std::size_t growth = (capacity - records_.capacity()) * sizeof(TRecord);
     if (!budget->Reserve(growth))
         return records_.empty();
     recordsReserved_ += growth;
+    records_.Reserve(capacity);
     return true;
 }
 
@@ -104,8 +106,8 @@ void TVisitTable::Halve() {
     for (const TRecord& record : records_)
         if (kept[record.Host] != gone)
             records_[count++] = {record.Visit, kept[record.Host]};
-    records_.resize(count);
-    records_.shrink_to_fit();
+    records_.Truncate(count);
+    records_.ShrinkToFit();
     settledRecords_ = count;
     TMemoryBudget* budget = hosts_.Budget();
     hosts_ = std::move(sample);
@@ -187,6 +189,7 @@ void TVisitTable::Merge(const TVisitTable& other, std::int64_t gap) {
         Record(entry, earlier);
     });
 
+    records_.Reserve(records_.size() + other.records_.size());
     for (const TRecord& record : other.records_)
         if (hostOf[record.Host] != outside)
             records_.push_back({record.Visit, hostOf[record.Host]});
@@ -199,6 +202,7 @@ void TVisitTable::Settle() const {
         return;
     // Each host's latest visit joins its records for the sort, and comes back out of it.
     std::vector<THostVisits*> entries(hosts_.size());
+    records_.Reserve(records_.size() + hosts_.size());
     hosts_.ForEachValue([&](THostVisits& entry) {
         entries[entry.Index] = &entry;
         records_.push_back({entry.Latest, entry.Index});
@@ -219,7 +223,7 @@ void TVisitTable::Settle() const {
             records_[kept++] = record;
         }
     }
-    records_.resize(kept);
+    records_.Truncate(kept);
     // Each host's last record goes back to be its latest visit.
     kept = 0;
     for (std::size_t i = 0; i < records_.size(); ++i) {
@@ -231,7 +235,7 @@ void TVisitTable::Settle() const {
             records_[kept++] = records_[i];
         }
     }
-    records_.resize(kept);
+    records_.Truncate(kept);
     settledRecords_ = kept;
     unsettled_ = false;
 }

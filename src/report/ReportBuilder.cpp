@@ -64,7 +64,11 @@ void TReportBuild::WriteReportData() {
     json.BeginObject().Key("results");
     WriteResultsJson(json, info_);
     json.Key("details");
-    WriteDetailsJson(json, details_ != nullptr ? *details_ : TDetailTables{});
+    // The run's own tables, never a copy of them: they may take the whole memory budget.
+    if (details_ != nullptr)
+        WriteDetailsJson(json, *details_);
+    else
+        WriteDetailsJson(json, TDetailTables{});
     json.EndObject();
     script += ";\r\n";
     ReplaceFileContent(reportFolder_ + PathSeparator + ReportDataFile, script);
