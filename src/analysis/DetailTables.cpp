@@ -3,6 +3,7 @@
 #include "core/DateTime.h"
 #include "core/Json.h"
 #include "core/SameText.h"
+#include "core/Utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,7 +62,9 @@ void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& t
     }
     json.Key("top").BeginArray();
     for (const auto& [key, traffic] : TopEntries(table, TopEntryCount)) {
-        json.BeginObject().Key("key").String(key);
+        json.BeginObject().Key("key").String(WrittenKey(key));
+        if (key.size() > WrittenKeyBytes)
+            json.Key("keyBytes").Integer(static_cast<std::int64_t>(key.size()));
         WriteTraffic(json, traffic);
         if (table.Estimated())
             json.Key("hitsError").Integer(table.HitsError());
@@ -320,6 +323,11 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineView& line,
                          const TLineDetails& details) {
     TDetailCollector(tables).CountLine(info, line, details.Host, details.Rest);
+}
+
+std::string WrittenKey(std::string_view key) {
+    return key.size() <= WrittenKeyBytes ? std::string(key)
+                                         : std::string(Utf8Prefix(key, WrittenKeyBytes)) + "...";
 }
 
 std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,

@@ -126,6 +126,13 @@ class TDetailCollector {
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineView& line,
                          const TLineDetails& details);
 
+// A key as the report data, the JSON and the CSV files write it: one longer than
+// WrittenKeyBytes is no page, host or agent but a flood of bytes, and is written cut there
+// (never inside a UTF-8 sequence) and followed by "...", so that the outputs do not take the
+// memory of its line over again.
+inline constexpr std::size_t WrittenKeyBytes = std::size_t{64} << 10;
+std::string WrittenKey(std::string_view key);
+
 // The top `limit` entries of a table, most hits first, then by key.
 std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,
                                                               std::size_t limit);

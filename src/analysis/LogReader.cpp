@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/LogSource.h"
 #include "core/TextLineReader.h"
+#include "core/Utf8.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -18,26 +19,11 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-// The line cut to at most `limit` bytes, not inside a UTF-8 sequence.
-std::string_view CutLine(std::string_view line, std::size_t limit) {
-    if (line.size() <= limit)
-        return line;
-    std::size_t cut = limit;
-    for (int back = 0;
-         back < 3 && cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80; ++back)
-        --cut;
-    return line.substr(0, (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80 ? limit : cut);
-}
-
-} // namespace
-
 void TLeftOutLines::Add(std::uint64_t number, std::string_view message, std::string_view line) {
     ++Count;
     if (First.size() < ListedLeftOutLines)
         First.push_back(
-            {number, std::string(message), std::string(CutLine(line, LeftOutTextBytes))});
+            {number, std::string(message), std::string(Utf8Prefix(line, LeftOutTextBytes))});
 }
 
 void TLeftOutLines::Take(const TLeftOutLines& later, std::uint64_t lineOffset) {

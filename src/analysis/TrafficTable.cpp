@@ -225,8 +225,8 @@ template <typename TValue> std::size_t TKeyTable<TValue>::GrowthFor(std::size_t 
         growth += 64 * sizeof(TSlot);
     else if ((used_.size() + 1) * 2 > slots_.size())
         growth += slots_.size() * sizeof(TSlot);
-    if (keyLength > InlineKeyBytes && keys_.size() + keyLength > keys_.capacity())
-        growth += std::max(keys_.capacity(), keyLength);
+    if (keyLength > InlineKeyBytes)
+        growth += keys_.CapacityFor(keys_.size() + keyLength) - keys_.capacity();
     if (used_.size() == used_.capacity())
         growth += std::max<std::size_t>(used_.capacity(), 1) * sizeof(std::size_t);
     return growth;
@@ -265,7 +265,7 @@ TValue& TKeyTable<TValue>::Insert(std::size_t index, std::string_view key, std::
         std::memcpy(slot.InlineKey, key.data(), key.size());
     } else {
         slot.KeyOffset = keys_.size();
-        keys_.insert(keys_.end(), key.begin(), key.end());
+        keys_.Append(key.data(), key.size());
     }
     used_.push_back(index);
     if (budget_ != nullptr && Footprint() != reserved_)

@@ -7,13 +7,11 @@
 #include "analysis/TrafficTable.h"
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -30,74 +28,6 @@ struct THostVisits {
     TVisit Latest{NoHit, NoHit};
     std::uint32_t Index = 0;   // the host's number in its table, counted from 0 as they came
     std::uint32_t Earlier = 0; // the visits before Latest
-};
-
-// An array of plain records whose memory is the tables' (AllocateSlots): a large block grows
-// by being remapped rather than copied, so that growing never holds the old and the new
-// block at once, and grows by a quarter, so that its unused room stays small.
-template <typename T> class TPlainArray {
-    static_assert(std::is_trivially_copyable_v<T>);
-
-  public:
-    TPlainArray() = default;
-    TPlainArray(const TPlainArray& other) {
-        Reserve(other.size_);
-        if (other.size_ != 0)
-            std::memcpy(data_, other.data_, other.size_ * sizeof(T));
-        size_ = other.size_;
-    }
-    TPlainArray(TPlainArray&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
-    TPlainArray& operator=(const TPlainArray&) = delete;
-    TPlainArray& operator=(TPlainArray&&) = delete;
-    ~TPlainArray() { Reallocate(0); }
-
-    // The capacity the next growth brings.
-    std::size_t NextCapacity() const { return capacity_ + capacity_ / 4 + 1024; }
-    void Reserve(std::size_t capacity) {
-        if (capacity > capacity_)
-            Reallocate(capacity);
-    }
-    void ShrinkToFit() { Reallocate(size_); }
-    void push_back(const T& value) {
-        if (size_ == capacity_)
-            Reallocate(NextCapacity());
-        data_[size_++] = value;
-    }
-    // Keeps the first `count` records, `count` being at most size().
-    void Truncate(std::size_t count) { size_ = count; }
-    void clear() { size_ = 0; }
-
-    std::size_t size() const { return size_; }
-    std::size_t capacity() const { return capacity_; }
-    bool empty() const { return size_ == 0; }
-    T& operator[](std::size_t index) { return data_[index]; }
-    const T& operator[](std::size_t index) const { return data_[index]; }
-    T* begin() { return data_; }
-    T* end() { return data_ + size_; }
-    const T* begin() const { return data_; }
-    const T* end() const { return data_ + size_; }
-
-  private:
-    void Reallocate(std::size_t capacity) {
-        if (capacity == capacity_)
-            return;
-        if (capacity_ == 0)
-            data_ = static_cast<T*>(AllocateSlots(capacity * sizeof(T), alignof(T)));
-        else if (capacity == 0)
-            FreeSlots(data_, capacity_ * sizeof(T), alignof(T));
-        else
-            data_ = static_cast<T*>(
-                ResizeSlots(data_, capacity_ * sizeof(T), capacity * sizeof(T), alignof(T)));
-        if (capacity == 0)
-            data_ = nullptr;
-        capacity_ = capacity;
-    }
-
-    T* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
 };
 
 // What the visits add up to over every host.

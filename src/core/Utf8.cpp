@@ -31,3 +31,13 @@ std::size_t Utf8Sequence(std::string_view text, std::size_t pos, std::uint32_t& 
         return 0;
     return length;
 }
+
+std::string_view Utf8Prefix(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text;
+    std::size_t cut = limit;
+    for (int back = 0;
+         back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back)
+        --cut;
+    return text.substr(0, (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80 ? limit : cut);
+}

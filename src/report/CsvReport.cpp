@@ -135,7 +135,7 @@ std::string TableFile(std::string_view keyName, const TCsvRows& rows, const TCsv
         csv.Text(column.Name);
     csv.EndRow();
     for (const auto& [key, traffic] : rows) {
-        csv.Text(key);
+        csv.Text(WrittenKey(key));
         for (const TCsvColumn& column : columns) {
             if (const std::optional<std::int64_t> value = column.Value(key, traffic))
                 csv.Number(*value);

@@ -113,6 +113,28 @@ TEST(DetailTablesTest, TopEntriesAreExactWithManyDistinctKeys) {
     EXPECT_EQ(top[1].first, "host10999") << "ties in key order";
 }
 
+// A key of a flood of bytes is written cut, never inside a UTF-8 letter, with its length;
+// a key of the longest written length stays whole.
+TEST(DetailTablesTest, KeysPastTheWrittenLengthAreWrittenCut) {
+    TDetailTables tables;
+    std::string flood = "x";
+    for (std::size_t i = 0; i < WrittenKeyBytes; ++i)
+        flood += "\xC3\xA9"; // e acute: a cut at the limit would fall inside one
+    const std::string whole(WrittenKeyBytes, 'a');
+    tables.Agents[flood].Hits = 2;
+    tables.Agents[whole].Hits = 1;
+    std::string json;
+    AppendDetailsJson(json, tables);
+    const std::string cut = WrittenKey(flood);
+    EXPECT_EQ(cut.size(), WrittenKeyBytes - 1 + 3) << "cut before the letter the limit splits";
+    EXPECT_TRUE(cut.ends_with("\xC3\xA9..."));
+    EXPECT_NE(json.find("{\"key\": \"" + cut + "\", \"keyBytes\": " +
+                        std::to_string(flood.size()) + ", \"hits\": 2"),
+              std::string::npos);
+    EXPECT_NE(json.find("{\"key\": \"" + whole + "\", \"hits\": 1"), std::string::npos);
+    EXPECT_EQ(json.find(flood), std::string::npos);
+}
+
 TEST(DetailTablesTest, MergeEqualsOneTable) {
     TTempDir dir;
     const std::string a = "h - - [10/Oct/2000:13:55:36 -0700] \"GET /a.gif HTTP/1.0\" 200 5\n";
