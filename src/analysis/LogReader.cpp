@@ -122,17 +122,10 @@ struct TAccumulator {
     TLeftOutLines LeftOut; // numbered from the chunk's first line
 };
 
-// Leaves new elements uninitialised on resize: a chunk's bytes are read over at once. A
-// large block (a chunk that holds a long line) is mapped apart and goes back to the system
-// when freed, rather than staying with the thread's heap.
-template <typename T> struct TNoInitAllocator : TSlotAllocator<T> {
-    template <typename U> struct rebind { using other = TNoInitAllocator<U>; };
-    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-using TBytes = std::vector<char, TNoInitAllocator<char>>;
+// A chunk's bytes: left uninitialised as they grow, being read over at once; a large block
+// (a chunk that holds a long line) is mapped apart, grows by being remapped, so that a long
+// line is never in memory twice, and goes back to the system when freed.
+using TBytes = TPlainArray<char>;
 
 struct TChunk {
     TBytes Text;
@@ -266,32 +259,29 @@ class TChunkSource {
     bool Next(TChunk& chunk) {
         if (done_)
             return false;
-        chunk.Text.assign(carry_.begin(), carry_.end());
+        chunk.Text.clear();
+        chunk.Text.Append(carry_.data(), carry_.size());
         carry_.clear();
         chunk.Final = false;
         chunk.ReadError.reset();
         for (;;) {
             const std::size_t had = chunk.Text.size();
-            chunk.Text.resize(had + chunkBytes_);
+            chunk.Text.Resize(had + chunkBytes_);
             const std::size_t n =
                 source_.ReadFully(chunk.Text.data() + had, chunkBytes_, chunk.ReadError);
-            chunk.Text.resize(had + n);
+            chunk.Text.Resize(had + n);
             if (chunk.ReadError) {
                 // The unfinished line before the error is not a line of the text.
-                const auto lastLf = std::find(chunk.Text.rbegin(), chunk.Text.rend(), '\n');
-                chunk.Text.resize(static_cast<std::size_t>(chunk.Text.rend() - lastLf));
+                chunk.Text.Truncate(AfterLastLineBreak(chunk.Text, chunk.Text.size()));
                 return End(chunk);
             }
             if (n == 0)
                 return End(chunk);
-            const auto lastLf = std::find(
-                chunk.Text.rbegin(), chunk.Text.rbegin() + static_cast<std::ptrdiff_t>(n), '\n');
-            if (lastLf != chunk.Text.rbegin() + static_cast<std::ptrdiff_t>(n)) {
-                const std::size_t cut =
-                    chunk.Text.size() - static_cast<std::size_t>(lastLf - chunk.Text.rbegin());
-                carry_.assign(chunk.Text.begin() + static_cast<std::ptrdiff_t>(cut),
-                              chunk.Text.end());
-                chunk.Text.resize(cut);
+            const std::size_t cut = AfterLastLineBreak(chunk.Text, n);
+            if (cut != chunk.Text.size() - n) {
+                carry_.clear();
+                carry_.Append(chunk.Text.data() + cut, chunk.Text.size() - cut);
+                chunk.Text.Truncate(cut);
                 chunk.Taken = source_.BytesTaken();
                 return true;
             }
@@ -302,13 +292,23 @@ class TChunkSource {
             const auto start = std::find_if(chunk.Text.begin(), chunk.Text.end(), [](char c) {
                 return static_cast<unsigned char>(c) > 32 || c == 26;
             });
-            chunk.Text.erase(chunk.Text.begin(), start);
+            chunk.Text.EraseFront(static_cast<std::size_t>(start - chunk.Text.begin()));
             if (chunk.Text.size() > MaxLineBytes + 1)
                 return End(chunk);
         }
     }
 
   private:
+    // Where the text after the last line break among the last `tail` bytes begins; where
+    // those bytes begin when they hold none.
+    static std::size_t AfterLastLineBreak(const TBytes& text, std::size_t tail) {
+        const std::size_t from = text.size() - tail;
+        for (std::size_t at = text.size(); at > from; --at)
+            if (text[at - 1] == '\n')
+                return at;
+        return from;
+    }
+
     bool End(TChunk& chunk) {
         chunk.Final = true;
         chunk.Taken = source_.BytesTaken();

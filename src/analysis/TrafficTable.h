@@ -97,6 +97,18 @@ template <typename T> class TPlainArray {
     }
     // Keeps the first `count` records, `count` being at most size().
     void Truncate(std::size_t count) { size_ = count; }
+    // `count` records; those added are left uninitialised, to be written over.
+    void Resize(std::size_t count) {
+        Reserve(CapacityFor(count));
+        size_ = count;
+    }
+    // Drops the first `count` records.
+    void EraseFront(std::size_t count) {
+        if (count == 0)
+            return;
+        std::memmove(data_, data_ + count, (size_ - count) * sizeof(T));
+        size_ -= count;
+    }
     void clear() { size_ = 0; }
 
     std::size_t size() const { return size_; }
