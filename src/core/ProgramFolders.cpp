@@ -33,11 +33,19 @@ fs::path BaseFolder(const char* variable, std::string_view fallback) {
     return HomeFolder() / fallback;
 }
 
-// The program folder, or the user's folder under the XDG base folder when the program
-// folder cannot be written.
-std::string WritableFolder(const std::string& appDir, const char* variable,
-                           std::string_view fallback) {
-    if (access(appDir.c_str(), W_OK) == 0)
+fs::path ShareFolder(const std::string& appDir) {
+    return (fs::path(appDir) / QUORVANE_SHARE_FROM_BIN).lexically_normal();
+}
+
+// An installed program: its files lie in the share folder, not beside it.
+bool RunsInstalled(const std::string& appDir) {
+    return !Exists(fs::path(appDir) / "template") && Exists(ShareFolder(appDir));
+}
+
+// The program folder when it keeps the user's files, else the user's folder under the XDG
+// base folder.
+std::string UserFolder(const std::string& appDir, const char* variable, std::string_view fallback) {
+    if (KeepsUserFilesBeside(appDir))
         return appDir;
     return (BaseFolder(variable, fallback) / ProgramFolderName).string();
 }
@@ -50,19 +58,24 @@ std::string ExecutableFolder() {
     return error ? fs::current_path().string() : executable.parent_path().string();
 }
 
+// An installed program uses the user's folders even where it could write its own (run by
+// root, or from a prefix of the user's), so that its bin/ holds programs alone.
+bool KeepsUserFilesBeside(const std::string& appDir) {
+    return access(appDir.c_str(), W_OK) == 0 && !RunsInstalled(appDir);
+}
+
 std::string ProgramFile(std::string_view name, const std::string& appDir) {
     const fs::path beside = fs::path(appDir) / name;
     if (Exists(beside))
         return beside.string();
-    const fs::path installed =
-        (fs::path(appDir) / QUORVANE_SHARE_FROM_BIN / name).lexically_normal();
+    const fs::path installed = ShareFolder(appDir) / name;
     return Exists(installed) ? installed.string() : beside.string();
 }
 
 std::string SettingsFolder(const std::string& appDir) {
-    return WritableFolder(appDir, "XDG_CONFIG_HOME", ".config");
+    return UserFolder(appDir, "XDG_CONFIG_HOME", ".config");
 }
 
 std::string DataFolder(const std::string& appDir) {
-    return WritableFolder(appDir, "XDG_DATA_HOME", ".local/share");
+    return UserFolder(appDir, "XDG_DATA_HOME", ".local/share");
 }

@@ -309,6 +309,9 @@ std::string DefaultFolder(const TFolderSetting& setting, const std::string& appD
 }
 
 void MakeUserFolders(const std::string& appDir) {
+    // A program folder is laid out by the build and left as it is.
+    if (KeepsUserFilesBeside(appDir))
+        return;
     std::error_code ignored;
     for (const std::string& folder :
          {SettingsFolder(appDir), DefaultFolder(ReportFolderSetting, appDir),

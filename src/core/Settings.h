@@ -118,7 +118,8 @@ std::int32_t DefaultWindowTop(std::int32_t screenHeight);
 std::int32_t DefaultWindowLeft(std::int32_t screenWidth);
 // DataFolder(appDir) + separator + the setting's folder name.
 std::string DefaultFolder(const TFolderSetting& setting, const std::string& appDir = AppDir);
-// Makes the folder of qlx.ini and the default report and download folders where they are
-// missing, as a program starts; a folder that cannot be made is left to the first use to
-// report.
+// Makes the folder of qlx.ini and the default report and download folders in the user's
+// folders where they are missing, as a program starts (a program folder that keeps them
+// is left as the build laid it out); a folder that cannot be made is left to the first use
+// to report.
 void MakeUserFolders(const std::string& appDir = AppDir);

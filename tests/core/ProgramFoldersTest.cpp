@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -48,30 +49,30 @@ TEST(ProgramFoldersTest, AProgramFileIsTakenBesideTheProgramFirstThenFromTheShar
     }
 }
 
-TEST(ProgramFoldersTest, AWritableProgramFolderKeepsTheSettingsAndFoldersBesideTheProgram) {
-    const TPrefix prefix;
-    const std::string bin = prefix.bin.string();
-    EXPECT_EQ(SettingsFilePath(bin), bin + "/qlx.ini");
-    EXPECT_EQ(DefaultFolder(ReportFolderSetting, bin), bin + "/report");
-    EXPECT_EQ(DefaultFolder(DownloadFolderSetting, bin), bin + "/DownloadFiles");
-}
-
-// A read-only program folder sends qlx.ini to the user's configuration folder and the
-// default report and download folders to the user's data folder, by the XDG variables when
-// they hold absolute paths, else under the home. The folders are made at the start and the
-// settings are written there; the program folder stays as it was.
-TEST(ProgramFoldersTest, AReadOnlyProgramFolderKeepsTheUsersFilesInTheUsersFolders) {
+// qlx.ini and the default report and download folders stay beside the program in a program
+// folder of its own that can be written; a read-only or installed program keeps them in
+// the user's folders: by the XDG variables when they hold absolute paths, else under the
+// home. The user's folders are made at the start and the settings are written there.
+TEST(ProgramFoldersTest, TheUsersFilesLieBesideAWritableProgramFolderElseInTheUsersFolders) {
+    enum TLayout { ProgramFolder, ReadOnly, Installed, ProgramFolderBesideAShareFolder };
     struct TCase {
         const char* name;
+        TLayout layout;
         const char* configHome; // relative to the test's folder; nullptr: unset
         const char* dataHome;
-        const char* expectedConfig;
+        const char* expectedConfig; // relative to the test's folder
         const char* expectedData;
     };
     const TCase cases[] = {
-        {"unset", nullptr, nullptr, "home/.config/quorvane", "home/.local/share/quorvane"},
-        {"set", "config", "data", "config/quorvane", "data/quorvane"},
-        {"relative", "", "", "home/.config/quorvane", "home/.local/share/quorvane"},
+        {"program folder", ProgramFolder, nullptr, nullptr, "bin", "bin"},
+        {"beside a share folder", ProgramFolderBesideAShareFolder, nullptr, nullptr, "bin", "bin"},
+        {"read-only", ReadOnly, nullptr, nullptr, "home/.config/quorvane",
+         "home/.local/share/quorvane"},
+        {"read-only, XDG set", ReadOnly, "config", "data", "config/quorvane", "data/quorvane"},
+        {"read-only, XDG relative", ReadOnly, "", "", "home/.config/quorvane",
+         "home/.local/share/quorvane"},
+        {"installed", Installed, nullptr, nullptr, "home/.config/quorvane",
+         "home/.local/share/quorvane"},
     };
     for (const TCase& c : cases) {
         const TPrefix prefix;
@@ -81,7 +82,12 @@ TEST(ProgramFoldersTest, AReadOnlyProgramFolderKeepsTheUsersFilesInTheUsersFolde
             fs::create_directory(root / folder);
             fs::permissions(root / folder, fs::perms::all);
         }
-        fs::permissions(prefix.bin, fs::perms(0555));
+        if (c.layout == ProgramFolderBesideAShareFolder)
+            fs::create_directory(prefix.bin / "template");
+        if (c.layout == ProgramFolder)
+            fs::remove(prefix.share);
+        fs::permissions(prefix.bin, c.layout == ReadOnly ? fs::perms(0555) : fs::perms::all);
+        const std::string bin = prefix.bin.string();
         const std::string result = RunWithoutRoot([&] {
             setenv("HOME", (root / "home").c_str(), 1);
             const auto setOrUnset = [&](const char* variable, const char* value) {
@@ -94,7 +100,6 @@ TEST(ProgramFoldersTest, AReadOnlyProgramFolderKeepsTheUsersFilesInTheUsersFolde
             };
             setOrUnset("XDG_CONFIG_HOME", c.configHome);
             setOrUnset("XDG_DATA_HOME", c.dataHome);
-            const std::string bin = prefix.bin.string();
             MakeUserFolders(bin);
             TSettingsFile(SettingsFilePath(bin)).WriteString(DomainSetting, "www.example.org");
             return SettingsFilePath(bin) + "|" + DefaultFolder(ReportFolderSetting, bin) + "|" +
@@ -108,9 +113,10 @@ TEST(ProgramFoldersTest, AReadOnlyProgramFolderKeepsTheUsersFilesInTheUsersFolde
         EXPECT_EQ(TSettingsFile((config / "qlx.ini").string()).ReadString(DomainSetting),
                   "www.example.org")
             << c.name;
-        EXPECT_TRUE(fs::is_directory(data / "report")) << c.name;
-        EXPECT_TRUE(fs::is_directory(data / "DownloadFiles")) << c.name;
-        EXPECT_TRUE(fs::is_empty(prefix.bin)) << c.name;
+        // The user's folders are made; a program folder is left as the build laid it out.
+        const bool userFolders = std::string_view(c.expectedData) != "bin";
+        EXPECT_EQ(fs::is_directory(data / "report"), userFolders) << c.name;
+        EXPECT_EQ(fs::is_directory(data / "DownloadFiles"), userFolders) << c.name;
     }
 }
 
