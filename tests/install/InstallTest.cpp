@@ -58,7 +58,7 @@ TEST_F(InstallTest, TheLayoutFollowsTheFileSystemHierarchy) {
         "usr/share/man/man1/quorvane-cli.1.gz",
         "usr/share/bash-completion/completions/quorvane-cli",
         "usr/share/doc/quorvane/copyright",
-        "usr/share/doc/quorvane/changelog.Debian.gz",
+        "usr/share/doc/quorvane/changelog.gz",
     };
 #ifdef QUORVANE_GUI
     for (const char* path : {"usr/bin/quorvane", "usr/share/man/man1/quorvane.1.gz"})
