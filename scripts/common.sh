@@ -10,8 +10,14 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
     libcurl4-openssl-dev libisal-dev fp-utils)
 # Tests and benchmarks: GoogleTest, Google Benchmark, the real servers the download tests
-# talk to on 127.0.0.1, and the browser that loads the built report.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib chromium)
+# talk to on 127.0.0.1, the browser that loads the built report, the checkers of the
+# desktop entry and the AppStream metadata, bash's completion and the package tools that
+# the installed layout and the Debian package are tested with.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib chromium
+    desktop-file-utils appstream bash-completion dpkg-dev file)
+# The Debian package (scripts/package.sh): dpkg-shlibdeps, which CPack runs on the
+# programs with file, and lintian.
+PACKAGE_PACKAGES=(dpkg-dev file lintian)
 
 install_missing() {
     local missing=()

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the program's pictures: the toolbar pictures (48 by 50 pixels, an active and an
-inactive-looking one for the remove and start buttons), the tip dialog's bulb and the
-program and notification-area icon. Plain Python: shapes are sampled 4 by 4 times per pixel
-and written as RGBA PNG files beside this script.
+inactive-looking one for the remove and start buttons), the tip dialog's bulb, the
+program and notification-area icon and, from the same drawing, the program's icon in the
+sizes of the desktop's icon theme (hicolor/NxN.png, installed as the launcher's icon).
+Plain Python: shapes are sampled 4 by 4 times per pixel and written as RGBA PNG files
+beside this script.
 
     python3 draw_icons.py
 """
@@ -140,6 +142,8 @@ YELLOW = (255, 214, 60)
 WHITE = (255, 255, 255)
 
 W, H = 48, 50
+# The sizes of the program's icon in the hicolor theme.
+THEME_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 
 def document(c):
@@ -241,6 +245,12 @@ def main():
         write_png(os.path.join(here, name + ".png"), rows, width, height)
         if with_inactive:
             write_png(os.path.join(here, name + "-inactive.png"), inactive(rows), width, height)
+    os.makedirs(os.path.join(here, "hicolor"), exist_ok=True)
+    for size in THEME_SIZES:
+        canvas = Canvas(size, size)
+        draw_program(canvas)
+        write_png(os.path.join(here, "hicolor", "%dx%d.png" % (size, size)), canvas.image(),
+                  size, size)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,8 @@
 // loop, which runs until the main window has closed or SIGINT or SIGTERM ends the program.
 
 #include "app/main.h"
+#include "core/ProgramFolders.h"
+#include "core/Settings.h"
 #include "download/TransferFiles.h"
 #include "widgets/Application.h"
 
@@ -9,7 +11,9 @@ int main(int argc, char** argv) {
     // A download cut short by Ctrl+C or kill leaves no file behind.
     RemoveTransferFilesOnSignals();
     TQuorvaneApplication application(argc, argv);
-    TFormMain formMain;
+    const std::string appDir = ExecutableFolder();
+    MakeUserFolders(appDir);
+    TFormMain formMain(appDir);
     formMain.show();
     return application.exec();
 }

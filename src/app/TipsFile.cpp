@@ -1,11 +1,12 @@
 #include "app/TipsFile.h"
 
+#include "core/ProgramFolders.h"
 #include "core/TextLineReader.h"
 
 #include <filesystem>
 
 std::string TipsFilePath(const std::string& appDir) {
-    return appDir + PathSeparator + "english.tip";
+    return ProgramFile("english.tip", appDir);
 }
 
 std::optional<std::vector<std::string>> ReadTipsFile(const std::string& path) {

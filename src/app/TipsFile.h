@@ -1,6 +1,6 @@
 #pragma once
-// The tips of the tip-of-the-day dialog: AppDir + separator + "english.tip", one tip a
-// line, whatever the language.
+// The tips of the tip-of-the-day dialog: the program's file "english.tip" (ProgramFile),
+// one tip a line, whatever the language.
 
 #include "core/Unit_Util.h"
 

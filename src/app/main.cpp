@@ -92,10 +92,6 @@ QMenu* AddMenu(QMenuBar* bar, const char* name, const char* caption) {
 
 } // namespace
 
-std::string ProgramFolder() {
-    return LocalPath(QCoreApplication::applicationDirPath());
-}
-
 TFormMain::TFormMain(const std::string& appDir) : logList_(ProgramRun().Files()) {
     InitIconResources();
     // The program's one main window starts with an empty list.

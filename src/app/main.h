@@ -5,6 +5,7 @@
 // ShowModalForm and owned by this one.
 
 #include "app/StatusLight.h"
+#include "core/ProgramFolders.h"
 #include "core/Unit_Util.h"
 #include "intake/LogList.h"
 #include "run/AnalysisRun.h"
@@ -29,10 +30,6 @@ class TSettingsFile;
 class TTipDialog;
 struct TProjectFile;
 
-// The folder of the program file, in the system's 8-bit encoding, without a trailing
-// separator.
-std::string ProgramFolder();
-
 // The pictures of ImageListToolBars, in their order.
 enum TToolBarImage {
     AddImage,
@@ -51,7 +48,7 @@ class TFormMain : public QMainWindow {
   public:
     // Sets AppDir to `appDir`, sets up the language and applies the stored window settings;
     // tests give a folder of their own, the program its own folder.
-    explicit TFormMain(const std::string& appDir = ProgramFolder());
+    explicit TFormMain(const std::string& appDir = ExecutableFolder());
     ~TFormMain() override;
 
     // The log list: the files of the program's run, which the next analysis reads in list

@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/Helpers.h"
 #include "core/LogSource.h"
+#include "core/ProgramFolders.h"
 #include "core/Settings.h"
 #include "core/TextLineReader.h"
 #include "core/Unit_Util.h"
@@ -53,7 +54,7 @@ constexpr const char* UsageText =
     "              (without it, a summary of the figures is printed)\n"
     "  --project FILE.qlx\n"
     "              analyse the log files of a log project, in its order\n"
-    "  --fetch URL download a log into the folder \"DownloadFiles\" beside the program\n"
+    "  --fetch URL download a log into the folder \"DownloadFiles\" (see Files below)\n"
     "              and analyse it: http://[USER@]HOST/PATH, https://[USER@]HOST/PATH or\n"
     "              ftp://[USER@]HOST[:PORT]/PATH (PATH from the log-in folder, %2F at\n"
     "              its start for the root). A name taken already gets a number:\n"
@@ -72,7 +73,7 @@ constexpr const char* UsageText =
     "              \"timeout\" setting of the [FTP] section of qlx.ini, else an hour)\n"
     "  --report DIR\n"
     "              write the report into DIR, which must exist (default: the \"Save\"\n"
-    "              setting of qlx.ini, else the folder \"report\" beside the program)\n"
+    "              setting of qlx.ini, else the folder \"report\"; see Files below)\n"
     "  --domain NAME\n"
     "              the web site named on the report (default: the \"domain\" setting)\n"
     "  --from TIME, --to TIME\n"
@@ -103,6 +104,12 @@ constexpr const char* UsageText =
     "A line whose time or bytes cannot be read is left out of every figure, and the\n"
     "reading goes on; for each file with such lines, their number and the first of them\n"
     "are reported on standard error, and --json lists the first ten.\n"
+    "\n"
+    "Files: qlx.ini (the settings of the desktop program) and the folders \"report\"\n"
+    "and \"DownloadFiles\" lie beside the program in a program folder that can be\n"
+    "written (such as the build folder); for an installed program, or a read-only\n"
+    "folder, qlx.ini lies in $XDG_CONFIG_HOME/quorvane (default ~/.config/quorvane)\n"
+    "and the two folders in $XDG_DATA_HOME/quorvane (default ~/.local/share/quorvane).\n"
     "\n"
     "Exit status: 0 when every file was taken and read to its end (lines left out or\n"
     "not, without --strict), 1 when a file or project was refused or unreadable, a\n"
@@ -135,13 +142,6 @@ struct TOptions {
     std::optional<std::int32_t> SessionMinutes;
     std::optional<std::int32_t> MemoryMegabytes;
 };
-
-// The folder of the running program, as the desktop program's AppDir.
-std::string ProgramFolder() {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path().string() : exe.parent_path().string();
-}
 
 // A message on standard error. Outside text in it (paths, a server's reply, a log's field)
 // reaches the terminal with its control characters escaped.
@@ -467,7 +467,8 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = ParseArguments(argc, argv, options))
         return *status;
 
-    AppDir = ProgramFolder();
+    AppDir = ExecutableFolder();
+    MakeUserFolders();
 #ifdef QUORVANE_NET
     // A download cut short by Ctrl+C or kill leaves no file behind.
     RemoveTransferFilesOnSignals();

@@ -1,6 +1,7 @@
 #include "core/LanguageFiles.h"
 
 #include "core/Helpers.h"
+#include "core/ProgramFolders.h"
 #include "core/SameText.h"
 #include "core/Settings.h"
 
@@ -19,7 +20,7 @@ bool HasLanguageExtension(std::string_view name) {
 } // namespace
 
 std::string LanguageFolder(const std::string& appDir) {
-    return AddTrailingBackslash(appDir + PathSeparator + "language");
+    return AddTrailingBackslash(ProgramFile("language", appDir));
 }
 
 std::string LanguageFilePath(const std::string& name, const std::string& appDir) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-// AppDir + separator + "language" + separator.
+// The program's folder "language" (ProgramFile), with a separator at the end.
 std::string LanguageFolder(const std::string& appDir = AppDir);
 
 // The folder's language file + ".ini".

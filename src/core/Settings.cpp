@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/Errors.h"
+#include "core/ProgramFolders.h"
 #include "core/ReplaceFile.h"
 #include "core/SameText.h"
 
@@ -292,7 +293,7 @@ void TSettingsFile::WriteStringQuiet(const TSettingKey& key, std::string_view va
 }
 
 std::string SettingsFilePath(const std::string& appDir) {
-    return appDir + PathSeparator + "qlx.ini";
+    return SettingsFolder(appDir) + PathSeparator + "qlx.ini";
 }
 
 std::int32_t DefaultWindowTop(std::int32_t screenHeight) {
@@ -304,5 +305,16 @@ std::int32_t DefaultWindowLeft(std::int32_t screenWidth) {
 }
 
 std::string DefaultFolder(const TFolderSetting& setting, const std::string& appDir) {
-    return appDir + PathSeparator + std::string(setting.DefaultName);
+    return DataFolder(appDir) + PathSeparator + std::string(setting.DefaultName);
+}
+
+void MakeUserFolders(const std::string& appDir) {
+    // A program folder is laid out by the build and left as it is.
+    if (KeepsUserFilesBeside(appDir))
+        return;
+    std::error_code ignored;
+    for (const std::string& folder :
+         {SettingsFolder(appDir), DefaultFolder(ReportFolderSetting, appDir),
+          DefaultFolder(DownloadFolderSetting, appDir)})
+        fs::create_directories(folder, ignored);
 }

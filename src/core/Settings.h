@@ -1,6 +1,7 @@
 #pragma once
-// The settings file "qlx.ini": an INI file beside the program. Every access opens the
-// file, handles one key and closes it again, so the file on disk is always current and
+// The settings file "qlx.ini": an INI file beside the program, or in the user's
+// configuration folder when the program's folder cannot be written (SettingsFolder). Every access
+// opens the file, handles one key and closes it again, so the file on disk is always current and
 // may be edited by hand between two accesses.
 //
 // Rules: section and key names match without regard to letter case, and the letter case
@@ -35,7 +36,8 @@ struct TIntegerSetting : TSettingKey {
 struct TBoolSetting : TSettingKey {
     bool Default;
 };
-// A folder whose default is the folder of that name beside the program.
+// A folder whose default is the folder of that name beside the program, or in the user's
+// data folder when the program's folder cannot be written (DataFolder).
 struct TFolderSetting : TSettingKey {
     std::string_view DefaultName;
 };
@@ -79,7 +81,7 @@ class TSettingsFile {
     std::string path_;
 };
 
-// AppDir + separator + "qlx.ini".
+// SettingsFolder(appDir) + separator + "qlx.ini".
 std::string SettingsFilePath(const std::string& appDir = AppDir);
 
 // A signed 32-bit integer as the settings file writes it by hand or by program; nothing
@@ -114,5 +116,10 @@ inline constexpr TIntegerSetting DownloadTimeoutSetting{{"FTP", "timeout"}, 3600
 // Centred on the screen; negative on a screen smaller than the window.
 std::int32_t DefaultWindowTop(std::int32_t screenHeight);
 std::int32_t DefaultWindowLeft(std::int32_t screenWidth);
-// AppDir + separator + the setting's folder name.
+// DataFolder(appDir) + separator + the setting's folder name.
 std::string DefaultFolder(const TFolderSetting& setting, const std::string& appDir = AppDir);
+// Makes the folder of qlx.ini and the default report and download folders in the user's
+// folders where they are missing, as a program starts (a program folder that keeps them
+// is left as the build laid it out); a folder that cannot be made is left to the first use
+// to report.
+void MakeUserFolders(const std::string& appDir = AppDir);

@@ -1,5 +1,6 @@
 #include "core/ShellHelpers.h"
 
+#include "core/ProgramFolders.h"
 #include "core/Unit_Util.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ TUrlOpener SetUrlOpener(TUrlOpener opener) {
 
 void OpenHelpFile(const std::string& programPath) {
     const std::string helpFile =
-        programPath.substr(0, programPath.find_last_of(PathSeparator) + 1) + "qlx.chm";
+        ProgramFile("qlx.chm", programPath.substr(0, programPath.find_last_of(PathSeparator)));
     std::error_code error;
     if (std::filesystem::is_regular_file(helpFile, error))
         UrlOpener()(QUrl::fromLocalFile(QString::fromLocal8Bit(helpFile)));

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-// Opens "qlx.chm" in the folder of the program file `programPath` at its start page, when
-// that file exists.
+// Opens the program's file "qlx.chm" (ProgramFile of the folder of the program file
+// `programPath`) at its start page, when that file exists.
 void OpenHelpFile(const std::string& programPath);
 
 // Opens a web address, "mailto:" address or local file in the program the desktop chooses.

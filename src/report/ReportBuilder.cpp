@@ -3,6 +3,7 @@
 #include "analysis/ResultsJson.h"
 #include "core/Errors.h"
 #include "core/Json.h"
+#include "core/ProgramFolders.h"
 #include "core/ReplaceFile.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ std::string ReportPageFileName(int page) {
 }
 
 std::string TemplateFolder(const std::string& appDir) {
-    return appDir + PathSeparator + "template" + PathSeparator + "english" + PathSeparator;
+    return ProgramFile("template/english", appDir) + PathSeparator;
 }
 
 TReportBuild::TReportBuild(std::string templateFolder, std::string reportFolder,

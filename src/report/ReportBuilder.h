@@ -57,7 +57,7 @@ inline constexpr std::string_view ReportDataPrefix = "window.QuorvaneData = ";
 // "r01.htm" to "r09.htm": the same name in the template folder and the report folder.
 std::string ReportPageFileName(int page);
 
-// AppDir + "/template/english/", with the platform's separator.
+// The program's folder "template/english" (ProgramFile), with a separator at the end.
 std::string TemplateFolder(const std::string& appDir = AppDir);
 
 // Where the values inserted into a line lie in it: [begin, end) each.

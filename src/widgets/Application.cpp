@@ -8,6 +8,8 @@
 TQuorvaneApplication::TQuorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // No display name: Qt would add it to every window's title.
     setApplicationName(ProductName);
+    // The desktop finds the program's entry and icon by it (on Wayland, the window's app id).
+    setDesktopFileName(QStringLiteral(QUORVANE_APP_ID));
 }
 
 bool TQuorvaneApplication::notify(QObject* receiver, QEvent* event) {

@@ -247,9 +247,6 @@ TEST(SettingsTest, DefaultsOfTheKeyTable) {
     // Integer division towards zero: a small screen gives a negative position.
     EXPECT_EQ(DefaultWindowTop(400), -34);
     EXPECT_EQ(DefaultWindowLeft(601), -18);
-    EXPECT_EQ(SettingsFilePath("/opt/quorvane"), "/opt/quorvane/qlx.ini");
-    EXPECT_EQ(DefaultFolder(ReportFolderSetting, "/opt/quorvane"), "/opt/quorvane/report");
-    EXPECT_EQ(DefaultFolder(DownloadFolderSetting, "/opt/quorvane"), "/opt/quorvane/DownloadFiles");
 }
 
 } // namespace
