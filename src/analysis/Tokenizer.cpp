@@ -2,6 +2,7 @@
 
 #include "core/ByteScan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -74,8 +75,11 @@ inline void CopyPiece(char* to, std::string_view text, std::size_t from, std::si
 void SplitFields(std::string_view line, std::string& joined, std::string_view* const (&fields)[7],
                  std::string_view& rest) {
     constexpr int lastField = 6;
-    if (joined.size() < line.size() + ByteBlock)
-        joined.resize(line.size() + ByteBlock);
+    // Room for the pieces of a line of common length at once; a long line's fields past 6
+    // are never joined, so `joined` grows only as far as its pieces reach.
+    constexpr std::size_t upFront = 4096;
+    if (joined.size() < std::min(line.size(), upFront) + ByteBlock)
+        joined.resize(std::min(line.size(), upFront) + ByteBlock);
     char* out = joined.data();
     Grouping state = Grouping::Outside;
     int field = 0;
@@ -84,6 +88,22 @@ void SplitFields(std::string_view line, std::string& joined, std::string_view* c
     char* joinedStart = nullptr; // the field's text in `joined`; none while it is one piece
     // The piece of the field that ends at `at` goes to `joined`.
     const auto joinPiece = [&](std::size_t at) {
+        const std::size_t used = static_cast<std::size_t>(out - joined.data());
+        if (used + (at - pieceStart) + ByteBlock > joined.size()) {
+            // Moved: the fields joined so far and the one being joined move with it.
+            const char* const oldBase = joined.data();
+            const std::size_t oldSize = joined.size();
+            joined.resize(std::max(2 * oldSize, used + (at - pieceStart) + ByteBlock));
+            const auto moved = [&](const char* p) { return joined.data() + (p - oldBase); };
+            for (int done = 0; done < field; ++done) {
+                std::string_view& view = *fields[done];
+                if (view.data() >= oldBase && view.data() < oldBase + oldSize)
+                    view = {moved(view.data()), view.size()};
+            }
+            out = moved(out);
+            if (joinedStart != nullptr)
+                joinedStart = moved(joinedStart);
+        }
         CopyPiece(out, line, pieceStart, at - pieceStart);
         out += at - pieceStart;
     };

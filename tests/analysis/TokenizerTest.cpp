@@ -219,4 +219,25 @@ TEST(ParseLogLineTest, AgreesWithTheRuleCharacterByCharacterOnUsualAndDisturbedL
     }
 }
 
+// Fields whose dropped characters make them be put together, long enough that the pieces
+// outgrow the room taken at first: the fields joined before stay right when it grows.
+TEST(ParseLogLineTest, LongJoinedFieldsAgreeWithTheRule) {
+    for (const std::size_t length : {100u, 4000u, 5000u, 70000u, 100u}) {
+        std::string request = "GET /";
+        while (request.size() < length)
+            request += "a b \\\" c ";
+        for (const std::string& line : {"h - frank [t z] \"" + request + "\" 404 - \"r\" \"a\"",
+                                        "h - [" + request + "] [t z] \"" + request + "\" 200 5"}) {
+            TLogLineStruct fields;
+            TLineDetails details;
+            ASSERT_TRUE(ParseLogLine(line, NcsaLongTag, fields, details));
+            const TReferenceSplit expected = ReferenceSplit(line);
+            EXPECT_EQ(fields.LogTime, expected.Fields[3]) << length;
+            EXPECT_EQ(fields.Request, expected.Fields[4]) << length;
+            EXPECT_EQ(fields.Status, expected.Fields[5]) << length;
+            EXPECT_EQ(fields.Bytes, expected.Fields[6]) << length;
+        }
+    }
+}
+
 } // namespace
