@@ -61,7 +61,7 @@ bench_log() {
     [ -s "$log" ] || "$BUILD_DIR/bench/quorvane-loggen" --keys "$keys" "$format" "$size" "$log"
     cat "$log" >/dev/null # warm the page cache
     local bytes lines
-    bytes=$(stat -c %s "$log")
+    bytes=$(stat -L -c %s "$log")
     lines=$(wc -l <"$log")
     echo
     echo "== $format log, $keys keys, $size MB, $lines lines"
@@ -105,11 +105,11 @@ for size in $SIZES; do
         mv "$gz.part" "$gz"
     fi
     cat "$gz" >/dev/null # warm the page cache
-    bytes=$(stat -c %s "$log")
+    bytes=$(stat -L -c %s "$log")
     lines=$(wc -l <"$log")
     wc_seconds=${WC_SECONDS[combined-$size]}
     echo
-    echo "== combined log, $size MB, $lines lines, compressed (gzip -6) to $(stat -c %s "$gz") bytes"
+    echo "== combined log, $size MB, $lines lines, compressed (gzip -6) to $(stat -L -c %s "$gz") bytes"
     measure "gzip -dc" 5 gzip -dc "$gz"
     row "gzip -dc" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" "$wc_seconds" ""
     measure count 5 "$BUILD_DIR/quorvane-cli" --no-report "$gz"
