@@ -89,13 +89,13 @@ void TDetailTables::Clear() {
     Visits.Clear();
 }
 
-std::array<const TTrafficTable*, 9> TDetailTables::TrafficTables() const {
+std::array<const TTrafficTable*, 10> TDetailTables::TrafficTables() const {
     return {&Statuses, &Paths[0], &Paths[1],  &Paths[2], &Paths[3],
-            &NotFound, &Hosts,    &Referrers, &Agents};
+            &NotFound, &Hosts,    &Referrers, &Agents,   &VirtualHosts};
 }
 
-std::array<TTrafficTable*, 9> TDetailTables::TrafficTables() {
-    std::array<TTrafficTable*, 9> tables{};
+std::array<TTrafficTable*, 10> TDetailTables::TrafficTables() {
+    std::array<TTrafficTable*, 10> tables{};
     const auto shown = std::as_const(*this).TrafficTables();
     for (std::size_t table = 0; table < tables.size(); ++table)
         tables[table] = const_cast<TTrafficTable*>(shown[table]);
@@ -281,8 +281,8 @@ void TDetailCollector::Flush() {
         hits_.MoveTo(tables_.Visits, visitGap_);
 }
 
-void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line,
-                                 std::string_view host, std::string_view rest) {
+void TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split) {
+    const TLogLineView& line = split.Fields;
     TLineValues values;
     if (!ReadLineValues(info, line, values))
         return;
@@ -295,7 +295,7 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line
     }
     ++dayEntry_->Hits;
     ++tables_.Hours[static_cast<std::size_t>((seconds - day * SecondsPerDay) / 3600)];
-    const TRefererAgent quoted = ReadRefererAgent(rest);
+    const TRefererAgent quoted = split.Rest.empty() ? split.Named : ReadRefererAgent(split.Rest);
     if (!quoted.Referrer.empty())
         Defer(referrer_, tables_.Referrers, quoted.Referrer, {1, 0, 0});
     if (!quoted.Agent.empty())
@@ -303,8 +303,10 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line
 
     const TFileKind kind = CountTransfer(info, line, values);
     const std::int64_t page = kind == TFileKind::Page;
-    Defer(host_, tables_.Hosts, host, {1, page, values.Bytes});
-    hits_.Add(host, host_.Hash, seconds);
+    Defer(host_, tables_.Hosts, split.Host, {1, page, values.Bytes});
+    hits_.Add(split.Host, host_.Hash, seconds);
+    if (!split.VirtualHost.empty())
+        tables_.VirtualHosts.Add(split.VirtualHost, {1, page, values.Bytes});
     visitGap_ = VisitGapSeconds(info.SessionMinutes);
     if (!holdsBack_ && hits_.size() == VisitBatch)
         hits_.MoveTo(tables_.Visits, visitGap_);
@@ -319,7 +321,13 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line
 
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineView& line,
                          const TLineDetails& details) {
-    TDetailCollector(tables).CountLine(info, line, details.Host, details.Rest);
+    TSplitLine split;
+    split.Fields = line;
+    split.Host = details.Host;
+    split.VirtualHost = details.VirtualHost;
+    split.Rest = details.Rest;
+    split.Named = details.Named;
+    TDetailCollector(tables).CountLine(info, split);
 }
 
 std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,
@@ -366,6 +374,7 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
         WriteTable(json, pathNames[kind], tables.Paths[kind]);
     WriteTable(json, "notFound", tables.NotFound);
     WriteTable(json, "hosts", tables.Hosts, &tables.Visits);
+    WriteTable(json, "virtualHosts", tables.VirtualHosts);
     WriteTable(json, "referrers", tables.Referrers);
     WriteTable(json, "agents", tables.Agents);
     const TFamilyTables families = AgentFamilies(tables.Agents);
