@@ -283,6 +283,8 @@ void TDetailCollector::Flush() {
 
 void TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split) {
     const TLogLineView& line = split.Fields;
+    const std::string_view host = split.Host;
+    const std::string_view virtualHost = split.VirtualHost;
     TLineValues values;
     if (!ReadLineValues(info, line, values))
         return;
@@ -303,10 +305,8 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split)
 
     const TFileKind kind = CountTransfer(info, line, values);
     const std::int64_t page = kind == TFileKind::Page;
-    Defer(host_, tables_.Hosts, split.Host, {1, page, values.Bytes});
-    hits_.Add(split.Host, host_.Hash, seconds);
-    if (!split.VirtualHost.empty())
-        tables_.VirtualHosts.Add(split.VirtualHost, {1, page, values.Bytes});
+    Defer(host_, tables_.Hosts, host, {1, page, values.Bytes});
+    hits_.Add(host, host_.Hash, seconds);
     visitGap_ = VisitGapSeconds(info.SessionMinutes);
     if (!holdsBack_ && hits_.size() == VisitBatch)
         hits_.MoveTo(tables_.Visits, visitGap_);
@@ -317,6 +317,8 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split)
     Defer(path_, tables_.Paths[static_cast<std::size_t>(kind)], path, {1, page, values.Bytes});
     if (line.Status == "404")
         Defer(notFound_, tables_.NotFound, path, {1, 0, 0});
+    if (!virtualHost.empty())
+        tables_.VirtualHosts.Add(virtualHost, {1, page, values.Bytes});
 }
 
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineView& line,

@@ -373,21 +373,15 @@ void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) 
 
 } // namespace
 
-bool SplitLogLine(std::string_view line, const TLogFormat& format, TSplitLine& out) {
-    std::string_view unread;
+namespace {
+
+// The split of the shapes other than NCSA, kept out of SplitLogLine so that its NCSA path,
+// which nearly every line takes, stays as short as it was.
+[[gnu::noinline]] bool SplitOtherShape(std::string_view line, const TLogFormat& format,
+                                       TSplitLine& out) {
     switch (format.Shape) {
-    case TLogShape::None:
-        return false;
-    case TLogShape::Ncsa: {
-        std::string_view* const fields[7] = {
-            &out.Host,          &unread,          &unread, &out.Fields.LogTime, &out.Fields.Request,
-            &out.Fields.Status, &out.Fields.Bytes};
-        SplitFields(line, out.Joined, fields, out.Rest);
-        out.VirtualHost = {};
-        out.Named = {};
-        return true;
-    }
     case TLogShape::VirtualHost: {
+        std::string_view unread;
         std::string_view* const fields[8] = {
             &out.VirtualHost,    &out.Host,          &unread,          &unread, &out.Fields.LogTime,
             &out.Fields.Request, &out.Fields.Status, &out.Fields.Bytes};
@@ -399,8 +393,24 @@ bool SplitLogLine(std::string_view line, const TLogFormat& format, TSplitLine& o
     case TLogShape::W3c:
         SplitW3cLine(line, format.Fields, out);
         return true;
+    default:
+        return false;
     }
-    return false;
+}
+
+} // namespace
+
+bool SplitLogLine(std::string_view line, const TLogFormat& format, TSplitLine& out) {
+    if (format.Shape != TLogShape::Ncsa) [[unlikely]]
+        return SplitOtherShape(line, format, out);
+    std::string_view unread;
+    std::string_view* const fields[7] = {
+        &out.Host,          &unread,          &unread, &out.Fields.LogTime, &out.Fields.Request,
+        &out.Fields.Status, &out.Fields.Bytes};
+    SplitFields(line, out.Joined, fields, out.Rest);
+    out.VirtualHost = {};
+    out.Named = {};
+    return true;
 }
 
 namespace {

@@ -341,11 +341,9 @@ std::string Keys(const TTrafficTable& table, bool withBytes = false) {
 std::string ShapeOutcome(const std::string& path, unsigned threads, std::size_t chunkBytes) {
     TAnalysisStruct info;
     TDetailTables tables;
-    TReadOptions options;
-    options.Tables = &tables;
-    options.Threads = threads;
-    options.ChunkBytes = chunkBytes;
-    const TFileAnalysis result = AnalyseLogFile(info, path, options);
+    const TFileAnalysis result = AnalyseLogFile(
+        info, path,
+        {.Tables = &tables, .Progress = {}, .Threads = threads, .ChunkBytes = chunkBytes});
     std::string out =
         result.LogFormat + " hits " + std::to_string(info.TotalHits) + " bytes " +
         std::to_string(info.TotalBytes) + " cached " + std::to_string(info.CachedHits) + " pages " +
