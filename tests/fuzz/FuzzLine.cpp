@@ -79,4 +79,12 @@ void FuzzLine(std::string_view input) {
     SplitAndCount(input, NcsaShortTag);
     if (format.Shape != TLogShape::Ncsa && !format.empty())
         SplitAndCount(input, format);
+    // Any line may also come in a W3C log.
+    TLogFormat w3c;
+    FollowLogFormat("#Fields: date time c-ip cs-uri-stem cs-uri-query sc-status sc-bytes "
+                    "cs(Referer) cs(User-Agent)",
+                    w3c);
+    FollowLogFormat("2026-12-16 10:00:00", w3c);
+    FuzzCheck(w3c.Shape == TLogShape::W3c, "a W3C log");
+    SplitAndCount(input, w3c);
 }
