@@ -323,7 +323,10 @@ constexpr std::string_view W3cProtocol = "HTTP/1.1";
 // closing quote. Only the fields that `at` places are kept. The date and time go to LogTime
 // with a blank between them, the form LogTimeToSeconds reads.
 void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) {
-    std::array<std::string_view, static_cast<std::size_t>(TW3cField::Count)> value{};
+    // A field the line does not reach is empty, at the line's end: a view with bytes behind
+    // it, as every key of the tables has.
+    std::array<std::string_view, static_cast<std::size_t>(TW3cField::Count)> value;
+    value.fill(line.substr(line.size()));
     int lastWanted = -1;
     for (const std::uint8_t place : at)
         if (place != NoW3cField)
