@@ -47,20 +47,22 @@ BENCHMARK(BM_DetectLogFormat)->Unit(benchmark::kMillisecond);
 
 // The per-line benchmarks take the path of the file reading: fields as views, one collector.
 void BM_SplitLogLine(benchmark::State& state) {
+    const TLogFormat format(NcsaLongTag);
     TSplitLine split;
     for (auto _ : state)
         for (const auto& line : SampleLines())
-            benchmark::DoNotOptimize(SplitLogLine(line, NcsaLongTag, split));
+            benchmark::DoNotOptimize(SplitLogLine(line, format, split));
     SetLineCounters(state);
 }
 BENCHMARK(BM_SplitLogLine)->Unit(benchmark::kMillisecond);
 
 void BM_SplitAndCount(benchmark::State& state) {
+    const TLogFormat format(NcsaLongTag);
     TSplitLine split;
     for (auto _ : state) {
         TAnalysisStruct info;
         for (const auto& line : SampleLines()) {
-            SplitLogLine(line, NcsaLongTag, split);
+            SplitLogLine(line, format, split);
             CountLogLine(info, split.Fields);
         }
         benchmark::DoNotOptimize(info.TotalHits);
@@ -70,6 +72,7 @@ void BM_SplitAndCount(benchmark::State& state) {
 BENCHMARK(BM_SplitAndCount)->Unit(benchmark::kMillisecond);
 
 void BM_SplitCountAndCollect(benchmark::State& state) {
+    const TLogFormat format(NcsaLongTag);
     TSplitLine split;
     for (auto _ : state) {
         TAnalysisStruct info;
@@ -77,8 +80,8 @@ void BM_SplitCountAndCollect(benchmark::State& state) {
         {
             TDetailCollector collector(tables);
             for (const auto& line : SampleLines()) {
-                SplitLogLine(line, NcsaLongTag, split);
-                collector.CountLine(info, split.Fields, split.Host, split.Rest);
+                SplitLogLine(line, format, split);
+                collector.CountLine(info, split);
             }
         }
         benchmark::DoNotOptimize(tables.Hosts.size());

@@ -92,13 +92,13 @@ void TDetailTables::Clear() {
     Visits.Clear();
 }
 
-std::array<const TTrafficTable*, 9> TDetailTables::TrafficTables() const {
+std::array<const TTrafficTable*, 10> TDetailTables::TrafficTables() const {
     return {&Statuses, &Paths[0], &Paths[1],  &Paths[2], &Paths[3],
-            &NotFound, &Hosts,    &Referrers, &Agents};
+            &NotFound, &Hosts,    &Referrers, &Agents,   &VirtualHosts};
 }
 
-std::array<TTrafficTable*, 9> TDetailTables::TrafficTables() {
-    std::array<TTrafficTable*, 9> tables{};
+std::array<TTrafficTable*, 10> TDetailTables::TrafficTables() {
+    std::array<TTrafficTable*, 10> tables{};
     const auto shown = std::as_const(*this).TrafficTables();
     for (std::size_t table = 0; table < tables.size(); ++table)
         tables[table] = const_cast<TTrafficTable*>(shown[table]);
@@ -284,8 +284,10 @@ void TDetailCollector::Flush() {
         hits_.MoveTo(tables_.Visits, visitGap_);
 }
 
-void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line,
-                                 std::string_view host, std::string_view rest) {
+void TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split) {
+    const TLogLineView& line = split.Fields;
+    const std::string_view host = split.Host;
+    const std::string_view virtualHost = split.VirtualHost;
     TLineValues values;
     if (!ReadLineValues(info, line, values))
         return;
@@ -298,7 +300,7 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line
     }
     ++dayEntry_->Hits;
     ++tables_.Hours[static_cast<std::size_t>((seconds - day * SecondsPerDay) / 3600)];
-    const TRefererAgent quoted = ReadRefererAgent(rest);
+    const TRefererAgent quoted = split.Rest.empty() ? split.Named : ReadRefererAgent(split.Rest);
     if (!quoted.Referrer.empty())
         Defer(referrer_, tables_.Referrers, quoted.Referrer, {1, 0, 0});
     if (!quoted.Agent.empty())
@@ -318,11 +320,19 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TLogLineView& line
     Defer(path_, tables_.Paths[static_cast<std::size_t>(kind)], path, {1, page, values.Bytes});
     if (line.Status == "404")
         Defer(notFound_, tables_.NotFound, path, {1, 0, 0});
+    if (!virtualHost.empty())
+        tables_.VirtualHosts.Add(virtualHost, {1, page, values.Bytes});
 }
 
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineView& line,
                          const TLineDetails& details) {
-    TDetailCollector(tables).CountLine(info, line, details.Host, details.Rest);
+    TSplitLine split;
+    split.Fields = line;
+    split.Host = details.Host;
+    split.VirtualHost = details.VirtualHost;
+    split.Rest = details.Rest;
+    split.Named = details.Named;
+    TDetailCollector(tables).CountLine(info, split);
 }
 
 std::string WrittenKey(std::string_view key) {
@@ -379,6 +389,7 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
         WriteTable(json, pathNames[kind], tables.Paths[kind]);
     WriteTable(json, "notFound", tables.NotFound);
     WriteTable(json, "hosts", tables.Hosts, &tables.Visits);
+    WriteTable(json, "virtualHosts", tables.VirtualHosts);
     WriteTable(json, "referrers", tables.Referrers);
     WriteTable(json, "agents", tables.Agents);
     const TFamilyTables families = AgentFamilies(tables.Agents);

@@ -1,7 +1,8 @@
 #pragma once
 // The tables behind the report's detail pages, gathered in the same pass as the counting
 // and over the same lines: traffic per day and per hour, status codes, requested paths,
-// hosts, referrers, user agents and the browser and system families drawn from them.
+// hosts, virtual hosts, referrers, user agents and the browser and system families drawn
+// from them.
 
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
@@ -26,11 +27,12 @@ struct TDetailTables {
     TTrafficTable Hosts;
     TTrafficTable Referrers;
     TTrafficTable Agents;
+    TTrafficTable VirtualHosts; // of a log with the virtual host in front, without the port
     TVisitTable Visits;
 
     // The keyed traffic tables, in one order.
-    std::array<TTrafficTable*, 9> TrafficTables();
-    std::array<const TTrafficTable*, 9> TrafficTables() const;
+    std::array<TTrafficTable*, 10> TrafficTables();
+    std::array<const TTrafficTable*, 10> TrafficTables() const;
     // Their memory is taken from `budget` from now on (none: no budget).
     void SetBudget(TMemoryBudget* budget);
     TMemoryBudget* Budget() const { return Statuses.Budget(); }
@@ -51,10 +53,6 @@ struct TDetailTables {
 extern TDetailTables& AnalysisDetails;
 
 // The quoted referrer and agent as a person reads them ("-" and empty give nothing).
-struct TRefererAgent {
-    std::string_view Referrer;
-    std::string_view Agent;
-};
 TRefererAgent ReadRefererAgent(std::string_view rest);
 
 // Browser, system and robot families of a user agent; a robot has no browser or system.
@@ -93,8 +91,7 @@ class TDetailCollector {
 
     // CountLogLine that also gathers the line; a line whose time or bytes cannot be read
     // throws before anything of it counts.
-    void CountLine(TAnalysisStruct& info, const TLogLineView& line, std::string_view host,
-                   std::string_view rest);
+    void CountLine(TAnalysisStruct& info, const TSplitLine& line);
     void Flush();
 
   private:

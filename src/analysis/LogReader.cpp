@@ -64,12 +64,12 @@ class TLineCounter {
     }
 
     // `number`: the line's number in the text counted.
-    void Count(std::string_view line, std::string_view tag, std::uint64_t number) {
-        if (!SplitLogLine(line, tag, split_))
+    void Count(std::string_view line, const TLogFormat& format, std::uint64_t number) {
+        if (!SplitLogLine(line, format, split_))
             return;
         try {
             if (collector_)
-                collector_->CountLine(info_, split_.Fields, split_.Host, split_.Rest);
+                collector_->CountLine(info_, split_);
             else
                 CountLogLine(info_, split_.Fields);
         } catch (const EConvertError& error) {
@@ -94,12 +94,15 @@ void ReadLineByLine(TAnalysisStruct& info, TLogSource& source, const std::string
                     TDetailTables* tables, TFileAnalysis& result, TReadEnd& end) {
     TTextLineReader reader(source, path);
     TLineCounter counter(info, tables, result.LeftOut);
+    TLogFormat format;
     std::string_view line;
     while (reader.NextLine(line)) {
         end.AnyLine = true;
+        const bool counted = FollowLogFormat(line, format);
         if (result.LogFormat.empty())
-            result.LogFormat = DetectLogFormat(line);
-        counter.Count(line, result.LogFormat, reader.LineNumber());
+            result.LogFormat = format.Tag;
+        if (counted)
+            counter.Count(line, format, reader.LineNumber());
     }
     end.Taken = source.BytesTaken();
 }
@@ -107,15 +110,14 @@ void ReadLineByLine(TAnalysisStruct& info, TLogSource& source, const std::string
 // ---------------------------------------------------------------------------------------
 // Reading in chunks. The file is cut into chunks at line boundaries; each chunk is counted
 // on its own, and the chunks' results are merged in file order so that the outcome is the
-// one of reading line by line. A chunk cannot know whether an earlier chunk set the file's
-// tag, so it counts the lines before its own first tag-setting line apart (`Prefix`) from
-// the lines after it (`Main`); the merge takes the prefix only when the tag was set before.
-// The figures of each part are kept per chunk. The detail tables of the prefix are too, but
-// those of the main part, which hold nearly every line, go straight into tables each worker
-// keeps for the whole file: merging them per chunk would cost as much as gathering them.
-// When the file stops, the main parts of the chunks counted past the stop are counted once
+// one of reading line by line. Each chunk is handed the file's format where it begins: the
+// one reader of the chunks follows it over their lines as long as it can still change, that
+// is until an NCSA format is set (most often by the first line), and under W3C over its
+// "#Fields:" lines. The figures are kept per chunk; the detail tables go straight into
+// tables each worker keeps for the whole file: merging them per chunk would cost as much as
+// gathering them. When the file stops, the chunks counted past the stop are counted once
 // more and taken back out of the tables. Visits cannot be taken back out: each chunk holds
-// back the hits of its visits, and the merge adds those of the parts it takes, in file order.
+// back the hits of its visits, and the merge adds those of the chunks it takes, in file order.
 
 struct TAccumulator {
     TAnalysisStruct Info;
@@ -128,6 +130,7 @@ struct TAccumulator {
 using TBytes = TPlainArray<char>;
 
 struct TChunk {
+    TLogFormat Format; // the file's format where the chunk begins
     TBytes Text;
     bool Final = false;                   // the text ends here: the last line needs no line break
     std::optional<std::string> ReadError; // reading stopped after this chunk's text
@@ -137,13 +140,9 @@ struct TChunk {
 struct TChunkResult {
     // `blank`: the run's choices, without figures.
     void Reset(const TAnalysisStruct& blank) {
-        for (TAccumulator* part : {&Prefix, &Main}) {
-            part->Info = blank;
-            part->LeftOut = {};
-        }
-        PrefixTables.Clear();
-        PrefixHits.Clear();
-        MainHits.Clear();
+        Counted.Info = blank;
+        Counted.LeftOut = {};
+        Hits.Clear();
         Tag = {};
         FileError.reset();
         EndMark = false;
@@ -151,12 +150,9 @@ struct TChunkResult {
         AnyLine = false;
     }
 
-    TAccumulator Prefix;
-    TDetailTables PrefixTables;
-    TVisitHits PrefixHits;
-    TAccumulator Main;
-    TVisitHits MainHits;
-    std::string_view Tag; // set by the chunk's first tag-setting line; empty: no such line
+    TAccumulator Counted;
+    TVisitHits Hits;
+    std::string_view Tag; // of the file's format where the chunk ends; empty: none was set
     // An error of the file rather than of a line (a line too long, a read error): it stops
     // the file where it stands.
     std::optional<std::string> FileError;
@@ -165,15 +161,13 @@ struct TChunkResult {
     bool AnyLine = false;         // a line other than a blank one
 };
 
-// Counts a chunk. The lines after its first tag-setting line go into `Main`, and into
-// `mainTables` (the hits of visits into `MainHits`) when given; the lines before it into
-// `Prefix`, tables included.
-void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* mainTables,
+// Counts a chunk, from the file's format where it begins, into `Counted` and into `tables`
+// when given (the hits of visits into `Hits`).
+void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* tables,
                 TChunkResult& result) {
     const std::string_view text(chunk.Text.data(), chunk.Text.size());
-    TLineCounter prefix(result.Prefix.Info, mainTables != nullptr ? &result.PrefixTables : nullptr,
-                        result.Prefix.LeftOut, &result.PrefixHits);
-    TLineCounter main(result.Main.Info, mainTables, result.Main.LeftOut, &result.MainHits);
+    TLineCounter counter(result.Counted.Info, tables, result.Counted.LeftOut, &result.Hits);
+    TLogFormat format = chunk.Format;
     std::string scratch;
     std::string_view line;
     std::size_t pos = 0;
@@ -183,27 +177,22 @@ void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* mai
             ScanTextLine(text, pos, chunk.Final, line, scratch, withCr, result.LineBreaks);
         if (scan == TLineScan::EndMark) {
             result.EndMark = true;
-            return;
+            break;
         }
         if (scan == TLineScan::TooLong) {
             result.FileError = LineTooLongText(path);
-            return;
-        }
-        if (scan == TLineScan::Exhausted)
             break;
-        const std::uint64_t number = result.LineBreaks + 1;
-        result.AnyLine = true;
-        if (result.Tag.empty()) {
-            result.Tag = DetectLogFormat(line);
-            if (result.Tag.empty()) {
-                prefix.Count(line, NcsaShortTag, number);
-                continue;
-            }
         }
-        main.Count(line, result.Tag, number);
+        if (scan == TLineScan::Exhausted) {
+            if (chunk.ReadError)
+                result.FileError = chunk.ReadError;
+            break;
+        }
+        result.AnyLine = true;
+        if (FollowLogFormat(line, format))
+            counter.Count(line, format, result.LineBreaks + 1);
     }
-    if (chunk.ReadError)
-        result.FileError = chunk.ReadError;
+    result.Tag = format.Tag;
 }
 
 void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part) {
@@ -221,24 +210,13 @@ void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part) {
 }
 
 // Merges one chunk after all earlier ones, whose line breaks numbered `lineOffset`; false
-// when the file stops in it. The hits of visits of the parts taken stay in the chunk, to be
-// added in file order; those of a prefix not taken go.
-bool MergeChunk(TAnalysisStruct& info, TDetailTables* tables, TFileAnalysis& result,
-                TChunkResult& chunk, std::uint64_t lineOffset) {
-    if (!result.LogFormat.empty()) {
-        MergeResults(info, chunk.Prefix.Info);
-        if (tables != nullptr)
-            tables->Merge(chunk.PrefixTables, VisitGapSeconds(info.SessionMinutes));
-        result.LeftOut.Take(chunk.Prefix.LeftOut, lineOffset);
-    } else {
-        chunk.PrefixHits.Clear();
-    }
-    if (!chunk.Tag.empty()) {
-        if (result.LogFormat.empty())
-            result.LogFormat = chunk.Tag;
-        MergeResults(info, chunk.Main.Info);
-        result.LeftOut.Take(chunk.Main.LeftOut, lineOffset);
-    }
+// when the file stops in it. The hits of visits stay in the chunk, to be added in file order.
+bool MergeChunk(TAnalysisStruct& info, TFileAnalysis& result, const TChunkResult& chunk,
+                std::uint64_t lineOffset) {
+    if (result.LogFormat.empty())
+        result.LogFormat = chunk.Tag;
+    MergeResults(info, chunk.Counted.Info);
+    result.LeftOut.Take(chunk.Counted.LeftOut, lineOffset);
     if (chunk.FileError) {
         result.Error = chunk.FileError;
         return false;
@@ -249,7 +227,8 @@ bool MergeChunk(TAnalysisStruct& info, TDetailTables* tables, TFileAnalysis& res
 // Reads the text in blocks and cuts it into chunks that end at a line break. The bytes
 // after the last line break of a block are carried into the next chunk; a carried rest
 // that grows past MaxLineBytes is handed on whole, for the scan to refuse its line. A read
-// error ends the text after the last whole line before it.
+// error ends the text after the last whole line before it. Each chunk is handed the file's
+// format where it begins.
 class TChunkSource {
   public:
     TChunkSource(TLogSource& source, std::size_t chunkBytes)
@@ -257,6 +236,14 @@ class TChunkSource {
 
     // The next chunk; false when the text is done.
     bool Next(TChunk& chunk) {
+        if (!NextText(chunk))
+            return false;
+        FollowFormat(chunk);
+        return true;
+    }
+
+  private:
+    bool NextText(TChunk& chunk) {
         if (done_)
             return false;
         chunk.Text.clear();
@@ -298,7 +285,23 @@ class TChunkSource {
         }
     }
 
-  private:
+    // Follows the format over the chunk's lines, scanned as the workers scan them, while it
+    // can still change: until an NCSA format is set, and under W3C for "#Fields:" lines. A
+    // line too long or an end mark ends the file, and what comes after it does not count.
+    void FollowFormat(TChunk& chunk) {
+        chunk.Format = format_;
+        const auto settled = [&] {
+            return format_.Shape == TLogShape::Ncsa || format_.Shape == TLogShape::VirtualHost;
+        };
+        const std::string_view text(chunk.Text.data(), chunk.Text.size());
+        std::string_view line;
+        std::size_t pos = 0;
+        std::uint64_t lineBreaks = 0;
+        while (!settled() && ScanTextLine(text, pos, chunk.Final, line, scratch_, true,
+                                          lineBreaks) == TLineScan::Line)
+            FollowLogFormat(line, format_);
+    }
+
     // Where the text after the last line break among the last `tail` bytes begins; where
     // those bytes begin when they hold none.
     static std::size_t AfterLastLineBreak(const TBytes& text, std::size_t tail) {
@@ -320,6 +323,8 @@ class TChunkSource {
     std::size_t chunkBytes_;
     TBytes carry_;
     bool done_ = false;
+    TLogFormat format_; // where the chunks read so far end
+    std::string scratch_;
 };
 
 // Each worker reads the next chunk itself, in turn with the others, so that the chunk is
@@ -382,7 +387,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         while (!stop && !window.empty() && window.front()->Done) {
             std::unique_ptr<TWork> work = std::move(window.front());
             window.pop_front();
-            stop = !MergeChunk(info, options.Tables, result, work->Result, lineBreaks);
+            stop = !MergeChunk(info, result, work->Result, lineBreaks);
             end.Taken = work->Chunk.Taken;
             end.AnyLine = end.AnyLine || work->Result.AnyLine;
             lineBreaks += work->Result.LineBreaks;
@@ -421,8 +426,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
                     work = std::move(toFold.front());
                     toFold.pop_front();
                 }
-                work->Result.PrefixHits.MoveTo(options.Tables->Visits, visitGap);
-                work->Result.MainHits.MoveTo(options.Tables->Visits, visitGap);
+                work->Result.Hits.MoveTo(options.Tables->Visits, visitGap);
                 std::lock_guard lock(mutex);
                 windowBytes -= work->Chunk.Text.size();
                 recycle(std::move(work));

@@ -36,7 +36,7 @@ struct TLeftOutLines {
 struct TFileAnalysis {
     std::uint64_t CountedLines = 0;
     TLeftOutLines LeftOut;
-    std::string LogFormat; // "", "NCSA_SHORT" or "NCSA_LONG"
+    std::string LogFormat; // "" or a tag of Tokenizer.h: "NCSA_SHORT", "W3C_EXTENDED", ...
     // The text the user sees when the file stopped early, or when none of its lines was in
     // a known format (NoKnownFormatText); the counts made before stay, and the summary
     // covers them.

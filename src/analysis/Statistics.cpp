@@ -76,6 +76,38 @@ std::optional<std::int64_t> ParseDateTimeText(std::string_view text) {
     return EncodeSeconds(p);
 }
 
+// "2026-12-16 10:00:00": the date and time of a W3C line as SplitLogLine puts them together,
+// year-month-day, a blank, hours:minutes with optional :seconds and a fraction, dropped.
+std::optional<std::int64_t> ParseW3cTime(std::string_view text) {
+    TDateTimeParts p;
+    std::size_t pos = 0;
+    if (!ReadNumber(text, pos, p.Year, 4) || !Expect(text, pos, '-') ||
+        !ReadNumber(text, pos, p.Month, 2) || !Expect(text, pos, '-') ||
+        !ReadNumber(text, pos, p.Day, 2) || !Expect(text, pos, ' ') ||
+        !ReadNumber(text, pos, p.Hour, 2) || !Expect(text, pos, ':') ||
+        !ReadNumber(text, pos, p.Minute, 2))
+        return std::nullopt;
+    if (Expect(text, pos, ':')) {
+        if (!ReadNumber(text, pos, p.Second, 2))
+            return std::nullopt;
+        int fraction = 0;
+        if (Expect(text, pos, '.') && !ReadNumber(text, pos, fraction, 9))
+            return std::nullopt;
+    }
+    if (pos != text.size())
+        return std::nullopt;
+    return EncodeSeconds(p);
+}
+
+// Whether the time text holds a blank with no backslash before it: an NCSA time field never
+// does (the split keeps a blank only escaped), the date and time of a W3C line do.
+bool IsW3cTime(std::string_view text) {
+    for (std::size_t at = text.find(' '); at != std::string_view::npos; at = text.find(' ', at + 1))
+        if (at == 0 || text[at - 1] != '\\')
+            return true;
+    return false;
+}
+
 [[noreturn]] void ThrowInvalidInteger(std::string_view text) {
     throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
@@ -138,6 +170,11 @@ std::int64_t LogTimeToSeconds(std::string_view logTime) {
                 }
             }
         }
+    }
+    if (IsW3cTime(logTime)) {
+        if (const auto seconds = ParseW3cTime(logTime))
+            return *seconds;
+        throw EConvertError("'" + std::string(logTime) + "' is not a valid date and time");
     }
     const std::string text = LogTimeToText(logTime);
     if (const auto seconds = ParseDateTimeText(text))

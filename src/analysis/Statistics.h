@@ -44,7 +44,9 @@ void ComputeSummary();
 std::string LogTimeToText(std::string_view logTime);
 // Reads LogTimeToText's month/day/year hours:minutes:seconds text; throws EConvertError.
 TDateTime LogTimeToDateTime(std::string_view logTime);
-// The same instant in whole seconds since 30 December 1899; throws EConvertError.
+// The same instant in whole seconds since 30 December 1899; throws EConvertError. Also reads
+// the date and time of a W3C line ("2026-12-16 10:00:00", SplitLogLine), which the message
+// then names as they are.
 std::int64_t LogTimeToSeconds(std::string_view logTime);
 
 std::string_view RequestExtension(std::string_view request);

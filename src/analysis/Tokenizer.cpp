@@ -1,6 +1,7 @@
 #include "analysis/Tokenizer.h"
 
 #include "core/ByteScan.h"
+#include "core/SameText.h"
 
 #include <algorithm>
 #include <bit>
@@ -28,11 +29,43 @@ inline Grouping NextGrouping(Grouping state, char c) {
 
 } // namespace
 
-std::string_view DetectLogFormat(std::string_view line) {
-    if (line.empty())
-        return {};
+TLogFormat::TLogFormat(std::string_view tag) : Tag(tag) {
+    Fields.fill(NoW3cField);
+    if (tag == NcsaShortTag || tag == NcsaLongTag)
+        Shape = TLogShape::Ncsa;
+    else if (tag == VhostShortTag || tag == VhostLongTag)
+        Shape = TLogShape::VirtualHost;
+    else if (tag == W3cTag)
+        Shape = TLogShape::W3c;
+    else
+        Tag = {};
+}
+
+namespace {
+
+constexpr std::string_view FieldsDirective = "#Fields:";
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+// The fields a line's format is told by, as written: quotes and brackets kept.
+constexpr int ShapeFields = 10;
+struct TRawFields {
+    std::array<std::string_view, ShapeFields> Fields;
+    int Separators = 0; // counted up to ShapeFields: more tell nothing more
+};
+
+// The walk of the splitting rule over all but the line's last character, which is not looked
+// at (a blank at the end of a line does not count).
+TRawFields RawFields(std::string_view line) {
+    TRawFields raw;
     Grouping state = Grouping::Outside;
-    int separators = 0;
+    std::size_t start = 0;
     const std::size_t last = line.size() - 1;
     for (std::size_t i = 0; i < last; ++i) {
         const char c = line[i];
@@ -41,15 +74,147 @@ std::string_view DetectLogFormat(std::string_view line) {
             continue;
         }
         state = NextGrouping(state, c);
-        // Past 8 the count can no longer give a tag.
-        if (c == ' ' && state == Grouping::Outside && ++separators > 8)
-            return {};
+        if (c == ' ' && state == Grouping::Outside) {
+            raw.Fields[static_cast<std::size_t>(raw.Separators)] = line.substr(start, i - start);
+            start = i + 1;
+            if (++raw.Separators == ShapeFields)
+                return raw;
+        }
     }
-    if (separators == 6)
-        return NcsaShortTag;
-    if (separators == 8)
-        return NcsaLongTag;
-    return {};
+    std::string_view tail = line.substr(std::min(start, line.size()));
+    if (!tail.empty() && tail.back() == ' ')
+        tail.remove_suffix(1);
+    raw.Fields[static_cast<std::size_t>(raw.Separators)] = tail;
+    return raw;
+}
+
+// "[10/Oct/2000:13:55:36 -0700]"
+bool BracketedTime(std::string_view f) {
+    return f.size() >= 22 && f.front() == '[' && f.back() == ']' && IsDigit(f[1]) &&
+           IsDigit(f[2]) && f[3] == '/' && f[7] == '/' && f[12] == ':';
+}
+
+bool Quoted(std::string_view f) {
+    return f.size() >= 2 && f.front() == '"' && f.back() == '"';
+}
+
+// Time, request, status and bytes from field `from` on.
+bool CommonShape(const TRawFields& raw, std::size_t from) {
+    const auto& f = raw.Fields;
+    return BracketedTime(f[from]) && Quoted(f[from + 1]) && f[from + 2].size() == 3 &&
+           AllDigits(f[from + 2]) && (f[from + 3] == "-" || AllDigits(f[from + 3]));
+}
+
+// The common shape, then the quoted referrer and agent.
+bool CombinedShape(const TRawFields& raw, std::size_t from) {
+    return CommonShape(raw, from) && Quoted(raw.Fields[from + 4]) && Quoted(raw.Fields[from + 5]);
+}
+
+// The port of "host:port", when the text ends with one.
+std::size_t PortStart(std::string_view text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos)
+        return std::string_view::npos;
+    const std::string_view port = text.substr(colon + 1);
+    return port.size() <= 5 && AllDigits(port) ? colon : std::string_view::npos;
+}
+
+// A host name of letters, digits, dots, dashes and underscores, with an optional ":port".
+bool HostName(std::string_view f) {
+    f = f.substr(0, PortStart(f));
+    return !f.empty() && std::all_of(f.begin(), f.end(), [](char c) {
+        return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+               c == '-' || c == '_';
+    });
+}
+
+// The fields named by a "#Fields:" line, by their place: the names are separated by blanks.
+TW3cFields ReadW3cFields(std::string_view line) {
+    static constexpr std::pair<std::string_view, TW3cField> names[] = {
+        {"date", TW3cField::Date},
+        {"time", TW3cField::Time},
+        {"c-ip", TW3cField::ClientIp},
+        {"cs-uri-stem", TW3cField::UriStem},
+        {"cs-uri-query", TW3cField::UriQuery},
+        {"sc-status", TW3cField::Status},
+        {"sc-bytes", TW3cField::Bytes},
+        {"cs(Referer)", TW3cField::Referrer},
+        {"cs(User-Agent)", TW3cField::Agent}};
+    TW3cFields fields;
+    fields.fill(NoW3cField);
+    std::string_view rest = line.substr(FieldsDirective.size());
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    for (std::uint8_t place = 0; place < NoW3cField; ++place) {
+        const std::size_t blank = rest.find(' ');
+        const std::string_view name = rest.substr(0, blank);
+        for (const auto& [known, field] : names)
+            if (SameText(name, known))
+                fields[static_cast<std::size_t>(field)] = place;
+        if (blank == std::string_view::npos)
+            break;
+        rest.remove_prefix(blank + 1);
+    }
+    return fields;
+}
+
+} // namespace
+
+namespace {
+
+// DetectLogFormat; `byShape`: 6 and 8 separators set an NCSA format only with its shape.
+TLogFormat DetectFormat(std::string_view line, bool byShape) {
+    if (line.empty() || line.starts_with(FieldsDirective))
+        return {};
+    const TRawFields raw = RawFields(line);
+    switch (raw.Separators) {
+    case 6:
+        return !byShape || CommonShape(raw, 3) ? TLogFormat(NcsaShortTag) : TLogFormat();
+    case 7:
+        return HostName(raw.Fields[0]) && CommonShape(raw, 4) ? TLogFormat(VhostShortTag)
+                                                              : TLogFormat();
+    case 8:
+        return !byShape || CombinedShape(raw, 3) ? TLogFormat(NcsaLongTag) : TLogFormat();
+    default:
+        if (raw.Separators < 9)
+            return {};
+        if (CombinedShape(raw, 3))
+            return NcsaLongTag;
+        return HostName(raw.Fields[0]) && CombinedShape(raw, 4) ? TLogFormat(VhostLongTag)
+                                                                : TLogFormat();
+    }
+}
+
+} // namespace
+
+TLogFormat DetectLogFormat(std::string_view line) {
+    return DetectFormat(line, false);
+}
+
+bool FollowUnsetOrW3cFormat(std::string_view line, TLogFormat& format) {
+    if (line.starts_with(FieldsDirective)) {
+        format.Fields = ReadW3cFields(line);
+        format.FieldsNamed = true;
+        return false;
+    }
+    if (format.Shape == TLogShape::W3c)
+        return line.empty() || line.front() != '#';
+    if (!format.FieldsNamed) {
+        format = DetectLogFormat(line);
+        return !format.empty();
+    }
+    // After a "#Fields:" line: an NCSA line by its shape, any other but a "#" line W3C.
+    if (line.empty() || line.front() == '#')
+        return false;
+    const TLogFormat ncsa = DetectFormat(line, true);
+    if (!ncsa.empty()) {
+        format = ncsa;
+        return true;
+    }
+    const TW3cFields fields = format.Fields;
+    format = TLogFormat(W3cTag);
+    format.Fields = fields;
+    format.FieldsNamed = true;
+    return true;
 }
 
 namespace {
@@ -63,20 +228,22 @@ inline void CopyPiece(char* to, std::string_view text, std::size_t from, std::si
         std::memcpy(to, text.data() + from, count);
 }
 
-// The splitting walk; fields 0 to 6 are all the program uses, so it ends after field 6.
-// Characters of fields past 30 would be dropped; the walk never gets that far. A field
+// The splitting walk, which ends after the last field the program uses (field 6 of an NCSA
+// line, 7 of a virtual-host line): `Count` fields, each to its target; fields which nothing
+// reads go to one scratch view. Characters of fields past 30 would be dropped; the walk never
+// gets that far. A field
 // keeps every character but blanks and quotes, brackets and backslashes included; a blank
 // outside brackets and quotes ends it, and a character escaped by a backslash inside
 // quotes is kept whatever it is. The walk goes from steering character to steering
 // character, 16 bytes at a time; backslashes are looked at only before a blank or a quote
 // inside quotes. A field without a dropped character is a view into the line; the pieces
-// of one with dropped characters are put together in `joined`. Each field goes to its
-// target; fields 1 and 2, which nothing reads, go to one scratch view.
-void SplitFields(std::string_view line, std::string& joined, std::string_view* const (&fields)[7],
-                 std::string_view& rest) {
-    constexpr int lastField = 6;
-    // Room for the pieces of a line of common length at once; a long line's fields past 6
-    // are never joined, so `joined` grows only as far as its pieces reach.
+// of one with dropped characters are put together in `joined`.
+template <int Count>
+void SplitFields(std::string_view line, std::string& joined,
+                 std::string_view* const (&fields)[Count], std::string_view& rest) {
+    constexpr int lastField = Count - 1;
+    // Room for the pieces of a line of common length at once; a long line's fields past the
+    // last are never joined, so `joined` grows only as far as its pieces reach.
     constexpr std::size_t upFront = 4096;
     if (joined.size() < std::min(line.size(), upFront) + ByteBlock)
         joined.resize(std::min(line.size(), upFront) + ByteBlock);
@@ -164,14 +331,107 @@ void SplitFields(std::string_view line, std::string& joined, std::string_view* c
 
 } // namespace
 
-bool SplitLogLine(std::string_view line, std::string_view tag, TSplitLine& out) {
-    if (tag.empty())
+namespace {
+
+// The counting reads a request as method, path and an 8-character protocol run together
+// (RequestExtension): the path and query of a W3C line are put in that form, this protocol
+// standing in for the one the line does not give.
+constexpr std::string_view W3cProtocol = "HTTP/1.1";
+
+// Splits a W3C line: its fields are separated by blanks, a field in quotes runs to the
+// closing quote. Only the fields that `at` places are kept. The date and time go to LogTime
+// with a blank between them, the form LogTimeToSeconds reads.
+void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) {
+    // A field the line does not reach is empty, at the line's end: a view with bytes behind
+    // it, as every key of the tables has.
+    std::array<std::string_view, static_cast<std::size_t>(TW3cField::Count)> value;
+    value.fill(line.substr(line.size()));
+    int lastWanted = -1;
+    for (const std::uint8_t place : at)
+        if (place != NoW3cField)
+            lastWanted = std::max<int>(lastWanted, place);
+    std::size_t pos = 0;
+    for (int place = 0; place <= lastWanted; ++place) {
+        std::string_view field;
+        std::size_t end = 0;
+        if (pos < line.size() && line[pos] == '"') {
+            const std::size_t close = std::min(line.find('"', pos + 1), line.size());
+            field = line.substr(pos + 1, close - pos - 1);
+            end = line.find(' ', close);
+        } else {
+            end = line.find(' ', pos);
+            field = line.substr(std::min(pos, line.size()), end - std::min(pos, line.size()));
+        }
+        for (std::size_t k = 0; k < at.size(); ++k)
+            if (at[k] == place)
+                value[k] = field;
+        if (end == std::string_view::npos)
+            break;
+        pos = end + 1;
+    }
+    const auto get = [&](TW3cField field) { return value[static_cast<std::size_t>(field)]; };
+    const auto named = [&](TW3cField field) {
+        return get(field) == "-" ? std::string_view{} : get(field);
+    };
+    std::string& joined = out.Joined;
+    joined.assign(get(TW3cField::Date)).append(1, ' ').append(get(TW3cField::Time));
+    const std::size_t timeLength = joined.size();
+    joined.append(get(TW3cField::UriStem));
+    if (!named(TW3cField::UriQuery).empty())
+        joined.append(1, '?').append(get(TW3cField::UriQuery));
+    joined.append(W3cProtocol);
+    out.Fields.LogTime = std::string_view(joined).substr(0, timeLength);
+    out.Fields.Request = std::string_view(joined).substr(timeLength);
+    out.Fields.Status = get(TW3cField::Status);
+    // Without sc-bytes a line moved no bytes it tells of; it is no cached hit either.
+    out.Fields.Bytes = at[static_cast<std::size_t>(TW3cField::Bytes)] == NoW3cField
+                           ? std::string_view("0")
+                           : get(TW3cField::Bytes);
+    out.Host = get(TW3cField::ClientIp);
+    out.VirtualHost = {};
+    out.Rest = {};
+    out.Named = {named(TW3cField::Referrer), named(TW3cField::Agent)};
+}
+
+} // namespace
+
+namespace {
+
+// The split of the shapes other than NCSA, kept out of SplitLogLine so that its NCSA path,
+// which nearly every line takes, stays as short as it was.
+[[gnu::noinline]] bool SplitOtherShape(std::string_view line, const TLogFormat& format,
+                                       TSplitLine& out) {
+    switch (format.Shape) {
+    case TLogShape::VirtualHost: {
+        std::string_view unread;
+        std::string_view* const fields[8] = {
+            &out.VirtualHost,    &out.Host,          &unread,          &unread, &out.Fields.LogTime,
+            &out.Fields.Request, &out.Fields.Status, &out.Fields.Bytes};
+        SplitFields(line, out.Joined, fields, out.Rest);
+        out.VirtualHost = out.VirtualHost.substr(0, PortStart(out.VirtualHost));
+        out.Named = {};
+        return true;
+    }
+    case TLogShape::W3c:
+        SplitW3cLine(line, format.Fields, out);
+        return true;
+    default:
         return false;
+    }
+}
+
+} // namespace
+
+bool SplitLogLine(std::string_view line, const TLogFormat& format, TSplitLine& out) {
+    if (format.Shape != TLogShape::Ncsa) [[unlikely]]
+        return SplitOtherShape(line, format, out);
     std::string_view unread;
     std::string_view* const fields[7] = {
         &out.Host,          &unread,          &unread, &out.Fields.LogTime, &out.Fields.Request,
         &out.Fields.Status, &out.Fields.Bytes};
     SplitFields(line, out.Joined, fields, out.Rest);
+    out.VirtualHost = {};
+    out.Named = {};
     return true;
 }
 
@@ -189,23 +449,25 @@ void CopyFields(const TLogLineView& fields, TLogLineStruct& out) {
 
 } // namespace
 
-bool ParseLogLine(std::string_view line, std::string_view tag, TLogLineStruct& out) {
-    if (!SplitLogLine(line, tag, CopiedSplit))
+bool ParseLogLine(std::string_view line, const TLogFormat& format, TLogLineStruct& out) {
+    if (!SplitLogLine(line, format, CopiedSplit))
         return false;
     CopyFields(CopiedSplit.Fields, out);
     return true;
 }
 
-bool ParseLogLine(std::string_view line, std::string_view tag, TLogLineStruct& out,
+bool ParseLogLine(std::string_view line, const TLogFormat& format, TLogLineStruct& out,
                   TLineDetails& details) {
-    if (!SplitLogLine(line, tag, CopiedSplit))
+    if (!SplitLogLine(line, format, CopiedSplit))
         return false;
     CopyFields(CopiedSplit.Fields, out);
     details.Host.assign(CopiedSplit.Host);
+    details.VirtualHost.assign(CopiedSplit.VirtualHost);
     details.Rest = CopiedSplit.Rest;
+    details.Named = CopiedSplit.Named;
     return true;
 }
 
-bool ParseLogLine(std::string_view line, std::string_view tag) {
-    return ParseLogLine(line, tag, LogLine);
+bool ParseLogLine(std::string_view line, const TLogFormat& format) {
+    return ParseLogLine(line, format, LogLine);
 }

@@ -249,6 +249,7 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
         {"other-paths.csv", paths(TFileKind::Other), traffic},
         {"not-found.csv", details.NotFound, traffic},
         {"hosts.csv", details.Hosts, hosts},
+        {"virtual-hosts.csv", details.VirtualHosts, traffic},
         {"referrers.csv", details.Referrers, traffic},
         {"agents.csv", details.Agents, traffic},
         {"browsers.csv", families.Browsers, traffic},

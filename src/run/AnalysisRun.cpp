@@ -122,6 +122,7 @@ std::string TAnalysisRun::Json() const {
     for (const TFileOutcome& outcome : outcomes_) {
         json.BeginObject().Key("path").String(outcome.Path);
         json.Key("countedLines").Integer(static_cast<std::int64_t>(outcome.Analysis.CountedLines));
+        json.Key("logFormat").String(outcome.Analysis.LogFormat);
         const TLeftOutLines& leftOut = outcome.Analysis.LeftOut;
         json.Key("leftOutLines").Integer(static_cast<std::int64_t>(leftOut.Count));
         json.Key("firstLeftOut").BeginArray();

@@ -41,6 +41,17 @@ std::string Outcome(const std::string& path, unsigned threads, std::size_t chunk
     return out;
 }
 
+// A bracketed time of October or November 2024.
+std::string NcsaTime(std::mt19937& random) {
+    const int day = 1 + static_cast<int>(random() % 28);
+    const int hour = static_cast<int>(random() % 24);
+    char time[64];
+    std::snprintf(time, sizeof time, "[%02d/%s/2024:%02d:%02d:%02d +0000]", day,
+                  random() % 2 ? "Oct" : "Nov", hour, static_cast<int>(random() % 60),
+                  static_cast<int>(random() % 60));
+    return time;
+}
+
 // One line of a random mix: mostly good lines, with foreign, broken and odd ones.
 std::string RandomLine(std::mt19937& random) {
     static const char* const hosts[] = {"10.0.0.1", "host.example", "::1", "a"};
@@ -48,12 +59,7 @@ std::string RandomLine(std::mt19937& random) {
                                         "/d.php?x=1", "/e/",     "/f?x[]=1&y[0]=2"};
     static const char* const agents[] = {"Mozilla/5.0 (X11; Linux)", "Mozilla/4.08 [en] (Win98)",
                                          "curl/8", "-", R"(say \"hi\" \\)"};
-    const int day = 1 + static_cast<int>(random() % 28);
-    const int hour = static_cast<int>(random() % 24);
-    char time[64];
-    std::snprintf(time, sizeof time, "[%02d/%s/2024:%02d:%02d:%02d +0000]", day,
-                  random() % 2 ? "Oct" : "Nov", hour, static_cast<int>(random() % 60),
-                  static_cast<int>(random() % 60));
+    const std::string time = NcsaTime(random);
     const std::string host = hosts[random() % 4];
     const std::string request = random() % 20 == 0
                                     ? std::string(R"("\x16\x03\x01\x02\x00\x01\x00\x01\xFC\"")")
@@ -114,6 +120,101 @@ TEST(ChunkedReadingTest, AgreesWithLineByLineOnRandomLogs) {
             choices.Range =
                 TTimeRange{from, from + static_cast<std::int64_t>(random() % 30) * 86400};
         }
+        const std::string expected = Outcome(path, 1, 1 << 20, choices);
+        for (const std::size_t chunk : {std::size_t{16}, std::size_t{100}, std::size_t{777}})
+            ASSERT_EQ(Outcome(path, 3, chunk, choices), expected)
+                << "round " << round << " chunk " << chunk << "\n"
+                << text;
+    }
+}
+
+// The field orders of the W3C logs below, which switch between them.
+const char* const W3cOrders[] = {
+    "#Fields: date time c-ip cs-method cs-uri-stem cs-uri-query sc-status sc-bytes "
+    "cs(User-Agent) cs(Referer)",
+    "#Fields: time c-ip date sc-status cs-uri-stem sc-bytes",
+    "#Fields: date time s-ip cs-method cs-uri-stem cs-uri-query s-port cs-username c-ip "
+    "cs(User-Agent) cs(Referer) sc-status sc-substatus sc-win32-status time-taken"};
+
+// A line of W3C log under the field order `order`.
+std::string W3cLine(std::size_t order, std::mt19937& random) {
+    char date[16];
+    std::snprintf(date, sizeof date, "2024-%02d-%02d", 10 + static_cast<int>(random() % 2),
+                  1 + static_cast<int>(random() % 28));
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", static_cast<int>(random() % 24),
+                  static_cast<int>(random() % 60), static_cast<int>(random() % 60));
+    static const char* const stems[] = {"/", "/a.html", "/b.gif", "/c.zip", "/d.asp", "/e/"};
+    const std::string ip = "10.0.1." + std::to_string(random() % 5);
+    const std::string stem = stems[random() % 6];
+    const std::string query = random() % 2 ? "-" : "x=1";
+    const std::string status = random() % 3 == 0 ? "404" : random() % 5 == 0 ? "206" : "200";
+    const std::string bytes = std::to_string(random() % 5000);
+    const std::string agent = random() % 2 ? "Mozilla/5.0+(X11)" : "-";
+    switch (order) {
+    case 0:
+        return std::string(date) + " " + time + " " + ip + " GET " + stem + " " + query + " " +
+               status + " " + bytes + " " + agent + " http://r.example/";
+    case 1:
+        return std::string(time) + " " + ip + " " + date + " " + status + " " + stem + " " + bytes;
+    default:
+        return std::string(date) + " " + time + " 10.0.0.80 GET " + stem + " " + query + " 80 - " +
+               ip + " " + agent + " - " + status + " 0 0 15";
+    }
+}
+
+// One line of a log of `shape`, with now and then a line of the random mix above. Shapes:
+// nginx's main format (combined and X-Forwarded-For), combined with a request time, the
+// virtual host in front (with or without a port, of common or combined lines), and W3C
+// extended, whose "#Fields:" lines change the field order (`order`) on the way.
+std::string ShapedLine(int shape, std::size_t& order, std::mt19937& random) {
+    if (random() % 10 == 0)
+        return RandomLine(random);
+    const std::string host = "10.0.0." + std::to_string(random() % 4);
+    const std::string head = " - - " + NcsaTime(random) + " \"GET /" +
+                             (random() % 2 ? "a.html" : "b.gif") + " HTTP/1.1\" " +
+                             (random() % 3 == 0 ? "404" : "200") + " " +
+                             std::to_string(random() % 3000);
+    const std::string quoted = " \"http://r.example/\" \"curl/8\"";
+    switch (shape) {
+    case 0:
+        return host + head + quoted + " \"203.0.113." + std::to_string(random() % 3) + "\"";
+    case 1:
+        return host + head + quoted + " 0.0" + std::to_string(random() % 100);
+    case 2: {
+        const std::string vhost = random() % 2 ? "www.example.com" : "example.org";
+        const std::string port = random() % 2 ? ":" + std::to_string(80 + random() % 2) : "";
+        return vhost + port + " " + host + head + (random() % 2 ? quoted : "");
+    }
+    default:
+        switch (random() % 8) {
+        case 0:
+            order = random() % std::size(W3cOrders);
+            return W3cOrders[order];
+        case 1:
+            return "#Date: 2024-10-01 00:00:00";
+        default:
+            return W3cLine(order, random);
+        }
+    }
+}
+
+TEST(ChunkedReadingTest, AgreesWithLineByLineOnEveryShape) {
+    TTempDir dir;
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 200; ++round) {
+        const int shape = round % 4;
+        std::size_t order = random() % std::size(W3cOrders);
+        std::string text;
+        if (shape == 3)
+            text += std::string("#Software: Microsoft Internet Information Services 10.0\n") +
+                    W3cOrders[order] + "\n";
+        const int lines = 1 + static_cast<int>(random() % 200);
+        for (int i = 0; i < lines; ++i)
+            text += ShapedLine(shape, order, random) + (random() % 3 == 0 ? "\r\n" : "\n");
+        const std::string path = dir.Write("s" + std::to_string(round) + ".log", text);
+        TAnalysisStruct choices;
+        choices.SessionMinutes = 30;
         const std::string expected = Outcome(path, 1, 1 << 20, choices);
         for (const std::size_t chunk : {std::size_t{16}, std::size_t{100}, std::size_t{777}})
             ASSERT_EQ(Outcome(path, 3, chunk, choices), expected)

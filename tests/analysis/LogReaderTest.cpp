@@ -1,5 +1,6 @@
 #include "analysis/LogReader.h"
 
+#include "analysis/DetailTables.h"
 #include "core/DateTime.h"
 #include "support/TestFiles.h"
 
@@ -152,18 +153,15 @@ TEST(AnalyseLogFileTest, AFileThatStopsIsSummedUpAndItsProgressEndsWhereItStoppe
     }
 }
 
-// A file none of whose lines is in a known format (here a W3C extended log) is not passed
+// A file none of whose lines is in a known format (here a comma-separated log) is not passed
 // off as read: it ends with a message, whatever the reading.
 TEST(AnalyseLogFileTest, AFileWithNoLineInAKnownFormatSaysSo) {
     TTempDir dir;
-    std::string text = "#Software: Microsoft Internet Information Services 10.0\n#Version: 1.0\n"
-                       "#Fields: date time s-ip cs-method cs-uri-stem cs-uri-query s-port "
-                       "cs-username c-ip cs(User-Agent) cs(Referer) sc-status sc-substatus "
-                       "sc-win32-status time-taken\n";
+    std::string text;
     for (int i = 0; i < 50; ++i)
-        text += "2026-12-01 00:00:01 10.0.0.1 GET /index.html - 80 - 192.0.2.1 Mozilla/5.0 - "
-                "200 0 0 15\n";
-    const std::string path = dir.Write("u_ex261201.log", text);
+        text += "192.0.2.1, -, 12/01/26, 0:00:01, W3SVC1, WEB1, 10.0.0.1, 15, 120, 3200, 200, 0, "
+                "GET, /index.html, -,\n";
+    const std::string path = dir.Write("in261201.log", text);
     for (const unsigned threads : {1u, 2u}) {
         TAnalysisStruct info;
         TReadOptions options;
@@ -239,6 +237,141 @@ TEST(AnalyseLogFileTest, RealLogsAreReadToTheirEnd) {
     EXPECT_EQ(hackers.CountedLines, 3456u);
     EXPECT_EQ(info.TotalHits, 13456);
 }
+
+// Files of each shape of log, and files that mix shapes after their format is set: those
+// lines are read by field number as the format reads them.
+struct ShapeFile {
+    const char* Name;
+    std::vector<std::string_view> Lines;
+    std::string Outcome;
+};
+
+constexpr const char* VhostLine =
+    R"(www.example.com:443 10.0.0.2 - - [16/Dec/2026:10:00:01 +0000] "GET /index.html HTTP/1.1" )"
+    R"(200 300 "-" "curl/8.5")";
+constexpr const char* CommonLine16 =
+    R"(10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] "GET /b.html HTTP/1.1" 200 512)";
+
+const ShapeFile ShapeFiles[] = {
+    {"NginxMain",
+     {R"(10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] "GET /a.html HTTP/1.1" 200 512 )"
+      R"L("http://r.example/" "Mozilla/5.0 (X11; Linux)" "203.0.113.9")L",
+      R"(10.0.0.2 - - [16/Dec/2026:10:00:05 +0000] "GET /b.gif HTTP/1.1" 304 - "-" "curl/8.5" "-")",
+      R"(10.0.0.1 - - [16/Dec/2026:10:01:00 +0000] "GET /missing HTTP/1.1" 404 100 "-" )"
+      R"("curl/8.5" "203.0.113.9, 10.0.0.7")"},
+     "NCSA_LONG hits 3 bytes 612 cached 1 pages 1 downloads 0 images 1 failed 1 incomplete 0 "
+     "left out 0 | hosts 10.0.0.1 2, 10.0.0.2 1 | virtual hosts | referrers http://r.example/ 1 "
+     "| agents curl/8.5 2, Mozilla/5.0 (X11; Linux) 1"},
+    {"CombinedWithARequestTime",
+     {R"(h1.example - - [16/Dec/2026:10:00:00 +0000] "GET /c.zip HTTP/1.1" 206 2000 "-" )"
+      R"("Wget/1.21" 0.250)",
+      R"(h1.example - - [16/Dec/2026:10:00:01 +0000] "GET /c.zip HTTP/1.1" 200 3000 "-" )"
+      R"("Wget/1.21" 1.500)"},
+     "NCSA_LONG hits 2 bytes 5000 cached 0 pages 0 downloads 2 images 0 failed 0 incomplete 1 "
+     "left out 0 | hosts h1.example 2 | virtual hosts | referrers | agents Wget/1.21 2"},
+    {"VirtualHostsWithAndWithoutPort",
+     {VhostLine,
+      R"(www.example.com:80 10.0.0.3 - - [16/Dec/2026:10:00:02 +0000] "GET / HTTP/1.1" 301 20 )"
+      R"("-" "curl/8.5")",
+      R"(example.org 10.0.0.2 - - [16/Dec/2026:10:00:03 +0000] "GET /d.png HTTP/1.1" 200 50 )"
+      R"("http://r.example/" "curl/8.5")"},
+     "VHOST_LONG hits 3 bytes 370 cached 0 pages 2 downloads 0 images 1 failed 0 incomplete 0 "
+     "left out 0 | hosts 10.0.0.2 2, 10.0.0.3 1 | virtual hosts www.example.com 2 320, "
+     "example.org 1 50 | referrers http://r.example/ 1 | agents curl/8.5 3"},
+    {"VirtualHostsOfCommonLines",
+     {R"(example.org:8080 10.0.0.4 - - [16/Dec/2026:10:00:04 +0000] "GET /e.pdf HTTP/1.0" 200 1000)",
+      R"(example.org:8080 10.0.0.4 - - [16/Dec/2026:10:00:05 +0000] "GET /e.pdf HTTP/1.0" 404 -)"},
+     "VHOST_SHORT hits 2 bytes 1000 cached 1 pages 0 downloads 2 images 0 failed 1 incomplete 0 "
+     "left out 0 | hosts 10.0.0.4 2 | virtual hosts example.org 2 1000 | referrers | agents"},
+    {"W3cWithTheIisDefaultFields",
+     {"#Software: Microsoft Internet Information Services 10.0", "#Version: 1.0",
+      "#Date: 2026-12-16 10:00:00",
+      "#Fields: date time s-ip cs-method cs-uri-stem cs-uri-query s-port cs-username c-ip "
+      "cs(User-Agent) cs(Referer) sc-status sc-substatus sc-win32-status time-taken",
+      "2026-12-16 10:00:00 10.0.0.80 GET /default.htm - 80 - 10.0.0.5 "
+      "Mozilla/5.0+(Windows+NT+10.0) - 200 0 0 15",
+      "2026-12-16 10:00:02 10.0.0.80 GET /img/logo.png - 80 - 10.0.0.5 "
+      "Mozilla/5.0+(Windows+NT+10.0) http://www.example.com/default.htm 200 0 0 3",
+      "2026-12-16 11:30:00 10.0.0.80 GET /search.asp q=a.b 80 - 10.0.0.6 curl/8.5 - 404 0 2 1"},
+     "W3C_EXTENDED hits 3 bytes 0 cached 0 pages 2 downloads 0 images 1 failed 1 incomplete 0 "
+     "left out 0 | hosts 10.0.0.5 2, 10.0.0.6 1 | virtual hosts | referrers "
+     "http://www.example.com/default.htm 1 | agents Mozilla/5.0+(Windows+NT+10.0) 2, curl/8.5 1"},
+    // sc-bytes gives the bytes; the second "#Fields:" line puts the fields in another order.
+    {"W3cWithBytesAndAFieldsChange",
+     {"#Version: 1.0", "#Fields: date time c-ip cs-method cs-uri-stem sc-status sc-bytes",
+      "2026-12-16 10:00:00 10.0.0.7 GET /f.zip 200 4000",
+      "2026-12-16 10:00:01 10.0.0.7 GET /f.zip 206 1000",
+      "#Fields: time date sc-bytes cs-uri-stem c-ip sc-status cs(Referer)",
+      "10:05:00 2026-12-17 250 /g.html 10.0.0.8 200 http://r.example/"},
+     "W3C_EXTENDED hits 3 bytes 5250 cached 0 pages 1 downloads 2 images 0 failed 0 incomplete 1 "
+     "left out 0 | hosts 10.0.0.7 2, 10.0.0.8 1 | virtual hosts | referrers http://r.example/ 1 "
+     "| agents"},
+    {"CombinedThenVirtualHostsCommonAndW3c",
+     {VhostLine, CommonLine16, "#Fields: date time c-ip", "2026-12-16 10:00:00 10.0.0.9"},
+     "VHOST_LONG hits 1 bytes 300 cached 0 pages 1 downloads 0 images 0 failed 0 incomplete 0 "
+     "left out 3, first line 2: '12/ET/mlHT P/1.1' is not a valid date and time | hosts "
+     "10.0.0.2 1 | virtual hosts www.example.com 1 300 | referrers | agents curl/8.5 1"},
+    {"CommonThenAVirtualHost",
+     {CommonLine16, VhostLine},
+     "NCSA_SHORT hits 1 bytes 512 cached 0 pages 1 downloads 0 images 0 failed 0 incomplete 0 "
+     "left out 1, first line 2: '12// ' is not a valid date and time | hosts 10.0.0.1 1 | "
+     "virtual hosts | referrers | agents"},
+    {"W3cThenCommon",
+     {"#Fields: date time c-ip sc-status", "2026-12-16 10:00:00 10.0.0.9 200", CommonLine16},
+     "W3C_EXTENDED hits 1 bytes 0 cached 0 pages 0 downloads 0 images 0 failed 0 incomplete 0 "
+     "left out 1, first line 3: '10.0.0.1 -' is not a valid date and time | hosts 10.0.0.9 1 | "
+     "virtual hosts | referrers | agents"},
+};
+
+void PrintTo(const ShapeFile& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+std::string Keys(const TTrafficTable& table, bool withBytes = false) {
+    std::string text;
+    for (const auto& [key, traffic] : TopEntries(table, TopEntryCount)) {
+        text += (text.empty() ? " " : ", ") + std::string(key) + " " + std::to_string(traffic.Hits);
+        if (withBytes)
+            text += " " + std::to_string(traffic.Bytes);
+    }
+    return text;
+}
+
+// What a run gives of the file, read line by line or in chunks of `chunkBytes` on 2 threads.
+std::string ShapeOutcome(const std::string& path, unsigned threads, std::size_t chunkBytes) {
+    TAnalysisStruct info;
+    TDetailTables tables;
+    const TFileAnalysis result = AnalyseLogFile(
+        info, path,
+        {.Tables = &tables, .Progress = {}, .Threads = threads, .ChunkBytes = chunkBytes});
+    std::string out =
+        result.LogFormat + " hits " + std::to_string(info.TotalHits) + " bytes " +
+        std::to_string(info.TotalBytes) + " cached " + std::to_string(info.CachedHits) + " pages " +
+        std::to_string(info.TotalPageViews) + " downloads " + std::to_string(info.TotalDownloads) +
+        " images " + std::to_string(info.TotalImages) + " failed " +
+        std::to_string(info.FailedRequests) + " incomplete " +
+        std::to_string(info.IncompleteDownloads) + " left out " +
+        std::to_string(result.LeftOut.Count);
+    if (!result.LeftOut.First.empty())
+        out += ", first line " + std::to_string(result.LeftOut.First[0].Number) + ": " +
+               result.LeftOut.First[0].Message;
+    return out + " | hosts" + Keys(tables.Hosts) + " | virtual hosts" +
+           Keys(tables.VirtualHosts, true) + " | referrers" + Keys(tables.Referrers) + " | agents" +
+           Keys(tables.Agents);
+}
+
+class LogShapeFileTest : public testing::TestWithParam<ShapeFile> {};
+
+TEST_P(LogShapeFileTest, IsReadByItsFormatLineByLineAndInChunks) {
+    TTempDir dir;
+    const std::string path = dir.Write("access.log", Lines(GetParam().Lines));
+    EXPECT_EQ(ShapeOutcome(path, 1, 1 << 20), GetParam().Outcome);
+    for (const std::size_t chunk : {std::size_t{16}, std::size_t{200}})
+        EXPECT_EQ(ShapeOutcome(path, 2, chunk), GetParam().Outcome) << "chunks of " << chunk;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LogShapeFileTest, testing::ValuesIn(ShapeFiles),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
 

@@ -31,9 +31,10 @@ const DetectCase DetectCases[] = {
     {"SoftwareComment", "#Software: Microsoft Internet Information Services 5.0", ""},
     {"FieldsCommentOfSevenBlanks",
      "#Fields: date time c-ip cs-method cs-uri-stem cs-uri-query sc-status", ""},
-    // The rule looks at blanks only, so a comment with six of them sets a tag.
-    {"FieldsCommentOfSixBlanks", "#Fields: date time c-ip cs-method cs-uri-stem sc-status",
-     NcsaShortTag},
+    // A "#Fields:" line names the fields of the lines after it and sets no tag, whatever its
+    // number of blanks; another comment with six of them sets a tag by the rule of blanks.
+    {"FieldsCommentOfSixBlanks", "#Fields: date time c-ip cs-method cs-uri-stem sc-status", ""},
+    {"SoftwareCommentOfSixBlanks", "#Software: a b c d e f", NcsaShortTag},
     // Brackets inside quotes are characters of the text.
     {"BracketsInsideQuotes",
      R"L(h - - [d z] "GET / HTTP/1.0" 200 5 "-" "Mozilla/4.08 [en] (Win98; I ;Nav)")L",
@@ -48,6 +49,20 @@ const DetectCase DetectCases[] = {
     {"SixBlanks", "a b c d e f g", NcsaShortTag},
     {"EightBlanks", "a  b c d e f g h", NcsaLongTag},
     {"OneWord", "x", ""},
+    // More than 8 separators set a tag only with the combined shape where it belongs.
+    {"NineBlanks", "a b c d e f g h i j", ""},
+    {"CombinedThenAnUnquotedField",
+     R"(h - - [10/Oct/2000:13:55:36 -0700] "GET / HTTP/1.0" 200 5 "-" "a" 0.012)", NcsaLongTag},
+    {"CombinedWithTheStatusNotThreeDigits",
+     R"(h - - [10/Oct/2000:13:55:36 -0700] "GET / HTTP/1.0" 20 5 "-" "a" "b")", ""},
+    {"CombinedWithTheReferrerUnquoted",
+     R"(h - - [10/Oct/2000:13:55:36 -0700] "GET / HTTP/1.0" 200 5 - "a" "b")", ""},
+    {"VirtualHostNotAHostName",
+     R"(a/b 10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] "GET / HTTP/1.0" 200 5)", ""},
+    {"VirtualHostWithALongPort",
+     R"(a.example:123456 10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] "GET / HTTP/1.0" 200 5)", ""},
+    {"VirtualHostWithoutABracketedTime",
+     R"(a.example 10.0.0.1 - - [10/Oct/2000] "GET / HTTP/1.0" 200 5)", ""},
 };
 
 void PrintTo(const DetectCase& c, std::ostream* out) {
@@ -57,7 +72,7 @@ void PrintTo(const DetectCase& c, std::ostream* out) {
 class DetectLogFormatTest : public testing::TestWithParam<DetectCase> {};
 
 TEST_P(DetectLogFormatTest, CountsSeparatorsOutsideGrouping) {
-    EXPECT_EQ(DetectLogFormat(GetParam().Line), GetParam().Tag) << GetParam().Line;
+    EXPECT_EQ(DetectLogFormat(GetParam().Line).Tag, GetParam().Tag) << GetParam().Line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DetectLogFormatTest, testing::ValuesIn(DetectCases),
@@ -74,7 +89,7 @@ TEST(ParseLogLineTest, KeepsFourFieldsOfACommonLine) {
 
 TEST(ParseLogLineTest, RefusesWithoutTagAndLeavesTheRecordAlone) {
     TLogLineStruct line{"a", "b", "c", "d"};
-    EXPECT_FALSE(ParseLogLine(CommonLine, "", line));
+    EXPECT_FALSE(ParseLogLine(CommonLine, TLogFormat(), line));
     EXPECT_EQ(line.LogTime, "a");
     EXPECT_EQ(line.Bytes, "c");
 }
@@ -170,7 +185,7 @@ class RealWorldLineTest : public testing::TestWithParam<RealWorldCase> {};
 
 TEST_P(RealWorldLineTest, IsDetectedAndSplitWithItsEscapesKept) {
     const RealWorldCase& c = GetParam();
-    EXPECT_EQ(DetectLogFormat(c.Line), c.Tag);
+    EXPECT_EQ(DetectLogFormat(c.Line).Tag, c.Tag);
     TLogLineStruct line;
     TLineDetails details;
     ASSERT_TRUE(ParseLogLine(c.Line, c.Tag, line, details));
@@ -238,6 +253,126 @@ TEST(ParseLogLineTest, LongJoinedFieldsAgreeWithTheRule) {
             EXPECT_EQ(fields.Bytes, expected.Fields[6]) << length;
         }
     }
+}
+
+// A line of each shape, under the format it sets (a W3C line under the "#Fields:" line
+// before it), and what the counting gets from it.
+struct ShapeCase {
+    const char* Name;
+    const char* Fields; // the "#Fields:" line before the line, or none
+    const char* Line;
+    std::string_view Tag;
+    const char* Host;
+    const char* VirtualHost;
+    const char* LogTime;
+    const char* Request;
+    const char* Status;
+    const char* Bytes;
+    const char* Referrer;
+    const char* Agent;
+};
+
+constexpr const char* IisDefaultFields =
+    "#Fields: date time s-ip cs-method cs-uri-stem cs-uri-query s-port cs-username c-ip "
+    "cs(User-Agent) cs(Referer) sc-status sc-substatus sc-win32-status time-taken";
+
+const ShapeCase ShapeCases[] = {
+    {"NginxMain", nullptr,
+     R"(10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] "GET /a.html HTTP/1.1" 200 512 "http://r/" )"
+     R"L("Mozilla/5.0 (X11; Linux)" "203.0.113.9, 10.0.0.7")L",
+     NcsaLongTag, "10.0.0.1", "", "[16/Dec/2026:10:00:00+0000]", "GET/a.htmlHTTP/1.1", "200", "512",
+     "http://r/", "Mozilla/5.0 (X11; Linux)"},
+    {"CombinedWithARequestTime", nullptr,
+     R"(10.0.0.1 - bob [16/Dec/2026:10:00:00 +0000] "GET /b.gif HTTP/1.1" 304 - "-" "curl/8" )"
+     R"("0.012")",
+     NcsaLongTag, "10.0.0.1", "", "[16/Dec/2026:10:00:00+0000]", "GET/b.gifHTTP/1.1", "304", "-",
+     "", "curl/8"},
+    {"VirtualHostWithPort", nullptr,
+     R"(www.example.com:443 10.0.0.2 - - [16/Dec/2026:10:00:01 +0000] "GET /c.pdf HTTP/1.1" )"
+     R"(206 100 "-" "curl/8")",
+     VhostLongTag, "10.0.0.2", "www.example.com", "[16/Dec/2026:10:00:01+0000]",
+     "GET/c.pdfHTTP/1.1", "206", "100", "", "curl/8"},
+    {"VirtualHostWithoutPortCommon", nullptr,
+     R"(example.org 10.0.0.3 - - [16/Dec/2026:10:00:02 +0000] "GET /d HTTP/1.0" 404 7)",
+     VhostShortTag, "10.0.0.3", "example.org", "[16/Dec/2026:10:00:02+0000]", "GET/dHTTP/1.0",
+     "404", "7", "", ""},
+    {"W3cIisDefaultFields", IisDefaultFields,
+     "2026-12-16 10:00:03 10.0.0.80 GET /default.htm a=1 80 - 10.0.0.4 "
+     "Mozilla/5.0+(Windows+NT+10.0) http://r.example/ 200 0 0 15",
+     W3cTag, "10.0.0.4", "", "2026-12-16 10:00:03", "/default.htm?a=1HTTP/1.1", "200", "0",
+     "http://r.example/", "Mozilla/5.0+(Windows+NT+10.0)"},
+    {"W3cWithBytesAndQuotedAgent",
+     "#Fields: date time c-ip cs-uri-stem cs-uri-query sc-status sc-bytes cs(User-Agent)",
+     R"L(2026-12-16 10:00:04.250 10.0.0.5 /e.zip - 206 5000 "Mozilla/5.0 (X11)")L", W3cTag,
+     "10.0.0.5", "", "2026-12-16 10:00:04.250", "/e.zipHTTP/1.1", "206", "5000", "",
+     "Mozilla/5.0 (X11)"},
+    // Fields the line does not reach are empty.
+    {"W3cShortLine", "#Fields: date time c-ip sc-status sc-bytes", "2026-12-16 10:00:05", W3cTag,
+     "", "", "2026-12-16 10:00:05", "HTTP/1.1", "", "", "", ""},
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class LogShapeTest : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(LogShapeTest, SetsItsFormatAndIsReadByIt) {
+    const ShapeCase& c = GetParam();
+    TLogFormat format;
+    if (c.Fields != nullptr) {
+        EXPECT_FALSE(FollowLogFormat(c.Fields, format)) << "a \"#Fields:\" line is not counted";
+    }
+    EXPECT_TRUE(FollowLogFormat(c.Line, format));
+    EXPECT_EQ(format.Tag, c.Tag);
+    TSplitLine split;
+    ASSERT_TRUE(SplitLogLine(c.Line, format, split));
+    EXPECT_EQ(split.Host, c.Host);
+    EXPECT_EQ(split.VirtualHost, c.VirtualHost);
+    EXPECT_EQ(split.Fields.LogTime, c.LogTime);
+    EXPECT_EQ(split.Fields.Request, c.Request);
+    EXPECT_EQ(split.Fields.Status, c.Status);
+    EXPECT_EQ(split.Fields.Bytes, c.Bytes);
+    const TRefererAgent quoted = split.Rest.empty() ? split.Named : ReadRefererAgent(split.Rest);
+    EXPECT_EQ(quoted.Referrer, c.Referrer);
+    EXPECT_EQ(quoted.Agent, c.Agent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LogShapeTest, testing::ValuesIn(ShapeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Under W3C, "#" lines are never counted and each "#Fields:" line names the fields of the
+// lines after it; a set NCSA format reads every line by field number, "#" lines included.
+TEST(LogShapeTest, FollowsTheFormatOverTheLinesOfAFile) {
+    TLogFormat w3c;
+    EXPECT_FALSE(FollowLogFormat("#Software: Microsoft Internet Information Services 10.0", w3c));
+    EXPECT_TRUE(w3c.empty());
+    EXPECT_FALSE(FollowLogFormat("#Fields: date time c-ip", w3c));
+    EXPECT_FALSE(FollowLogFormat("#Date: 2026-12-16 00:00:00", w3c));
+    EXPECT_TRUE(FollowLogFormat("2026-12-16 10:00:00 10.0.0.1", w3c));
+    EXPECT_FALSE(FollowLogFormat("#Fields: c-ip date time", w3c));
+    TSplitLine split;
+    ASSERT_TRUE(SplitLogLine("10.0.0.9 2026-12-16 11:00:00", w3c, split));
+    EXPECT_EQ(split.Host, "10.0.0.9");
+    EXPECT_EQ(split.Fields.LogTime, "2026-12-16 11:00:00");
+    EXPECT_EQ(w3c.Tag, W3cTag);
+
+    TLogFormat ncsa;
+    EXPECT_TRUE(FollowLogFormat(CommonLine, ncsa));
+    EXPECT_TRUE(FollowLogFormat("#Fields: date time c-ip", ncsa));
+    EXPECT_EQ(ncsa.Tag, NcsaShortTag);
+
+    // After a "#Fields:" line, a line of 6 or 8 separators sets an NCSA format only with its
+    // shape: a W3C line of seven fields is a W3C line.
+    const char* const fields = "#Fields: date time c-ip cs-method cs-uri-stem sc-status sc-bytes";
+    TLogFormat seven;
+    EXPECT_FALSE(FollowLogFormat(fields, seven));
+    EXPECT_TRUE(FollowLogFormat("2026-12-16 10:00:00 10.0.0.1 GET / 200 5", seven));
+    EXPECT_EQ(seven.Tag, W3cTag);
+    TLogFormat common;
+    EXPECT_FALSE(FollowLogFormat(fields, common));
+    EXPECT_TRUE(FollowLogFormat(CommonLine, common));
+    EXPECT_EQ(common.Tag, NcsaShortTag);
 }
 
 } // namespace

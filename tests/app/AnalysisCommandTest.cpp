@@ -587,6 +587,25 @@ TEST_F(AnalysisCommandTest, TheProgressBarFollowsTheReading) {
     EXPECT_FALSE(AnalysisInfo.Cancelled);
 }
 
+// A W3C extended log of IIS is read as quorvane-cli reads it: its format named, its lines
+// counted by the fields its "#Fields:" line names, the "#" lines left alone.
+TEST_F(AnalysisCommandTest, AW3cLogIsCountedByItsFields) {
+    AnalysisInfo.LogFileName =
+        Write("u_ex261216.log", "#Software: Microsoft Internet Information Services 10.0\n"
+                                "#Fields: date time c-ip cs-uri-stem sc-status sc-bytes\n"
+                                "2026-12-16 10:00:00 10.0.0.1 /a.html 200 100\n"
+                                "2026-12-16 10:00:01 10.0.0.1 /b.gif 404 20\n");
+    TFormProgress form;
+    TUser user;
+    user.Run([&] { form.exec(); });
+    EXPECT_TRUE(form.Done);
+    EXPECT_EQ(form.LogFormat, "W3C_EXTENDED");
+    EXPECT_EQ(AnalysisInfo.TotalHits, 2);
+    EXPECT_EQ(AnalysisInfo.TotalBytes, 120);
+    EXPECT_EQ(AnalysisInfo.FailedRequests, 1);
+    EXPECT_EQ(AnalysisInfo.LeftOutLines, 0);
+}
+
 TEST_F(AnalysisCommandTest, TheOptionMenuOpensTheOptionsDialogOnItsPage) {
     const auto window = Start();
     const std::pair<void (TFormMain::*)(), int> commands[] = {

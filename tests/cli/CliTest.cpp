@@ -81,14 +81,26 @@ TEST(CliTest, JsonCarriesEveryFigureAndEachFile) {
     const std::string log = dir.Write("access.log", Sample);
     const RunResult run = RunCli({"--json", log});
     EXPECT_EQ(run.Status, 0);
-    for (const char* expected :
-         {"\"FirstTime\": 36809.580277777779", "\"FirstTimeText\": \"2000-10-10 13:55:36\"",
-          "\"LastTimeText\": \"2000-10-11 13:55:36\"", "\"TotalDays\": 2", "\"TotalHours\": 25",
-          "\"TotalHits\": 3", "\"CachedHits\": 1", "\"AvgHitsPerDay\": 2", "\"AvgHitsPerHour\": 0",
-          "\"TotalPageViews\": 1", "\"TotalDownloads\": 1", "\"TotalImages\": 1",
-          "\"FailedRequests\": 1", "\"IncompleteDownloads\": 1", "\"TotalBytes\": 3326",
-          "\"AvgBytesPerDay\": 1663", "\"AvgBytesPerHit\": 1109", "\"countedLines\": 3",
-          "\"error\": null"})
+    for (const char* expected : {"\"FirstTime\": 36809.580277777779",
+                                 "\"FirstTimeText\": \"2000-10-10 13:55:36\"",
+                                 "\"LastTimeText\": \"2000-10-11 13:55:36\"",
+                                 "\"TotalDays\": 2",
+                                 "\"TotalHours\": 25",
+                                 "\"TotalHits\": 3",
+                                 "\"CachedHits\": 1",
+                                 "\"AvgHitsPerDay\": 2",
+                                 "\"AvgHitsPerHour\": 0",
+                                 "\"TotalPageViews\": 1",
+                                 "\"TotalDownloads\": 1",
+                                 "\"TotalImages\": 1",
+                                 "\"FailedRequests\": 1",
+                                 "\"IncompleteDownloads\": 1",
+                                 "\"TotalBytes\": 3326",
+                                 "\"AvgBytesPerDay\": 1663",
+                                 "\"AvgBytesPerHit\": 1109",
+                                 "\"countedLines\": 3",
+                                 "\"logFormat\": \"NCSA_SHORT\"",
+                                 "\"error\": null"})
         EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
 }
 
@@ -138,21 +150,44 @@ TEST(CliTest, ALeftOutLineIsToldAndTheRunGoesOn) {
 // on with the next file.
 TEST(CliTest, AFileOfNoKnownFormatIsToldAndFailsTheRun) {
     TTempDir dir;
-    const std::string w3c = dir.Write(
-        "u_ex261201.log",
+    // A comma-separated log, which the list admits and the analysis cannot count.
+    const std::string comma = dir.Write(
+        "in261201.log", "192.0.2.1, -, 12/01/26, 0:00:01, W3SVC1, WEB1, 10.0.0.1, 15, 120, 3200, "
+                        "200, 0, GET, /index.html, -,\n");
+    const std::string good = dir.Write("good.log", Sample);
+    const RunResult run = RunCli({comma, good}, true);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Out.find("No line of " + comma +
+                           " is in a known log format; nothing of it was counted."),
+              std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Out.find("Hits                         3"), std::string::npos) << run.Out;
+}
+
+// Logs of nginx's main format, of virtual hosts and of IIS are counted, and --json names
+// each file's format; the virtual hosts come in a table of their own.
+TEST(CliTest, EveryLogShapeIsCountedAndItsFormatNamed) {
+    TTempDir dir;
+    const std::string nginx = dir.Write(
+        "access.log", "10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] \"GET /a.html HTTP/1.1\" 200 512 "
+                      "\"-\" \"curl/8\" \"203.0.113.9\"\n");
+    const std::string vhosts =
+        dir.Write("other_vhosts_access.log",
+                  "www.example.com:443 10.0.0.2 - - [16/Dec/2026:10:00:01 +0000] \"GET / "
+                  "HTTP/1.1\" 200 300 \"-\" \"curl/8\"\n");
+    const std::string iis = dir.Write(
+        "u_ex261216.log",
         "#Software: Microsoft Internet Information Services 10.0\n"
         "#Fields: date time s-ip cs-method cs-uri-stem cs-uri-query s-port cs-username c-ip "
         "cs-version cs(User-Agent) sc-status sc-substatus sc-win32-status time-taken\n"
-        "2026-12-01 00:00:01 10.0.0.1 GET /index.html - 80 - 192.0.2.1 HTTP/1.1 Mozilla/5.0 "
-        "200 0 0 15\n");
-    const std::string good = dir.Write("good.log", Sample);
-    const RunResult run = RunCli({w3c, good}, true);
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(
-        run.Out.find("No line of " + w3c + " is in a known log format; nothing of it was counted."),
-        std::string::npos)
-        << run.Out;
-    EXPECT_NE(run.Out.find("Hits                         3"), std::string::npos) << run.Out;
+        "2026-12-16 10:00:02 10.0.0.80 GET /index.html - 80 - 192.0.2.1 HTTP/1.1 Mozilla/5.0 "
+        "404 0 0 15\n");
+    const RunResult run = RunCli({"--json", nginx, vhosts, iis});
+    EXPECT_EQ(run.Status, 0) << run.Out;
+    for (const char* expected : {"\"TotalHits\": 3", "\"FailedRequests\": 1", "\"TotalBytes\": 812",
+                                 "\"logFormat\": \"NCSA_LONG\"", "\"logFormat\": \"VHOST_LONG\"",
+                                 "\"logFormat\": \"W3C_EXTENDED\"", "\"key\": \"www.example.com\""})
+        EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
 }
 
 // Compressed logs and standard input give what the plain file gives; a file cut short is

@@ -1,5 +1,5 @@
-// One line through detection, splitting and counting. The split must give the fields the
-// rule gives character by character. The counting with the detail tables must count
+// One line through detection, splitting and counting. The NCSA split must give the fields
+// the rule gives character by character. The counting with the detail tables must count
 // exactly what the counting without them counts, and stop at the same point; a line the
 // counting refuses throws EConvertError and nothing else.
 
@@ -25,20 +25,13 @@ template <typename Count> std::optional<std::string> CountedError(Count count) {
     return std::nullopt;
 }
 
-} // namespace
-
-void FuzzLine(std::string_view input) {
-    const std::string_view tag = DetectLogFormat(input);
-    FuzzCheck(tag.empty() || tag == NcsaShortTag || tag == NcsaLongTag, "a known tag or none");
-    // A file's tag comes from its first recognised line; any line may follow it.
-    const std::string_view countTag = tag.empty() ? NcsaShortTag : tag;
-
+// Splits and counts the line under `format`; an NCSA split is held to the splitting rule.
+void SplitAndCount(std::string_view input, const TLogFormat& format) {
     TLogLineStruct plain;
-    FuzzCheck(ParseLogLine(input, tag, plain) == !tag.empty(), "a line is split under a tag");
-    ParseLogLine(input, countTag, plain);
+    ParseLogLine(input, format, plain);
     TLogLineStruct detailed;
     TLineDetails details;
-    ParseLogLine(input, countTag, detailed, details);
+    ParseLogLine(input, format, detailed, details);
     FuzzCheck(plain.LogTime == detailed.LogTime && plain.Status == detailed.Status &&
                   plain.Bytes == detailed.Bytes && plain.Request == detailed.Request,
               "both splits give the same fields");
@@ -46,11 +39,14 @@ void FuzzLine(std::string_view input) {
                   (details.Rest.data() >= input.data() &&
                    details.Rest.data() + details.Rest.size() == input.data() + input.size()),
               "the rest is the end of the line");
-    const TReferenceSplit expected = ReferenceSplit(input);
-    FuzzCheck(details.Host == expected.Fields[0] && detailed.LogTime == expected.Fields[3] &&
-                  detailed.Request == expected.Fields[4] && detailed.Status == expected.Fields[5] &&
-                  detailed.Bytes == expected.Fields[6] && details.Rest == expected.Rest,
-              "the fields are the ones the splitting rule gives");
+    if (format.Shape == TLogShape::Ncsa) {
+        const TReferenceSplit expected = ReferenceSplit(input);
+        FuzzCheck(details.Host == expected.Fields[0] && detailed.LogTime == expected.Fields[3] &&
+                      detailed.Request == expected.Fields[4] &&
+                      detailed.Status == expected.Fields[5] &&
+                      detailed.Bytes == expected.Fields[6] && details.Rest == expected.Rest,
+                  "the fields are the ones the splitting rule gives");
+    }
 
     TAnalysisStruct counted;
     const auto plainError = CountedError([&] { CountLogLine(counted, plain); });
@@ -68,4 +64,27 @@ void FuzzLine(std::string_view input) {
     std::string detailsJson;
     AppendDetailsJson(detailsJson, tables);
     ComputeSummary(collected);
+}
+
+} // namespace
+
+void FuzzLine(std::string_view input) {
+    const TLogFormat format = DetectLogFormat(input);
+    FuzzCheck(format.empty() || TLogFormat(format.Tag).Shape == format.Shape,
+              "a known format or none");
+    TLogLineStruct plain;
+    FuzzCheck(ParseLogLine(input, format, plain) == !format.empty(),
+              "a line is split under a format");
+    // A file's format comes from its first recognised line; any line may follow it.
+    SplitAndCount(input, NcsaShortTag);
+    if (format.Shape != TLogShape::Ncsa && !format.empty())
+        SplitAndCount(input, format);
+    // Any line may also come in a W3C log.
+    TLogFormat w3c;
+    FollowLogFormat("#Fields: date time c-ip cs-uri-stem cs-uri-query sc-status sc-bytes "
+                    "cs(Referer) cs(User-Agent)",
+                    w3c);
+    FollowLogFormat("2026-12-16 10:00:00", w3c);
+    FuzzCheck(w3c.Shape == TLogShape::W3c, "a W3C log");
+    SplitAndCount(input, w3c);
 }

@@ -30,6 +30,13 @@ struct ProbeCase {
 TEST(ProbeTest, KindsOfLogAndTheirDates) {
     const ProbeCase cases[] = {
         {"ncsa.log", NcsaLine, true, "Oct 10, 2000"},
+        {"nginx-main.log",
+         "10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] \"GET / HTTP/1.1\" 200 5 \"-\" \"curl/8\" "
+         "\"203.0.113.9\"\n",
+         true, "Dec 16, 2026"},
+        {"other_vhosts_access.log",
+         "www.example.com:443 10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] \"GET / HTTP/1.1\" 200 5\n",
+         true, "Dec 16, 2026"},
         {"iis.log", std::string(IisHead) + "#Date: 2002-05-02 17:42:15\n", true, "May 02, 2002"},
         {"iis-month13.log", std::string(IisHead) + "#Date: 2002-13-02 17:42:15\n", true,
          " 02, 2002"},

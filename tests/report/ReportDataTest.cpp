@@ -263,6 +263,25 @@ TEST(ReportDataTest, PastTheMemoryBudgetThePagesMarkTheEstimates) {
         << days;
 }
 
+// The hosts page shows the virtual hosts of a log that names them, and no such section for
+// a log that does not.
+TEST(ReportDataTest, TheHostsPageShowsVirtualHostsWhereTheLogHasThem) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    const std::string line = "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 5\n";
+    TBuiltReport vhosts;
+    BuildFromLog(vhosts, "www.example.com:443 " + line + "example.org " + line);
+    const std::string shown = LoadedPage(chromium, vhosts.Report.Path() / "r07.htm");
+    EXPECT_NE(shown.find("data-report=\"drawn\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("data-only-with=\"virtualHosts\">"), std::string::npos) << shown;
+    EXPECT_EQ(CountOf(shown, "<td class=\"log-text\">www.example.com</td>"), 1u) << shown;
+    TBuiltReport plain;
+    BuildFromLog(plain, line);
+    const std::string none = LoadedPage(chromium, plain.Report.Path() / "r07.htm");
+    EXPECT_NE(none.find("data-only-with=\"virtualHosts\" hidden=\"\">"), std::string::npos) << none;
+}
+
 // A log of 300,000 distinct days: the daily page draws its chart and its table, where a
 // spread of the whole array into one call used to overflow the stack.
 TEST(ReportDataTest, ThePagesStayDrawnForAnyTableSize) {

@@ -64,10 +64,12 @@ TEST_F(AnalysisRunTest, AdmitsByTheListsRulesAndReadsEachFileInOrder) {
     EXPECT_NE(json.find(", \"details\": {\"days\": [{\"day\": "), std::string::npos) << json;
     EXPECT_TRUE(json.ends_with(
         ", \"files\": [{\"path\": \"" + good +
-        "\", \"countedLines\": 2, \"leftOutLines\": 0, \"firstLeftOut\": [], \"error\": null}, "
+        "\", \"countedLines\": 2, \"logFormat\": \"NCSA_SHORT\", \"leftOutLines\": 0, "
+        "\"firstLeftOut\": [], \"error\": null}, "
         "{\"path\": \"" +
         stops +
-        "\", \"countedLines\": 2, \"leftOutLines\": 1, \"firstLeftOut\": [{\"line\": 2, "
+        "\", \"countedLines\": 2, \"logFormat\": \"NCSA_SHORT\", \"leftOutLines\": 1, "
+        "\"firstLeftOut\": [{\"line\": 2, "
         "\"message\": \"'12ab' is not a valid integer value\", \"text\": \"" +
         R"(10.0.0.3 - - [11/Oct/2000:09:00:00 -0700] \"GET /c.html HTTP/1.0\" 200 12ab)" +
         "\"}], \"error\": \"The compressed file \\\"" + stops +

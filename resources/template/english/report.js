@@ -201,6 +201,10 @@
       bytesColumn(),
       visitsColumn()
     ]),
+    virtualHosts: keyed("virtualHosts", "Virtual host", "virtual hosts", [
+      hitsColumn("Hits", allHits),
+      bytesColumn()
+    ]),
     referrers: keyed("referrers", "Referrer", "referrers", [hitsColumn("Hits", allHits)]),
     agents: keyed("agents", "User agent", "user agents", [hitsColumn("Hits", allHits)]),
     robots: keyed("robots", "Robot", "robots", [hitsColumn("Hits", allHits)], "name")
@@ -586,6 +590,12 @@
       var chart = container.getAttribute("data-chart");
       if (table && TABLES[table]) drawTable(container, TABLES[table]);
       else if (chart && CHARTS[chart]) CHARTS[chart](container);
+    });
+    // A section of a table that only some logs fill (the virtual hosts) shows when it has rows.
+    var optional = document.querySelectorAll("[data-only-with]");
+    Array.prototype.forEach.call(optional, function (section) {
+      var table = ready && data.details[section.getAttribute("data-only-with")];
+      section.hidden = !(table && table.top.length > 0);
     });
     // Tells a reader of the finished page (and the tests) whether the data was drawn.
     document.documentElement.setAttribute("data-report", ready ? "drawn" : "no-data");
