@@ -331,7 +331,8 @@ template <typename TValue> void TKeyTable<TValue>::Clear() {
     keys_.clear();
 }
 
-void TKeySample::Add(std::uint64_t hash) {
+void TKeySample::Add(std::uint64_t keyHash) {
+    const std::uint64_t hash = SampleBits(keyHash); // kept in order of these bits
     if (!Holds(hash))
         return;
     const auto at = std::lower_bound(hashes_.begin(), hashes_.end(), hash);

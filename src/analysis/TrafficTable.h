@@ -148,6 +148,15 @@ template <typename T> class TPlainArray {
 // the next run.
 std::uint64_t KeyHash(std::string_view key);
 std::uint64_t KeyHash(std::string_view key, std::uint64_t seed);
+// A key hash stirred once more, so that its top bits, by which the samples of keys are
+// picked, depend on all of the key's bytes as evenly as its low bits do.
+inline std::uint64_t SampleBits(std::uint64_t hash) {
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ULL;
+    return hash ^ (hash >> 33);
+}
 
 // The memory a run's tables may take together, shared by every table and thread of the run.
 class TMemoryBudget {

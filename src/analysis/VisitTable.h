@@ -85,7 +85,9 @@ class TVisitTable {
     THostVisits& EntryOf(std::string_view host, std::uint64_t hash);
     // The entry of a host of the sample; none when the host fell out of it to make room.
     THostVisits* SampledEntryOf(std::string_view host, std::uint64_t hash);
-    bool Holds(std::uint64_t hash) const { return level_ == 0 || (hash >> (64 - level_)) == 0; }
+    bool Holds(std::uint64_t hash) const {
+        return level_ == 0 || (SampleBits(hash) >> (64 - level_)) == 0;
+    }
     // Halves the sample of hosts: those whose hash is past the new threshold go.
     void Halve();
     // Room in the budget for one more record; false when the budget refuses it.

@@ -13,6 +13,11 @@
 
 namespace {
 
+// The samples' bounds are three standard errors: drawn by a hash seeded anew in each run,
+// they hold in all but a few runs in a thousand, so the tests allow half as much again, which
+// only a fault goes past.
+constexpr double SampleSlack = 1.5;
+
 struct TOutcome {
     TAnalysisStruct Info;
     TDetailTables Tables;
@@ -98,7 +103,7 @@ TEST(MemoryBudgetTest, PastTheBudgetTheEstimatesKeepTheirBounds) {
         const double error = std::abs(static_cast<double>(hosts.Distinct() - distinct)) /
                              static_cast<double>(distinct);
         EXPECT_GT(hosts.DistinctError(), 0.0);
-        EXPECT_LE(error, hosts.DistinctError()) << hosts.Distinct();
+        EXPECT_LE(error, SampleSlack * hosts.DistinctError()) << hosts.Distinct();
         // The visits come from a sample of the hosts: each host made one visit.
         ASSERT_TRUE(outcome.Tables.Visits.Estimated());
         EXPECT_GT(outcome.Info.VisitsError, 0.0);
@@ -107,13 +112,14 @@ TEST(MemoryBudgetTest, PastTheBudgetTheEstimatesKeepTheirBounds) {
              {outcome.Info.TotalHosts, outcome.Info.TotalVisits, outcome.Info.HostsVisitingOnce})
             EXPECT_LE(std::abs(static_cast<double>(figure - distinct)) /
                           static_cast<double>(distinct),
-                      outcome.Info.VisitsError)
+                      SampleSlack * outcome.Info.VisitsError)
                 << figure;
         // The one day's visits, within the bound stated for them.
         const auto days = outcome.Tables.Visits.VisitsPerDay();
         ASSERT_EQ(days.size(), 1u);
         const std::int64_t dayVisits = days.begin()->second;
-        EXPECT_LE(std::abs(dayVisits - distinct), outcome.Tables.Visits.ErrorBound(dayVisits));
+        EXPECT_LE(std::abs(dayVisits - distinct),
+                  SampleSlack * static_cast<double>(outcome.Tables.Visits.ErrorBound(dayVisits)));
         EXPECT_NE(outcome.Json.find("\"visitsError\": "), std::string::npos);
         EXPECT_LE(budget.Used(), budget.Limit() + (64 << 10)) << "a table's first slots";
     }
@@ -142,7 +148,7 @@ TEST(MemoryBudgetTest, KeySamplesMergeIntoTheSampleOfAllTheirKeys) {
     }
     first.Merge(second);
     EXPECT_EQ(first.Estimate(), whole.Estimate());
-    EXPECT_LE(std::abs(whole.Estimate() - 50000) / 50000.0, whole.Error());
+    EXPECT_LE(std::abs(whole.Estimate() - 50000) / 50000.0, SampleSlack * whole.Error());
 }
 
 } // namespace
