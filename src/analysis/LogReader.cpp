@@ -354,9 +354,10 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     std::deque<std::unique_ptr<TWork>> window; // read or being read, not yet merged, in order
     std::vector<std::unique_ptr<TWork>> spare;
     // Chunks merged whose hits of visits are still to be added, in file order, by one
-    // thread at a time: the one that holds `foldTurn`. They keep their room in the window
-    // until then, so that a table of visits slower than the counting holds the reading
-    // back instead of gathering chunks without end.
+    // thread at a time: the one that holds `foldTurn`. Their bytes count with the window's
+    // until then, and a few windows' worth of them may wait, so that a table of visits
+    // slower than the counting holds the reading back instead of gathering chunks without
+    // end, and one briefly slower does not.
     std::deque<std::unique_ptr<TWork>> toFold;
     std::mutex foldTurn;
     const std::int64_t visitGap = VisitGapSeconds(info.SessionMinutes);
@@ -365,8 +366,9 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     bool stop = false; // the file stopped, or a worker failed
     std::exception_ptr failure;
     const std::size_t maxWindow = 2 * threads + 2;
-    // The bytes of the chunks in the window and of those whose visits wait. A chunk may be as long
-    // as its longest line; while the window holds more than its chunks' worth, nothing more is
+    constexpr std::size_t FoldingWindows = 4;
+    // The bytes of the chunks in the window and of those whose visits wait. A chunk may be as
+    // long as its longest line; while they hold more than their chunks' worth, nothing more is
     // read, so that a file of long lines holds one of them at a time, not one in each chunk.
     std::size_t windowBytes = 0;
     const std::size_t maxWindowBytes = maxWindow * options.ChunkBytes;
@@ -441,7 +443,8 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
             std::unique_lock lock(mutex);
             roomMade.wait(lock, [&] {
                 return stop || sourceDone ||
-                       (window.size() + toFold.size() < maxWindow && windowBytes <= maxWindowBytes);
+                       (window.size() < maxWindow && toFold.size() < FoldingWindows * maxWindow &&
+                        windowBytes <= FoldingWindows * maxWindowBytes);
             });
             if (stop || sourceDone)
                 return;

@@ -87,7 +87,7 @@ constexpr const char* UsageText =
     "              the visitor session timeout, whole minutes above 0 (default: the\n"
     "              \"Sessions\" setting, else 30)\n"
     "  --memory MB the megabytes the tables of the run may take together (default: the\n"
-    "              \"MemoryMB\" setting, else 200); past them, the tables keep the\n"
+    "              \"MemoryMB\" setting, else 180); past them, the tables keep the\n"
     "              entries with the most hits and estimate the rest, with error bounds\n"
     "  --format html|csv\n"
     "              write the report as HTML pages (the default) or as CSV files for\n"

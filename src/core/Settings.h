@@ -104,7 +104,7 @@ inline constexpr TTextSetting SessionsSetting{{"Option", "Sessions"}, "30"};
 inline constexpr TTextSetting TimeZoneSetting{{"Option", "TimeZone"}, "0"};
 // The megabytes the detail tables and visits of a run may take together; past them, the
 // tables keep estimates.
-inline constexpr TIntegerSetting MemoryBudgetSetting{{"Option", "MemoryMB"}, 200};
+inline constexpr TIntegerSetting MemoryBudgetSetting{{"Option", "MemoryMB"}, 180};
 inline constexpr TFolderSetting ReportFolderSetting{{"Option", "Save"}, "report"};
 // Read only: the program never writes the FTP section.
 inline constexpr TTextSetting FtpPortSetting{{"FTP", "port"}, "21"};
