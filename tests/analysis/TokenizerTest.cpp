@@ -200,6 +200,24 @@ TEST_P(RealWorldLineTest, IsDetectedAndSplitWithItsEscapesKept) {
 INSTANTIATE_TEST_SUITE_P(Lines, RealWorldLineTest, testing::ValuesIn(RealWorldCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Whether the line splits into the fields the rule, applied character by character, gives.
+testing::AssertionResult SplitAsTheRule(const std::string& line) {
+    TLogLineStruct fields;
+    TLineDetails details;
+    if (!ParseLogLine(line, NcsaLongTag, fields, details))
+        return testing::AssertionFailure() << "refused";
+    const TReferenceSplit expected = ReferenceSplit(line);
+    const std::pair<std::string_view, std::string_view> pairs[] = {
+        {details.Host, expected.Fields[0]},   {fields.LogTime, expected.Fields[3]},
+        {fields.Request, expected.Fields[4]}, {fields.Status, expected.Fields[5]},
+        {fields.Bytes, expected.Fields[6]},   {details.Rest, expected.Rest}};
+    for (const auto& [got, rule] : pairs)
+        if (got != rule)
+            return testing::AssertionFailure()
+                   << "\"" << got << "\" where the rule gives \"" << rule << "\"";
+    return testing::AssertionSuccess();
+}
+
 TEST(ParseLogLineTest, AgreesWithTheRuleCharacterByCharacterOnUsualAndDisturbedLines) {
     // Usual lines, then the same with blanks, quotes and brackets put in, taken out or
     // doubled at random places, so that lines near the usual shape are met too.
@@ -221,16 +239,7 @@ TEST(ParseLogLineTest, AgreesWithTheRuleCharacterByCharacterOnUsualAndDisturbedL
         }
         if (line.empty())
             continue;
-        TLogLineStruct fields;
-        TLineDetails details;
-        ASSERT_TRUE(ParseLogLine(line, NcsaLongTag, fields, details));
-        const TReferenceSplit expected = ReferenceSplit(line);
-        ASSERT_EQ(details.Host, expected.Fields[0]) << line;
-        ASSERT_EQ(fields.LogTime, expected.Fields[3]) << line;
-        ASSERT_EQ(fields.Request, expected.Fields[4]) << line;
-        ASSERT_EQ(fields.Status, expected.Fields[5]) << line;
-        ASSERT_EQ(fields.Bytes, expected.Fields[6]) << line;
-        ASSERT_EQ(details.Rest, expected.Rest) << line;
+        ASSERT_TRUE(SplitAsTheRule(line)) << line;
     }
 }
 
@@ -242,16 +251,8 @@ TEST(ParseLogLineTest, LongJoinedFieldsAgreeWithTheRule) {
         while (request.size() < length)
             request += "a b \\\" c ";
         for (const std::string& line : {"h - frank [t z] \"" + request + "\" 404 - \"r\" \"a\"",
-                                        "h - [" + request + "] [t z] \"" + request + "\" 200 5"}) {
-            TLogLineStruct fields;
-            TLineDetails details;
-            ASSERT_TRUE(ParseLogLine(line, NcsaLongTag, fields, details));
-            const TReferenceSplit expected = ReferenceSplit(line);
-            EXPECT_EQ(fields.LogTime, expected.Fields[3]) << length;
-            EXPECT_EQ(fields.Request, expected.Fields[4]) << length;
-            EXPECT_EQ(fields.Status, expected.Fields[5]) << length;
-            EXPECT_EQ(fields.Bytes, expected.Fields[6]) << length;
-        }
+                                        "h - [" + request + "] [t z] \"" + request + "\" 200 5"})
+            EXPECT_TRUE(SplitAsTheRule(line)) << length;
     }
 }
 
