@@ -1,5 +1,6 @@
 #include "analysis/DetailTables.h"
 
+#include "core/BinaryData.h"
 #include "core/DateTime.h"
 #include "core/Json.h"
 #include "core/SameText.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -126,6 +128,44 @@ void TDetailTables::Merge(const TDetailTables& other, std::int64_t visitGap) {
     for (std::size_t table = 0; table < mine.size(); ++table)
         mine[table]->Merge(*theirs[table]);
     Visits.Merge(other.Visits, visitGap);
+}
+
+void TDetailTables::Save(TDataWriter& out) const {
+    out.Unsigned(Days.size());
+    std::int64_t previous = 0;
+    for (const auto& [day, traffic] : Days) {
+        out.Signed(day - previous);
+        out.Unsigned(static_cast<std::uint64_t>(traffic.Hits));
+        out.Unsigned(static_cast<std::uint64_t>(traffic.PageViews));
+        out.Unsigned(static_cast<std::uint64_t>(traffic.Bytes));
+        previous = day;
+    }
+    for (const std::int64_t hits : Hours)
+        out.Unsigned(static_cast<std::uint64_t>(hits));
+    for (const TTrafficTable* table : TrafficTables())
+        table->Save(out);
+    Visits.Save(out);
+}
+
+void TDetailTables::Load(TDataReader& in) {
+    constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    Clear();
+    const std::size_t days = in.Count(4);
+    std::int64_t day = 0;
+    for (std::size_t i = 0; i < days; ++i) {
+        const std::int64_t step = in.Signed();
+        if ((i != 0 && step <= 0) || __builtin_add_overflow(day, step, &day))
+            throw EDataError("the days are out of order");
+        TTraffic& traffic = Days[day];
+        traffic.Hits = static_cast<std::int64_t>(in.UpTo(most));
+        traffic.PageViews = static_cast<std::int64_t>(in.UpTo(most));
+        traffic.Bytes = static_cast<std::int64_t>(in.UpTo(most));
+    }
+    for (std::int64_t& hits : Hours)
+        hits = static_cast<std::int64_t>(in.UpTo(most));
+    for (TTrafficTable* table : TrafficTables())
+        table->Load(in);
+    Visits.Load(in);
 }
 
 void TDetailTables::Absorb(TDetailTables&& other, std::int64_t visitGap) {

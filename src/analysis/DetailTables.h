@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+class TDataReader;
+class TDataWriter;
 class TJsonWriter;
 
 struct TDetailTables {
@@ -47,6 +49,11 @@ struct TDetailTables {
     // Takes back out `other`, gathered over lines that were all gathered here too, but for
     // the visits, which cannot be taken back: a reader that may need to gathers them apart.
     void Subtract(const TDetailTables& other);
+
+    // Writes every table; Load reads tables written so into these, which it empties first.
+    // Throws EDataError.
+    void Save(TDataWriter& out) const;
+    void Load(TDataReader& in);
 };
 
 // The detail tables of the desktop program's run, beside AnalysisInfo.

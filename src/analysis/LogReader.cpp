@@ -195,20 +195,6 @@ void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* tab
     result.Tag = format.Tag;
 }
 
-void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part) {
-    if (into.FirstTime == 0.0 || (part.FirstTime != 0.0 && part.FirstTime < into.FirstTime))
-        into.FirstTime = part.FirstTime;
-    into.LastTime = std::max(into.LastTime, part.LastTime);
-    into.TotalHits += part.TotalHits;
-    into.CachedHits += part.CachedHits;
-    into.TotalPageViews += part.TotalPageViews;
-    into.TotalDownloads += part.TotalDownloads;
-    into.TotalImages += part.TotalImages;
-    into.FailedRequests += part.FailedRequests;
-    into.IncompleteDownloads += part.IncompleteDownloads;
-    into.TotalBytes += part.TotalBytes;
-}
-
 // Merges one chunk after all earlier ones, whose line breaks numbered `lineOffset`; false
 // when the file stops in it. The hits of visits stay in the chunk, to be added in file order.
 bool MergeChunk(TAnalysisStruct& info, TFileAnalysis& result, const TChunkResult& chunk,
@@ -517,17 +503,20 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     options.Tables->Subtract(undo);
 }
 
-void SetVisitTotals(TAnalysisStruct& info, const TVisitTable& visits) {
-    const TVisitTotals totals = visits.Totals();
-    info.TotalVisits = totals.Visits;
-    info.TotalHosts = totals.Hosts;
-    info.HostsVisitingOnce = totals.HostsVisitingOnce;
-    info.HostsVisitingMore = totals.HostsVisitingMore;
-    info.VisitSeconds = totals.Seconds;
-    info.VisitsError = visits.Error();
-}
-
 } // namespace
+
+void SummariseRun(TAnalysisStruct& info, const TDetailTables* tables) {
+    if (tables != nullptr) {
+        const TVisitTotals totals = tables->Visits.Totals();
+        info.TotalVisits = totals.Visits;
+        info.TotalHosts = totals.Hosts;
+        info.HostsVisitingOnce = totals.HostsVisitingOnce;
+        info.HostsVisitingMore = totals.HostsVisitingMore;
+        info.VisitSeconds = totals.Seconds;
+        info.VisitsError = tables->Visits.Error();
+    }
+    ComputeSummary(info);
+}
 
 TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
                              const TReadOptions& options) {
@@ -560,9 +549,7 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
     result.CountedLines = static_cast<std::uint64_t>(info.TotalHits - hitsBefore);
     info.LeftOutLines += static_cast<std::int64_t>(result.LeftOut.Count);
     // The summary covers the lines counted, whether the file was read to its end or not.
-    if (options.Tables != nullptr)
-        SetVisitTotals(info, options.Tables->Visits);
-    ComputeSummary(info);
+    SummariseRun(info, options.Tables);
     if (options.Progress)
         options.Progress(result.Error ? std::min(end.Taken, total) : total, total);
     return result;

@@ -71,3 +71,6 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
                              const TReadOptions& options);
 TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
                              TDetailTables* tables = nullptr);
+
+// Works out the summary of the figures, and the visit figures from the tables when given.
+void SummariseRun(TAnalysisStruct& info, const TDetailTables* tables);

@@ -385,3 +385,17 @@ void ComputeSummary(TAnalysisStruct& info) {
 void ComputeSummary() {
     ComputeSummary(AnalysisInfo);
 }
+
+void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part) {
+    if (into.FirstTime == 0.0 || (part.FirstTime != 0.0 && part.FirstTime < into.FirstTime))
+        into.FirstTime = part.FirstTime;
+    into.LastTime = std::max(into.LastTime, part.LastTime);
+    into.TotalHits += part.TotalHits;
+    into.CachedHits += part.CachedHits;
+    into.TotalPageViews += part.TotalPageViews;
+    into.TotalDownloads += part.TotalDownloads;
+    into.TotalImages += part.TotalImages;
+    into.FailedRequests += part.FailedRequests;
+    into.IncompleteDownloads += part.IncompleteDownloads;
+    into.TotalBytes += part.TotalBytes;
+}

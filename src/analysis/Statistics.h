@@ -36,6 +36,10 @@ bool ReadLineValues(const TAnalysisStruct& info, const TLogLineView& line, TLine
 void CountHit(TAnalysisStruct& info, const TLineValues& values);
 TFileKind CountTransfer(TAnalysisStruct& info, const TLogLineView& line, const TLineValues& values);
 
+// Adds the figures of `part`, counted over other lines under the same choices: time span,
+// hits, transfers (not the lines left out, which the readers add with their list).
+void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part);
+
 // Recomputes days, hours, averages and the report date from the totals.
 void ComputeSummary(TAnalysisStruct& info);
 void ComputeSummary();

@@ -1,12 +1,14 @@
 #include "analysis/TrafficTable.h"
 
 #include "analysis/VisitTable.h"
+#include "core/BinaryData.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <random>
 #include <string>
@@ -331,8 +333,7 @@ template <typename TValue> void TKeyTable<TValue>::Clear() {
     keys_.clear();
 }
 
-void TKeySample::Add(std::uint64_t keyHash) {
-    const std::uint64_t hash = SampleBits(keyHash); // kept in order of these bits
+void TKeySample::Add(std::uint64_t hash) {
     if (!Holds(hash))
         return;
     const auto at = std::lower_bound(hashes_.begin(), hashes_.end(), hash);
@@ -395,7 +396,7 @@ void TTrafficTable::Add(std::string_view key, std::uint64_t hash, const TTraffic
             entry = &TKeyTable::Entry(key, hash); // no room at all: one entry regardless
     }
     if (estimated_)
-        sample_.Add(hash);
+        sample_.Add(SampleHash(key));
     *entry += traffic;
     addedHits_ += traffic.Hits;
 }
@@ -409,7 +410,7 @@ void TTrafficTable::MarkEstimate(std::int64_t hitsError, std::int64_t largestByt
 
 void TTrafficTable::BecomeEstimate() {
     estimated_ = true;
-    ForEach([&](std::string_view key, const TTraffic&) { sample_.Add(HashOf(key)); });
+    ForEach([&](std::string_view key, const TTraffic&) { sample_.Add(SampleHash(key)); });
 }
 
 void TTrafficTable::Thin() {
@@ -518,6 +519,92 @@ void TTrafficTable::Clear() {
     largestBytes_ = 0;
     addedHits_ = 0;
     sample_.Clear();
+}
+
+void TKeySample::Save(TDataWriter& out) const {
+    out.Unsigned(level_);
+    out.Unsigned(hashes_.size());
+    std::uint64_t previous = 0;
+    for (const std::uint64_t hash : hashes_) {
+        out.Unsigned(hash - previous);
+        previous = hash;
+    }
+}
+
+void TKeySample::Load(TDataReader& in) {
+    level_ = static_cast<unsigned>(in.UpTo(63));
+    const std::size_t count = in.Count();
+    if (count > Kept)
+        throw EDataError("a sample of keys holds too many");
+    hashes_.clear();
+    hashes_.reserve(count);
+    std::uint64_t hash = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t step = in.Unsigned();
+        if ((i != 0 && step == 0) || step > ~hash)
+            throw EDataError("a sample of keys is out of order");
+        hash += step;
+        if (!Holds(hash))
+            throw EDataError("a sample of keys holds a key past its threshold");
+        hashes_.push_back(hash);
+    }
+}
+
+void TTrafficTable::Save(TDataWriter& out) const {
+    out.Unsigned(estimated_ ? 1 : 0);
+    out.Unsigned(static_cast<std::uint64_t>(hitsError_));
+    out.Unsigned(static_cast<std::uint64_t>(largestBytes_));
+    out.Unsigned(static_cast<std::uint64_t>(addedHits_));
+    if (estimated_)
+        sample_.Save(out);
+    // In the order of the keys, each written as the bytes it shares with the one before and
+    // the rest: paths and agents share long beginnings.
+    std::vector<std::pair<std::string_view, TTraffic>> entries;
+    entries.reserve(size());
+    ForEach(
+        [&](std::string_view key, const TTraffic& traffic) { entries.emplace_back(key, traffic); });
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.Unsigned(entries.size());
+    std::string_view previous;
+    for (const auto& [key, traffic] : entries) {
+        const std::size_t shared = static_cast<std::size_t>(
+            std::mismatch(key.begin(), key.end(), previous.begin(), previous.end()).first -
+            key.begin());
+        out.Unsigned(shared);
+        out.Text(key.substr(shared));
+        out.Unsigned(static_cast<std::uint64_t>(traffic.Hits));
+        out.Unsigned(static_cast<std::uint64_t>(traffic.PageViews));
+        out.Unsigned(static_cast<std::uint64_t>(traffic.Bytes));
+        previous = key;
+    }
+}
+
+void TTrafficTable::Load(TDataReader& in) {
+    constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    Clear();
+    estimated_ = in.UpTo(1) == 1;
+    hitsError_ = static_cast<std::int64_t>(in.UpTo(most));
+    largestBytes_ = static_cast<std::int64_t>(in.UpTo(most));
+    addedHits_ = static_cast<std::int64_t>(in.UpTo(most));
+    if (estimated_)
+        sample_.Load(in);
+    const std::size_t count = in.Count(5);
+    std::string key;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t shared = in.UpTo(key.size());
+        key.resize(shared);
+        key.append(in.Text());
+        if (key.size() > std::numeric_limits<std::uint32_t>::max())
+            throw EDataError("a key is too long");
+        const std::size_t entries = size();
+        TTraffic& traffic = TKeyTable::operator[](key);
+        if (size() == entries)
+            throw EDataError("a key of a table comes twice");
+        traffic.Hits = static_cast<std::int64_t>(in.UpTo(most));
+        traffic.PageViews = static_cast<std::int64_t>(in.UpTo(most));
+        traffic.Bytes = static_cast<std::int64_t>(in.UpTo(most));
+    }
 }
 
 std::int64_t TTrafficTable::Distinct() const {

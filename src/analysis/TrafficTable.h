@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+class TDataReader;
+class TDataWriter;
+
 struct TTraffic {
     std::int64_t Hits = 0;
     std::int64_t PageViews = 0;
@@ -157,6 +160,13 @@ inline std::uint64_t SampleBits(std::uint64_t hash) {
     hash *= 0xC4CEB9FE1A85EC53ULL;
     return hash ^ (hash >> 33);
 }
+// The bits by which the samples of keys pick: the same in every process, so that samples
+// gathered by separate runs (partial results) merge. A sample is no table to pile keys up
+// in; the tables' own hashes keep their seed per process.
+inline constexpr std::uint64_t SampleSeed = 0x6A09E667F3BCC908ULL;
+inline std::uint64_t SampleHash(std::string_view key) {
+    return SampleBits(KeyHash(key, SampleSeed));
+}
 
 // The memory a run's tables may take together, shared by every table and thread of the run.
 class TMemoryBudget {
@@ -168,6 +178,7 @@ class TMemoryBudget {
     void Force(std::size_t bytes) { used_ += bytes; }
     void Release(std::size_t bytes) { used_ -= bytes; }
     std::size_t Used() const { return used_; }
+    bool Exceeded() const { return used_ > limit_; }
     std::size_t Limit() const { return limit_; }
     void SetLimit(std::size_t limitBytes) { limit_ = limitBytes; }
 
@@ -262,12 +273,16 @@ template <typename TValue> class TKeyTable {
 class TKeySample {
   public:
     static constexpr std::size_t Kept = 4096;
+    // Adds the key of SampleHash `hash`.
     void Add(std::uint64_t hash);
     void Merge(const TKeySample& other);
     void Clear();
     std::int64_t Estimate() const;
     // Three standard errors of the estimate, relative to it.
     double Error() const;
+    // Writes the sample, and reads one written so in its place; throws EDataError.
+    void Save(TDataWriter& out) const;
+    void Load(TDataReader& in);
 
   private:
     bool Holds(std::uint64_t hash) const { return level_ == 0 || (hash >> (64 - level_)) == 0; }
@@ -310,6 +325,11 @@ class TTrafficTable : public TKeyTable<TTraffic> {
     // For a table summed up from an estimated one: each count may fall short by up to
     // `hitsError` hits of at most `largestBytes` bytes each.
     void MarkEstimate(std::int64_t hitsError, std::int64_t largestBytes);
+
+    // Writes the table, its entries in the order of their keys, with its estimate; Load reads
+    // one written so into this table, empty before, as it was. Throws EDataError.
+    void Save(TDataWriter& out) const;
+    void Load(TDataReader& in);
 
   private:
     // Makes room: the hits of every entry go down by those of the entry at the middle of

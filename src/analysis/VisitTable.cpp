@@ -1,5 +1,7 @@
 #include "analysis/VisitTable.h"
 
+#include "core/BinaryData.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -34,7 +36,7 @@ void TVisitTable::Record(THostVisits& entry, const TVisit& visit) {
 
 THostVisits* TVisitTable::SampledEntryOf(std::string_view host, std::uint64_t hash) {
     for (;;) {
-        if (!Holds(hash))
+        if (!Holds(host))
             return nullptr;
         if (!RoomForRecord()) {
             Halve();
@@ -94,10 +96,9 @@ void TVisitTable::Halve() {
     std::vector<std::uint32_t> kept(hosts_.size(), gone);
     TKeyTable<THostVisits> sample;
     hosts_.ForEach([&](std::string_view host, const THostVisits& entry) {
-        const std::uint64_t hash = KeyHash(host);
-        if (!Holds(hash))
+        if (!Holds(host))
             return;
-        THostVisits& copy = sample.Entry(host, hash);
+        THostVisits& copy = sample.Entry(host, KeyHash(host));
         copy = entry;
         copy.Index = static_cast<std::uint32_t>(sample.size() - 1);
         kept[entry.Index] = copy.Index;
@@ -173,10 +174,9 @@ void TVisitTable::Merge(const TVisitTable& other, std::int64_t gap) {
     constexpr std::uint32_t outside = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> hostOf(other.hosts_.size(), outside);
     other.hosts_.ForEach([&](std::string_view host, const THostVisits& theirs) {
-        const std::uint64_t hash = KeyHash(host);
-        if (!Holds(hash))
+        if (!Holds(host))
             return;
-        THostVisits& entry = EntryOf(host, hash);
+        THostVisits& entry = EntryOf(host, KeyHash(host));
         hostOf[theirs.Index] = entry.Index;
         if (entry.Latest.First == THostVisits::NoHit) {
             entry.Latest = theirs.Latest;
@@ -195,6 +195,10 @@ void TVisitTable::Merge(const TVisitTable& other, std::int64_t gap) {
             records_.push_back({record.Visit, hostOf[record.Host]});
     AccountRecords();
     unsettled_ = true;
+    // Merged whole, the hosts may take more than the budget has: the sample gives way.
+    for (TMemoryBudget* budget = hosts_.Budget();
+         budget != nullptr && budget->Exceeded() && hosts_.size() > 1;)
+        Halve();
 }
 
 void TVisitTable::Settle() const {
@@ -280,11 +284,74 @@ std::map<std::int64_t, std::int64_t> TVisitTable::VisitsPerDay() const {
 }
 
 std::optional<std::int64_t> TVisitTable::VisitsOf(std::string_view host) const {
-    if (!Holds(KeyHash(host)))
+    if (!Holds(host))
         return std::nullopt;
     Settle();
     const THostVisits* entry = hosts_.Find(host);
     return entry == nullptr ? 0 : std::int64_t{entry->Earlier} + 1;
+}
+
+void TVisitTable::Save(TDataWriter& out) const {
+    // Settled, the records are in the order of their hosts, each host's in time order.
+    unsettled_ = true;
+    Settle();
+    out.Unsigned(level_);
+    out.Signed(gap_);
+    std::vector<std::pair<std::string_view, const THostVisits*>> hosts(hosts_.size());
+    hosts_.ForEach([&](std::string_view host, const THostVisits& entry) {
+        hosts[entry.Index] = {host, &entry};
+    });
+    out.Unsigned(hosts.size());
+    std::size_t record = 0;
+    for (const auto& [host, entry] : hosts) {
+        out.Text(host);
+        out.Unsigned(entry->Earlier);
+        std::int64_t previous = 0;
+        const auto visit = [&](const TVisit& visit) {
+            out.Signed(visit.First - previous);
+            out.Unsigned(static_cast<std::uint64_t>(visit.Last - visit.First));
+            previous = visit.Last;
+        };
+        for (std::uint32_t i = 0; i < entry->Earlier; ++i)
+            visit(records_[record++].Visit);
+        visit(entry->Latest);
+    }
+}
+
+void TVisitTable::Load(TDataReader& in) {
+    Clear();
+    level_ = static_cast<unsigned>(in.UpTo(63));
+    gap_ = in.Signed();
+    const std::size_t count = in.Count(4);
+    if (count > std::numeric_limits<std::uint32_t>::max())
+        throw EDataError("a table of visits holds too many hosts");
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view host = in.Text();
+        if (!Holds(host))
+            throw EDataError("a table of visits holds a host outside its sample");
+        const std::size_t hosts = hosts_.size();
+        THostVisits& entry = EntryOf(host, KeyHash(host));
+        if (hosts_.size() == hosts)
+            throw EDataError("a host of a table of visits comes twice");
+        const std::size_t earlier = in.Count(2);
+        std::int64_t previous = 0;
+        const auto visit = [&] {
+            TVisit visit;
+            const std::int64_t step = in.Signed();
+            const auto length = static_cast<std::int64_t>(in.UpTo(std::uint64_t{1} << 40));
+            if (__builtin_add_overflow(previous, step, &visit.First) ||
+                __builtin_add_overflow(visit.First, length, &visit.Last))
+                throw EDataError("a visit lies out of time");
+            previous = visit.Last;
+            return visit;
+        };
+        for (std::size_t v = 0; v < earlier; ++v)
+            Record(entry, visit());
+        entry.Latest = visit();
+    }
+    AccountRecords();
+    // Put in order before they are read, whatever order the data had.
+    unsettled_ = true;
 }
 
 void TVisitHits::MoveTo(TVisitTable& table, std::int64_t gap) {

@@ -76,6 +76,11 @@ class TVisitTable {
     // 0 for a host with no hit; none for a host outside the sample.
     std::optional<std::int64_t> VisitsOf(std::string_view host) const;
 
+    // Writes the visits of every host, with the sample they stand for; Load reads visits
+    // written so into this table, empty before. Throws EDataError.
+    void Save(TDataWriter& out) const;
+    void Load(TDataReader& in);
+
   private:
     // A visit before a host's latest one.
     struct TRecord {
@@ -85,8 +90,8 @@ class TVisitTable {
     THostVisits& EntryOf(std::string_view host, std::uint64_t hash);
     // The entry of a host of the sample; none when the host fell out of it to make room.
     THostVisits* SampledEntryOf(std::string_view host, std::uint64_t hash);
-    bool Holds(std::uint64_t hash) const {
-        return level_ == 0 || (SampleBits(hash) >> (64 - level_)) == 0;
+    bool Holds(std::string_view host) const {
+        return level_ == 0 || (SampleHash(host) >> (64 - level_)) == 0;
     }
     // Halves the sample of hosts: those whose hash is past the new threshold go.
     void Halve();

@@ -16,8 +16,10 @@
 #include "download/FetchLog.h"
 #include "download/TransferFiles.h"
 #endif
+#include "core/ReplaceFile.h"
 #include "intake/ProjectFile.h"
 #include "run/AnalysisRun.h"
+#include "run/PartialResult.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,10 +30,12 @@
 #include <iostream>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,7 +49,11 @@ constexpr const char* UsageText =
     "                    [--from TIME] [--to TIME] [--time-zone HOURS]\n"
     "                    [--session-minutes N] [--format html|csv] [--memory MB]\n"
     "                    [--timeout SECONDS] [--password-stdin]\n"
+    "                    [--save-partial FILE] [--state FILE]\n"
     "                    [FILE | - | --project FILE.qlx | --fetch URL]...\n"
+    "       quorvane-cli --merge [--json] [--report DIR] [--domain NAME] [--no-report]\n"
+    "                    [--format html|csv] [--memory MB] [--save-partial FILE]\n"
+    "                    PARTIAL...\n"
     "Analyses web server access logs (NCSA common and combined) as one run and writes\n"
     "the report. A log compressed with gzip (such as access.log.2.gz) is read as it\n"
     "is decompressed; \"-\" reads a log from standard input.\n"
@@ -93,6 +101,19 @@ constexpr const char* UsageText =
     "              write the report as HTML pages (the default) or as CSV files for\n"
     "              spreadsheet programs: summary.csv and one file per table\n"
     "  --no-report count only, write no report\n"
+    "  --save-partial FILE\n"
+    "              also write everything the run counted into FILE (\"-\": standard\n"
+    "              output), a partial result that --merge adds to others\n"
+    "  --merge     the files given are partial results: merge them into one result, the\n"
+    "              same as one run over all their logs, and report on it as usual; the\n"
+    "              partial results must have been counted with the same --from, --to,\n"
+    "              --time-zone and --session-minutes, which they bring along\n"
+    "  --state FILE\n"
+    "              incremental run: read of each log only what FILE does not hold yet\n"
+    "              (the lines added since, a log renamed, compressed or copied and\n"
+    "              emptied by rotation included), add it to what FILE holds, report on\n"
+    "              everything, and keep it in FILE for the next run (created when\n"
+    "              missing; replaced whole, never left half-written)\n"
     "  --strict    treat a line left out as a failure (exit status 1)\n"
     "  --help      show this help\n"
     "  --version   show the version\n"
@@ -141,6 +162,9 @@ struct TOptions {
     std::optional<std::int32_t> TimeZoneHours;
     std::optional<std::int32_t> SessionMinutes;
     std::optional<std::int32_t> MemoryMegabytes;
+    std::optional<std::string> SavePartial; // "-": standard output
+    bool Merge = false;                     // the inputs are partial results
+    std::optional<std::string> State;
 };
 
 // A message on standard error. Outside text in it (paths, a server's reply, a log's field)
@@ -194,8 +218,10 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     run.Budget.SetLimit(MemoryBudgetBytes(
         options.MemoryMegabytes.value_or(settings.ReadInteger(MemoryBudgetSetting))));
     run.Templates = TemplateFolder();
-    // The detail tables feed only the report and the JSON; counting alone goes without.
-    run.GatherDetails = options.Json || !options.NoReport;
+    // The detail tables feed only the report, the JSON and what is kept for later runs;
+    // counting alone goes without.
+    run.GatherDetails =
+        options.Json || !options.NoReport || options.SavePartial || options.Merge || options.State;
 }
 
 // YYYY-MM-DD, then optionally T (or a blank) and HH:MM or HH:MM:SS, in whole seconds since
@@ -243,6 +269,29 @@ std::optional<std::int64_t> ParseIsoTime(std::string_view text, bool endOfDay) {
     return EncodeSeconds(parts);
 }
 
+// What cannot go together among the options given.
+std::optional<std::string> Conflict(const TOptions& options) {
+    const bool readsStandardInput = std::ranges::any_of(options.Inputs, [](const TInput& input) {
+        return input.Kind == TInput::TKind::File && input.Path == StandardInputName;
+    });
+    if (options.Merge) {
+        if (options.State)
+            return "--merge and --state cannot go together";
+        if (options.From || options.To || options.TimeZoneHours || options.SessionMinutes)
+            return "--merge takes --from, --to, --time-zone and --session-minutes from the "
+                   "partial results";
+        if (readsStandardInput || std::ranges::any_of(options.Inputs, [](const TInput& input) {
+                return input.Kind != TInput::TKind::File;
+            }))
+            return "--merge takes partial result files only";
+    }
+    if (options.State && readsStandardInput)
+        return "--state cannot follow standard input (\"-\")";
+    if (options.SavePartial == StandardInputName && (options.Json || readsStandardInput))
+        return "--save-partial - writes to standard output: not with --json or \"-\"";
+    return std::nullopt;
+}
+
 // The options of the command line; an exit status when the program ends with them (help,
 // version, usage error).
 std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
@@ -263,13 +312,19 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
             }
             options.Inputs.push_back(
                 {argv[i], arg == "--project" ? TInput::TKind::Project : TInput::TKind::Fetch});
-        } else if (arg == "--report" || arg == "--domain") {
+        } else if (arg == "--report" || arg == "--domain" || arg == "--save-partial" ||
+                   arg == "--state") {
             if (++i == argc) {
                 Complain(std::string(arg) + " needs a value");
                 std::cerr << UsageText;
                 return ExitUsage;
             }
-            (arg == "--report" ? options.ReportDir : options.Domain) = argv[i];
+            (arg == "--report"         ? options.ReportDir
+             : arg == "--domain"       ? options.Domain
+             : arg == "--save-partial" ? options.SavePartial
+                                       : options.State) = argv[i];
+        } else if (arg == "--merge") {
+            options.Merge = true;
         } else if (arg == "--memory") {
             options.MemoryMegabytes = ++i < argc ? WholeNumber(argv[i], 1, 1 << 20) : std::nullopt;
             if (!options.MemoryMegabytes) {
@@ -335,6 +390,11 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
     }
     if (options.Inputs.empty()) {
         Complain("no log file given");
+        std::cerr << UsageText;
+        return ExitUsage;
+    }
+    if (const std::optional<std::string> conflict = Conflict(options)) {
+        Complain(*conflict);
         std::cerr << UsageText;
         return ExitUsage;
     }
@@ -436,28 +496,97 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
     return allTaken;
 }
 
+// Tells what went wrong in the part of `path` read or merged: the lines left out and an
+// error of the file; false when that fails the run (a line left out only under `strict`).
+bool ReportFile(const std::string& path, const TFileAnalysis& analysis, bool strict) {
+    bool good = true;
+    if (analysis.LeftOut.Count > 0) {
+        std::cerr << TerminalText(LeftOutMessage(path, analysis)) << '\n';
+        good = !strict;
+    }
+    if (analysis.Error) {
+        std::cerr << TerminalText(path + ": " + *analysis.Error) << '\n';
+        good = false;
+    }
+    return good;
+}
+
+// A progress bar for reading `path` when standard error is a terminal; standard input has
+// no size to show a share of.
+TReadProgress ProgressFor(const std::string& path) {
+    if (isatty(STDERR_FILENO) == 0 || path == StandardInputName)
+        return {};
+    return TProgressBar(path);
+}
+
+// Clears the line of a progress bar that was shown.
+void EndProgress(const TReadProgress& progress) {
+    if (progress)
+        std::fputs("\r\033[K", stderr);
+}
+
 // Reads the admitted files in order; false when one stopped on an error, or left a line
 // out under `strict`.
 bool ReadFiles(TAnalysisRun& run, bool strict) {
     bool allRead = true;
-    const bool showProgress = isatty(STDERR_FILENO) != 0;
     for (const std::string& path : run.Files().Paths()) {
-        // Standard input has no size to show a share of.
-        const bool bar = showProgress && path != StandardInputName;
-        const TFileOutcome& outcome =
-            run.ReadFile(path, bar ? TReadProgress(TProgressBar(path)) : TReadProgress());
-        if (bar)
-            std::fputs("\r\033[K", stderr);
-        if (outcome.Analysis.LeftOut.Count > 0) {
-            std::cerr << TerminalText(LeftOutMessage(path, outcome.Analysis)) << '\n';
-            allRead = allRead && !strict;
-        }
-        if (outcome.Analysis.Error) {
-            std::cerr << TerminalText(path + ": " + *outcome.Analysis.Error) << '\n';
-            allRead = false;
-        }
+        const TReadProgress progress = ProgressFor(path);
+        const TFileOutcome& outcome = run.ReadFile(path, progress);
+        EndProgress(progress);
+        allRead = ReportFile(path, outcome.Analysis, strict) && allRead;
     }
     return allRead;
+}
+
+// Merges the partial results given into the run, the first bringing the counting choices;
+// false when one was refused or reports a failure of its own.
+bool MergeInputs(TAnalysisRun& run, const TOptions& options) {
+    bool allTaken = true;
+    bool anyMerged = false;
+    std::set<std::pair<dev_t, ino_t>> taken;
+    for (const TInput& input : options.Inputs) {
+        struct stat status {};
+        if (::stat(input.Path.c_str(), &status) == 0 &&
+            !taken.insert({status.st_dev, status.st_ino}).second) {
+            Complain("\"" + input.Path + "\" is given twice; it is merged once");
+            allTaken = false;
+            continue;
+        }
+        const std::size_t files = run.Outcomes().size();
+        try {
+            MergePartialResult(run, input.Path, !anyMerged);
+            anyMerged = true;
+        } catch (const EInOutError& error) {
+            Complain(error.what());
+            allTaken = false;
+            continue;
+        }
+        for (std::size_t file = files; file < run.Outcomes().size(); ++file)
+            allTaken = ReportFile(run.Outcomes()[file].Path, run.Outcomes()[file].Analysis,
+                                  options.Strict) &&
+                       allTaken;
+    }
+    return allTaken;
+}
+
+// Writes the run's partial result to `path`, "-" being standard output; false when it
+// cannot be written.
+bool SavePartial(const TAnalysisRun& run, const std::string& path) {
+    const std::string data = PartialResultData(run);
+    if (path == StandardInputName) {
+        if (std::fwrite(data.data(), 1, data.size(), stdout) == data.size() &&
+            std::fflush(stdout) == 0)
+            return true;
+        Complain("cannot write the partial result to standard output");
+        return false;
+    }
+    try {
+        ReplaceFileContent(path, data);
+        return true;
+    } catch (const EInOutError& error) {
+        Complain(error.what());
+        return false;
+    }
 }
 
 } // namespace
@@ -485,17 +614,31 @@ int main(int argc, char** argv) {
         Complain("the report folder \"" + run.Info.ReportDir + "\" does not exist");
         return ExitFileError;
     }
-    int status = AdmitInputs(run, options) ? ExitOk : ExitFileError;
-    if (run.Files().Rows().empty()) {
-        Complain("no log file to analyse");
-        return ExitFileError;
+    int status = ExitOk;
+    if (options.Merge) {
+        if (!MergeInputs(run, options))
+            status = ExitFileError;
+        if (run.Outcomes().empty()) {
+            Complain("no partial result to merge");
+            return ExitFileError;
+        }
+    } else {
+        if (!AdmitInputs(run, options))
+            status = ExitFileError;
+        if (run.Files().Rows().empty()) {
+            Complain("no log file to analyse");
+            return ExitFileError;
+        }
+        if (!ReadFiles(run, options.Strict))
+            status = ExitFileError;
     }
-    if (!ReadFiles(run, options.Strict))
+    if (options.SavePartial && !SavePartial(run, *options.SavePartial))
         status = ExitFileError;
 
+    // A partial result on standard output is all that goes there.
     if (options.Json)
         std::cout << run.Json();
-    else
+    else if (options.SavePartial != StandardInputName)
         PrintSummary(run);
     std::fflush(stdout);
     if (!options.NoReport) {

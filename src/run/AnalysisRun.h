@@ -56,6 +56,7 @@ class TAnalysisRun {
     // run meanwhile.
     const TFileOutcome& ReadFile(const std::string& path, TReadProgress progress = {});
     const std::vector<TFileOutcome>& Outcomes() const { return outcomes_; }
+    std::vector<TFileOutcome>& Outcomes() { return outcomes_; }
 
     // Ends the run after the file in hand: a file being read is still read to its end.
     void Cancel() { Info.Cancelled = true; }

@@ -142,7 +142,7 @@ TEST(MemoryBudgetTest, TablesGiveBackTheirRoomWhenTheyGo) {
 TEST(MemoryBudgetTest, KeySamplesMergeIntoTheSampleOfAllTheirKeys) {
     TKeySample whole, first, second;
     for (int i = 0; i < 50000; ++i) {
-        const std::uint64_t hash = KeyHash("key" + std::to_string(i));
+        const std::uint64_t hash = SampleHash("key" + std::to_string(i));
         whole.Add(hash);
         (i % 3 == 0 ? first : second).Add(hash);
     }

@@ -1,0 +1,134 @@
+#include "core/BinaryData.h"
+
+#include "core/LogSource.h"
+
+#include <isa-l/igzip_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+void TDataWriter::Unsigned(std::uint64_t value) {
+    while (value >= 0x80) {
+        data_.push_back(static_cast<char>((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    data_.push_back(static_cast<char>(value));
+}
+
+void TDataWriter::Signed(std::int64_t value) {
+    Unsigned((static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63));
+}
+
+void TDataWriter::Double(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int byte = 0; byte < 8; ++byte)
+        data_.push_back(static_cast<char>(bits >> (8 * byte)));
+}
+
+void TDataWriter::Text(std::string_view text) {
+    Unsigned(text.size());
+    data_.append(text);
+}
+
+std::uint64_t TDataReader::Unsigned() {
+    std::uint64_t value = 0;
+    for (unsigned shift = 0; shift < 64; shift += 7) {
+        if (at_ == data_.size())
+            throw EDataError("the data ends within a number");
+        const auto byte = static_cast<unsigned char>(data_[at_++]);
+        value |= std::uint64_t{byte & 0x7Fu} << shift;
+        if ((byte & 0x80) == 0)
+            return value;
+    }
+    throw EDataError("a number is longer than 64 bits");
+}
+
+std::int64_t TDataReader::Signed() {
+    const std::uint64_t value = Unsigned();
+    return static_cast<std::int64_t>((value >> 1) ^ (~(value & 1) + 1));
+}
+
+double TDataReader::Double() {
+    const std::string_view bytes = Raw(8);
+    std::uint64_t bits = 0;
+    for (int byte = 7; byte >= 0; --byte)
+        bits = bits << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(byte)]);
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::string_view TDataReader::Text() {
+    return Raw(Count());
+}
+
+std::string_view TDataReader::Raw(std::size_t bytes) {
+    if (bytes > data_.size() - at_)
+        throw EDataError("the data ends within a record");
+    const std::string_view raw = data_.substr(at_, bytes);
+    at_ += bytes;
+    return raw;
+}
+
+std::size_t TDataReader::Count(std::size_t leastBytes) {
+    const std::uint64_t count = Unsigned();
+    if (count > (data_.size() - at_) / std::max<std::size_t>(leastBytes, 1))
+        throw EDataError("a count is larger than the data that follows");
+    return static_cast<std::size_t>(count);
+}
+
+std::uint64_t TDataReader::UpTo(std::uint64_t most) {
+    const std::uint64_t value = Unsigned();
+    if (value > most)
+        throw EDataError("a value is out of its range");
+    return value;
+}
+
+std::string GzipCompress(std::string_view data) {
+    isal_zstream stream{};
+    isal_deflate_init(&stream);
+    const auto levelBuffer = std::make_unique<std::uint8_t[]>(ISAL_DEF_LVL1_DEFAULT);
+    stream.level = 1;
+    stream.level_buf = levelBuffer.get();
+    stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+    stream.gzip_flag = IGZIP_GZIP;
+    std::string out;
+    std::size_t taken = 0;
+    constexpr std::size_t Piece = std::size_t{1} << 30;
+    do {
+        const std::size_t piece = std::min(Piece, data.size() - taken);
+        stream.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(data.data() + taken));
+        stream.avail_in = static_cast<std::uint32_t>(piece);
+        taken += piece;
+        stream.end_of_stream = taken == data.size() ? 1 : 0;
+        do {
+            const std::size_t had = out.size();
+            const std::size_t room = std::max<std::size_t>(piece / 2, 64 << 10);
+            out.resize(had + room);
+            stream.next_out = reinterpret_cast<std::uint8_t*>(out.data() + had);
+            stream.avail_out = static_cast<std::uint32_t>(room);
+            if (isal_deflate(&stream) != COMP_OK)
+                throw std::runtime_error("the data could not be compressed");
+            out.resize(had + room - stream.avail_out);
+        } while (stream.avail_in != 0 ||
+                 (stream.end_of_stream != 0 && stream.internal_state.state != ZSTATE_END));
+    } while (taken < data.size());
+    return out;
+}
+
+std::string ReadFileData(const std::string& path) {
+    TLogSource source(path);
+    std::string data;
+    for (;;) {
+        const std::size_t had = data.size();
+        data.resize(had + (std::size_t{1} << 20));
+        const std::size_t n = source.Read(data.data() + had, std::size_t{1} << 20);
+        data.resize(had + n);
+        if (n == 0)
+            return data;
+    }
+}

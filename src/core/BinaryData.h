@@ -1,0 +1,62 @@
+#pragma once
+// Compact binary records for the files the program writes to read back itself (partial
+// results, the state of incremental runs): whole numbers as base-128 varints (signed ones
+// zigzagged, so that small negative numbers stay short), texts with their length in front,
+// and the whole compressed with gzip.
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Data that ends before its records do, or holds a value that cannot be.
+class EDataError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class TDataWriter {
+  public:
+    void Unsigned(std::uint64_t value);
+    void Signed(std::int64_t value);
+    void Double(double value);
+    void Text(std::string_view text);
+    // Bytes as they are, their number known to the reader.
+    void Raw(std::string_view bytes) { data_.append(bytes); }
+    const std::string& Data() const { return data_; }
+
+  private:
+    std::string data_;
+};
+
+// Reads what TDataWriter wrote; throws EDataError once the data runs out or a value cannot
+// be, so that a damaged file never makes the reader take memory or time without end.
+class TDataReader {
+  public:
+    explicit TDataReader(std::string_view data) : data_(data) {}
+    std::uint64_t Unsigned();
+    std::int64_t Signed();
+    double Double();
+    std::string_view Text();
+    std::string_view Raw(std::size_t bytes);
+    // A number of records of at least `leastBytes` bytes each: one the data left cannot hold
+    // is refused.
+    std::size_t Count(std::size_t leastBytes = 1);
+    // Unsigned, refused past `most`.
+    std::uint64_t UpTo(std::uint64_t most);
+    bool AtEnd() const { return at_ == data_.size(); }
+    std::size_t Position() const { return at_; }
+
+  private:
+    std::string_view data_;
+    std::size_t at_ = 0;
+};
+
+// `data` as one gzip member.
+std::string GzipCompress(std::string_view data);
+
+// The bytes of the file at `path`, inflated when they are gzip (as TLogSource reads them).
+// Throws EInOutError when it cannot be opened or read, or its compressed data is damaged or
+// cut short.
+std::string ReadFileData(const std::string& path);

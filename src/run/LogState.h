@@ -1,0 +1,72 @@
+#pragma once
+// The state of incremental runs: for each log file a run has read, which file it is and how
+// far it was read, with everything counted so far (as a partial result holds it). A later
+// run with the same state reads of each file only what was added since, and follows a file
+// that rotation renamed, compressed, or copied and emptied, so that no line is counted twice
+// or missed.
+//
+// The file is one gzip member, in TDataWriter's records (core/BinaryData.h):
+//
+//   "QUORVANE STATE\n"        what the file is
+//   version                   PartialFormatVersion
+//   files                     their number, then for each: device and inode number, the
+//                             bytes of the text's beginning that the head hash covers (up
+//                             to LogHeadBytes) and the hash, the point read up to (text
+//                             offset, line breaks before it, the format in force there:
+//                             tag, whether a "#Fields:" line named the fields, the place
+//                             of each W3C field), whether the file stopped for good
+//   counts                    as in a partial result (run/PartialResult.h), from the
+//                             choices on; its files are the files above, in their order
+
+#include "analysis/LogReader.h"
+#include "core/LogSource.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TAnalysisRun;
+
+// A file is known again by the hash of up to this many bytes at the start of its text.
+inline constexpr std::size_t LogHeadBytes = 4096;
+
+// What the state knows of one log file.
+struct TLogRecord {
+    TFileIdentity Identity; // where the file was last seen; 0 when another file took it over
+    std::uint64_t HeadBytes = 0;
+    std::uint64_t HeadHash = 0;
+    TTextPoint Reached;   // read up to here
+    bool Stopped = false; // nothing after Reached counts (an error of the file, an end mark)
+};
+
+// What a reading of the state's files tells its caller.
+struct TStateReading {
+    // The progress to tell while a file is read; may be empty.
+    std::function<TReadProgress(const std::string& path)> Progress;
+    // A file was taken for another, read anew, or left unread, and why.
+    std::function<void(const std::string& message)> Warn;
+    // The part of a file read now, after it was read.
+    std::function<void(const std::string& path, const TFileAnalysis& part)> Read;
+};
+
+class TLogState {
+  public:
+    // Loads the state at `path` into `run` (which holds nothing counted yet): its figures,
+    // tables and files. A missing file is a state with nothing in it. Throws EInOutError
+    // with the text for the user when the file cannot be read, is no state, of another
+    // version, damaged, or was counted with other choices than the run's.
+    void Load(const std::string& path, TAnalysisRun& run);
+    // Reads each admitted file of the run from where the state left it, into the run.
+    // False when a file could not be read in a way that leaves the state unsure of how far
+    // it was counted (the run ran out of memory): such a run must not be saved.
+    bool ReadFiles(TAnalysisRun& run, const TStateReading& reading);
+    // Replaces the state file at `path` with the run's figures and these files, whole.
+    // Throws EInOutError.
+    void Save(const std::string& path, const TAnalysisRun& run) const;
+
+    const std::vector<TLogRecord>& Records() const { return records_; }
+
+  private:
+    std::vector<TLogRecord> records_; // in the order of the run's outcomes
+};
