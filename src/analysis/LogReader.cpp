@@ -88,22 +88,36 @@ class TLineCounter {
 struct TReadEnd {
     std::uint64_t Taken = 0; // the bytes of the file behind the lines of the outcome
     bool AnyLine = false;    // a line other than a blank one was read
+    TTextPoint Point;        // where the reading ended in the text
+    bool EndMark = false;    // at a byte 26
 };
 
+// Reads from `end.Point`, where the source stands.
 void ReadLineByLine(TAnalysisStruct& info, TLogSource& source, const std::string& path,
                     TDetailTables* tables, TFileAnalysis& result, TReadEnd& end) {
     TTextLineReader reader(source, path);
     TLineCounter counter(info, tables, result.LeftOut);
-    TLogFormat format;
+    const std::uint64_t lineBreaksBefore = end.Point.LineBreaks;
+    TLogFormat format = end.Point.Format;
+    const auto reached = [&] {
+        end.Point = {reader.TextOffset(), lineBreaksBefore + reader.LineBreaks(), format};
+        end.EndMark = reader.EndMarked();
+    };
     std::string_view line;
-    while (reader.NextLine(line)) {
-        end.AnyLine = true;
-        const bool counted = FollowLogFormat(line, format);
-        if (result.LogFormat.empty())
-            result.LogFormat = format.Tag;
-        if (counted)
-            counter.Count(line, format, reader.LineNumber());
+    try {
+        while (reader.NextLine(line)) {
+            end.AnyLine = true;
+            const bool counted = FollowLogFormat(line, format);
+            if (result.LogFormat.empty())
+                result.LogFormat = format.Tag;
+            if (counted)
+                counter.Count(line, format, lineBreaksBefore + reader.LineNumber());
+        }
+    } catch (const std::runtime_error&) {
+        reached();
+        throw;
     }
+    reached();
     end.Taken = source.BytesTaken();
 }
 
@@ -135,6 +149,7 @@ struct TChunk {
     bool Final = false;                   // the text ends here: the last line needs no line break
     std::optional<std::string> ReadError; // reading stopped after this chunk's text
     std::uint64_t Taken = 0;              // the bytes of the file taken up to this chunk's end
+    std::uint64_t TextEnd = 0;            // the bytes of text up to this chunk's end
 };
 
 struct TChunkResult {
@@ -143,21 +158,23 @@ struct TChunkResult {
         Counted.Info = blank;
         Counted.LeftOut = {};
         Hits.Clear();
-        Tag = {};
+        Format = {};
         FileError.reset();
         EndMark = false;
         LineBreaks = 0;
+        Scanned = 0;
         AnyLine = false;
     }
 
     TAccumulator Counted;
     TVisitHits Hits;
-    std::string_view Tag; // of the file's format where the chunk ends; empty: none was set
+    TLogFormat Format; // the file's format where the chunk ends
     // An error of the file rather than of a line (a line too long, a read error): it stops
     // the file where it stands.
     std::optional<std::string> FileError;
     bool EndMark = false;         // a byte 26 where a line would begin: nothing after it counts
-    std::uint64_t LineBreaks = 0; // the LF bytes of the chunk
+    std::uint64_t LineBreaks = 0; // the LF bytes of the chunk, up to where its scan ended
+    std::size_t Scanned = 0;      // the bytes of the chunk scanned: all, unless the file stopped
     bool AnyLine = false;         // a line other than a blank one
 };
 
@@ -167,7 +184,8 @@ void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* tab
                 TChunkResult& result) {
     const std::string_view text(chunk.Text.data(), chunk.Text.size());
     TLineCounter counter(result.Counted.Info, tables, result.Counted.LeftOut, &result.Hits);
-    TLogFormat format = chunk.Format;
+    TLogFormat& format = result.Format;
+    format = chunk.Format;
     std::string scratch;
     std::string_view line;
     std::size_t pos = 0;
@@ -192,7 +210,7 @@ void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* tab
         if (FollowLogFormat(line, format))
             counter.Count(line, format, result.LineBreaks + 1);
     }
-    result.Tag = format.Tag;
+    result.Scanned = pos;
 }
 
 // Merges one chunk after all earlier ones, whose line breaks numbered `lineOffset`; false
@@ -200,7 +218,7 @@ void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* tab
 bool MergeChunk(TAnalysisStruct& info, TFileAnalysis& result, const TChunkResult& chunk,
                 std::uint64_t lineOffset) {
     if (result.LogFormat.empty())
-        result.LogFormat = chunk.Tag;
+        result.LogFormat = chunk.Format.Tag;
     MergeResults(info, chunk.Counted.Info);
     result.LeftOut.Take(chunk.Counted.LeftOut, lineOffset);
     if (chunk.FileError) {
@@ -214,11 +232,11 @@ bool MergeChunk(TAnalysisStruct& info, TFileAnalysis& result, const TChunkResult
 // after the last line break of a block are carried into the next chunk; a carried rest
 // that grows past MaxLineBytes is handed on whole, for the scan to refuse its line. A read
 // error ends the text after the last whole line before it. Each chunk is handed the file's
-// format where it begins.
+// format where it begins, from `format` where the source stands.
 class TChunkSource {
   public:
-    TChunkSource(TLogSource& source, std::size_t chunkBytes)
-        : source_(source), chunkBytes_(chunkBytes) {}
+    TChunkSource(TLogSource& source, std::size_t chunkBytes, const TLogFormat& format)
+        : source_(source), chunkBytes_(chunkBytes), format_(format) {}
 
     // The next chunk; false when the text is done.
     bool Next(TChunk& chunk) {
@@ -244,9 +262,15 @@ class TChunkSource {
                 source_.ReadFully(chunk.Text.data() + had, chunkBytes_, chunk.ReadError);
             chunk.Text.Resize(had + n);
             if (chunk.ReadError) {
-                // The unfinished line before the error is not a line of the text.
-                chunk.Text.Truncate(AfterLastLineBreak(chunk.Text, chunk.Text.size()));
-                return End(chunk);
+                // The unfinished line before the error is not a line of the text; the bytes
+                // up to 32 before it are kept, for the scan to pass over (or end at a byte
+                // 26), as a scan of the text read line by line does.
+                const std::size_t whole = chunk.Text.size();
+                const auto lineStart = std::find_if(
+                    chunk.Text.begin() + AfterLastLineBreak(chunk.Text, whole), chunk.Text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) > 32; });
+                chunk.Text.Truncate(static_cast<std::size_t>(lineStart - chunk.Text.begin()));
+                return End(chunk, whole - chunk.Text.size());
             }
             if (n == 0)
                 return End(chunk);
@@ -256,6 +280,7 @@ class TChunkSource {
                 carry_.Append(chunk.Text.data() + cut, chunk.Text.size() - cut);
                 chunk.Text.Truncate(cut);
                 chunk.Taken = source_.BytesTaken();
+                chunk.TextEnd = source_.TextTaken() - carry_.size();
                 return true;
             }
             // No line break in this block: the whole chunk is one unfinished line. The
@@ -298,9 +323,11 @@ class TChunkSource {
         return from;
     }
 
-    bool End(TChunk& chunk) {
+    // `dropped`: the bytes taken from the source after the chunk's text.
+    bool End(TChunk& chunk, std::size_t dropped = 0) {
         chunk.Final = true;
         chunk.Taken = source_.BytesTaken();
+        chunk.TextEnd = source_.TextTaken() - dropped;
         done_ = true;
         return true;
     }
@@ -321,7 +348,7 @@ class TChunkSource {
 void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& path,
                   const TReadOptions& options, unsigned threads, TFileAnalysis& result,
                   TReadEnd& end) {
-    TChunkSource source(text, options.ChunkBytes);
+    TChunkSource source(text, options.ChunkBytes, end.Point.Format);
     const std::uint64_t total = text.DiskSize();
     // The chunks count under the run's choices (time shift, report range) into figures of
     // their own.
@@ -347,7 +374,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     std::deque<std::unique_ptr<TWork>> toFold;
     std::mutex foldTurn;
     const std::int64_t visitGap = VisitGapSeconds(info.SessionMinutes);
-    std::uint64_t lineBreaks = 0; // of the chunks merged
+    std::uint64_t lineBreaks = end.Point.LineBreaks; // of the text before the chunks merged
     bool sourceDone = false;
     bool stop = false; // the file stopped, or a worker failed
     std::exception_ptr failure;
@@ -375,10 +402,15 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         while (!stop && !window.empty() && window.front()->Done) {
             std::unique_ptr<TWork> work = std::move(window.front());
             window.pop_front();
-            stop = !MergeChunk(info, result, work->Result, lineBreaks);
-            end.Taken = work->Chunk.Taken;
-            end.AnyLine = end.AnyLine || work->Result.AnyLine;
-            lineBreaks += work->Result.LineBreaks;
+            const TChunk& chunk = work->Chunk;
+            const TChunkResult& counted = work->Result;
+            stop = !MergeChunk(info, result, counted, lineBreaks);
+            end.Taken = chunk.Taken;
+            end.AnyLine = end.AnyLine || counted.AnyLine;
+            lineBreaks += counted.LineBreaks;
+            end.Point = {chunk.TextEnd - chunk.Text.size() + counted.Scanned, lineBreaks,
+                         counted.Format};
+            end.EndMark = counted.EndMark;
             if (options.Tables != nullptr) {
                 toFold.push_back(std::move(work));
             } else {
@@ -495,7 +527,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     TDetailTables undo;
     TChunkResult scratch;
     for (const auto& work : window) {
-        if (work->Result.Tag.empty())
+        if (work->Result.Format.empty())
             continue;
         scratch.Reset(blank);
         CountChunk(work->Chunk, path, &undo, scratch);
@@ -527,16 +559,26 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
     std::uint64_t total = 0;
     std::optional<TLogSource> source;
     TReadEnd end;
+    bool reading = false; // the text was open and stood where the reading starts
+    if (options.Resume) {
+        end.Point = *options.Resume;
+        result.LogFormat = end.Point.Format.Tag;
+    }
     try {
         source.emplace(path);
         total = source->DiskSize();
+        if (options.Resume) {
+            source->EndAtLastLineBreak();
+            result.ShortOfResume = source->Skip(end.Point.Offset) < end.Point.Offset;
+        }
+        reading = !result.ShortOfResume;
         // A plain file of one chunk or less gains nothing from threads; a compressed one or
         // standard input may hold any number of chunks.
         const bool small =
             path != StandardInputName && !source->Compressed() && total <= options.ChunkBytes;
-        if (threads == 1 || small)
+        if (reading && (threads == 1 || small))
             ReadLineByLine(info, *source, path, options.Tables, result, end);
-        else
+        else if (reading)
             ReadInChunks(info, *source, path, options, threads, result, end);
     } catch (const std::runtime_error& error) {
         result.Error = error.what();
@@ -544,6 +586,9 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
         if (source)
             end.Taken = source->BytesTaken();
     }
+    result.Stopped = result.Error.has_value() || end.EndMark;
+    if (options.Resume && reading)
+        result.Reached = end.Point;
     if (!result.Error && end.AnyLine && result.LogFormat.empty())
         result.Error = NoKnownFormatText(path);
     result.CountedLines = static_cast<std::uint64_t>(info.TotalHits - hitsBefore);

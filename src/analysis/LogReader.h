@@ -1,6 +1,7 @@
 #pragma once
 // Reads one log file into the results of a run, without any window.
 
+#include "analysis/Tokenizer.h"
 #include "core/Unit_Util.h"
 
 #include <cstdint>
@@ -33,6 +34,14 @@ struct TLeftOutLines {
     void Take(const TLeftOutLines& later, std::uint64_t lineOffset);
 };
 
+// A point in a file's text: the bytes before it, the line breaks (LF) among them, and the
+// file's format in force there.
+struct TTextPoint {
+    std::uint64_t Offset = 0;
+    std::uint64_t LineBreaks = 0;
+    TLogFormat Format;
+};
+
 struct TFileAnalysis {
     std::uint64_t CountedLines = 0;
     TLeftOutLines LeftOut;
@@ -41,6 +50,18 @@ struct TFileAnalysis {
     // a known format (NoKnownFormatText); the counts made before stay, and the summary
     // covers them.
     std::optional<std::string> Error;
+    // With TReadOptions::Resume: where the reading ended, after the last line counted or at
+    // what stopped the file. Reading from there later goes on exactly where this one
+    // stopped. Not set when the reading never stood at the point resumed: the file could not
+    // be opened, or its text ended or failed before it.
+    std::optional<TTextPoint> Reached;
+    // The file stopped for good: an error of the file (Error set, other than the
+    // no-known-format text) or a byte 26 end mark; nothing after that point counts, as in
+    // one reading of the whole file.
+    bool Stopped = false;
+    // With Resume: the text ended before Resume->Offset (the file shrank or is another
+    // file); nothing was read or counted.
+    bool ShortOfResume = false;
 };
 
 // "No line of <path> is in a known log format; nothing of it was counted."
@@ -59,6 +80,12 @@ struct TReadOptions {
     // 0: every core; 1: line by line on the calling thread.
     unsigned Threads = 0;
     std::size_t ChunkBytes = std::size_t{512} << 10;
+    // Goes on from a point an earlier reading of the file reached: its text up to
+    // Resume->Offset is skipped, Resume->Format is the file's format where the reading
+    // starts, lines are numbered from Resume->LineBreaks + 1, and a plain file is read only
+    // up to its last line break (TLogSource::EndAtLastLineBreak), its unfinished last line
+    // left for a later reading.
+    std::optional<TTextPoint> Resume = std::nullopt;
 };
 
 // Adds the lines of one file to `info`, then recomputes the summary, also when the file

@@ -30,22 +30,22 @@ constexpr std::uint32_t InflateRoom = std::uint32_t{256} << 10;
 constexpr unsigned char GzipFirstByte = 0x1f;
 constexpr unsigned char GzipSecondByte = 0x8b;
 
+// The blocks in which the last line break of a file is looked for, from its end.
+constexpr std::size_t LineBreakSearchBytes = std::size_t{64} << 10;
+
 // Only a regular file is text to read. It is opened without waiting, since opening a pipe
 // waits for a writer, for ever if none comes.
-int OpenRegularFile(const std::string& path, std::uint64_t& size) {
+int OpenRegularFile(const std::string& path, struct stat& status) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throw EInOutError(OpenErrorText(path, errno));
-    struct stat status {};
     if (::fstat(fd, &status) != 0) {
         const int error = errno;
         ::close(fd);
         throw EInOutError(OpenErrorText(path, error));
     }
-    if (S_ISREG(status.st_mode)) {
-        size = static_cast<std::uint64_t>(status.st_size);
+    if (S_ISREG(status.st_mode))
         return fd;
-    }
     ::close(fd);
     if (S_ISDIR(status.st_mode))
         throw EInOutError(OpenErrorText(path, EISDIR));
@@ -84,6 +84,10 @@ struct TLogSource::TState {
     std::uint64_t DiskSize = 0;
     std::uint64_t BytesRead = 0; // from the file, those still in Input included
     bool Ended = false;          // the file has no more bytes
+    // The bytes of the file that are text: all unless EndAtLastLineBreak ends it earlier.
+    std::uint64_t Limit = UINT64_MAX;
+    TFileIdentity Identity;
+    std::uint64_t TextTaken = 0;
 
     std::unique_ptr<unsigned char[]> Input =
         std::make_unique_for_overwrite<unsigned char[]>(InputBytes);
@@ -110,6 +114,7 @@ struct TLogSource::TState {
     }
 
     std::size_t ReadFile(void* to, std::size_t size) {
+        size = static_cast<std::size_t>(std::min<std::uint64_t>(size, Limit - BytesRead));
         ssize_t n;
         do
             n = ::read(Fd, to, size);
@@ -143,6 +148,52 @@ struct TLogSource::TState {
         std::memcpy(to, Input.get() + Begin, n);
         Begin += n;
         return n;
+    }
+
+    // Skips `bytes` of a plain file: those in Input first, then by seeking, up to the end
+    // of the text as the file stands now.
+    std::uint64_t SkipPlain(std::uint64_t bytes) {
+        const std::size_t buffered =
+            static_cast<std::size_t>(std::min<std::uint64_t>(bytes, End - Begin));
+        Begin += buffered;
+        if (buffered == bytes || Ended)
+            return buffered;
+        struct stat status {};
+        if (::fstat(Fd, &status) != 0)
+            throw EInOutError(ReadErrorText(Path, errno));
+        const std::uint64_t size = std::min(static_cast<std::uint64_t>(status.st_size), Limit);
+        const std::uint64_t seek =
+            std::min(bytes - buffered, size > BytesRead ? size - BytesRead : 0);
+        if (::lseek(Fd, static_cast<off_t>(BytesRead + seek), SEEK_SET) < 0)
+            throw EInOutError(ReadErrorText(Path, errno));
+        BytesRead += seek;
+        return buffered + seek;
+    }
+
+    // Where the text after the last line break among the first DiskSize bytes of the file
+    // begins; 0 when they hold none.
+    std::uint64_t AfterLastLineBreak() const {
+        const auto block = std::make_unique_for_overwrite<char[]>(LineBreakSearchBytes);
+        for (std::uint64_t to = DiskSize; to > 0;) {
+            const std::uint64_t from = to - std::min<std::uint64_t>(to, LineBreakSearchBytes);
+            ssize_t n;
+            do
+                n = ::pread(Fd, block.get(), static_cast<std::size_t>(to - from),
+                            static_cast<off_t>(from));
+            while (n < 0 && errno == EINTR);
+            if (n < 0)
+                throw EInOutError(ReadErrorText(Path, errno));
+            // A file that shrank since it was opened gives fewer bytes.
+            if (const void* lf = ::memrchr(block.get(), '\n', static_cast<std::size_t>(n)))
+                return from +
+                       static_cast<std::uint64_t>(static_cast<const char*>(lf) - block.get()) + 1;
+            to = from;
+        }
+        return 0;
+    }
+
+    std::size_t ReadText(char* to, std::size_t size) {
+        return Inflater != nullptr ? ReadCompressed(to, size) : ReadPlain(to, size);
     }
 
     // After a member comes the end of the file, zero bytes up to it (as some copying tools
@@ -226,7 +277,11 @@ TLogSource::TLogSource(const std::string& path) : state_(std::make_unique<TState
         s.Fd = STDIN_FILENO;
         s.StandardInput = true;
     } else {
-        s.Fd = OpenRegularFile(path, s.DiskSize);
+        struct stat status {};
+        s.Fd = OpenRegularFile(path, status);
+        s.DiskSize = static_cast<std::uint64_t>(status.st_size);
+        s.Identity = {static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
     }
     while (s.End < 2 && s.Refill()) {
     }
@@ -242,7 +297,9 @@ TLogSource::~TLogSource() = default;
 std::size_t TLogSource::Read(char* to, std::size_t size) {
     if (size == 0)
         return 0;
-    return Compressed() ? state_->ReadCompressed(to, size) : state_->ReadPlain(to, size);
+    const std::size_t n = state_->ReadText(to, size);
+    state_->TextTaken += n;
+    return n;
 }
 
 std::size_t TLogSource::ReadFully(char* to, std::size_t size, std::optional<std::string>& error) {
@@ -271,6 +328,48 @@ std::uint64_t TLogSource::BytesTaken() const {
 
 std::uint64_t TLogSource::DiskSize() const {
     return state_->DiskSize;
+}
+
+TFileIdentity TLogSource::Identity() const {
+    return state_->Identity;
+}
+
+std::uint64_t TLogSource::TextTaken() const {
+    return state_->TextTaken;
+}
+
+std::uint64_t TLogSource::Skip(std::uint64_t bytes) {
+    TState& s = *state_;
+    std::uint64_t skipped = 0;
+    if (!Compressed() && !s.StandardInput) {
+        skipped = s.SkipPlain(bytes);
+    } else {
+        // Read, or inflated straight into the room, and dropped.
+        const auto room = std::make_unique_for_overwrite<char[]>(InflateRoom);
+        while (skipped < bytes) {
+            const std::size_t n = s.ReadText(
+                room.get(),
+                static_cast<std::size_t>(std::min<std::uint64_t>(bytes - skipped, InflateRoom)));
+            if (n == 0)
+                break;
+            skipped += n;
+        }
+    }
+    s.TextTaken += skipped;
+    return skipped;
+}
+
+void TLogSource::EndAtLastLineBreak() {
+    TState& s = *state_;
+    if (Compressed() || s.StandardInput)
+        return;
+    s.Limit = s.AfterLastLineBreak();
+    // The bytes read ahead past the end of the text are no text.
+    if (s.BytesRead > s.Limit) {
+        s.End -= static_cast<std::size_t>(
+            std::min<std::uint64_t>(s.BytesRead - s.Limit, s.End - s.Begin));
+        s.BytesRead = s.Limit;
+    }
 }
 
 std::string ReadLogHead(const std::string& path, std::size_t limit) {

@@ -15,6 +15,12 @@
 // The path that names standard input.
 inline constexpr std::string_view StandardInputName = "-";
 
+// A file's device and inode number (both 0 for standard input).
+struct TFileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+};
+
 class TLogSource {
   public:
     // Opens the file at `path`, or standard input for StandardInputName. Throws EInOutError
@@ -39,6 +45,21 @@ class TLogSource {
     // size on disk; both 0 for standard input.
     std::uint64_t BytesTaken() const;
     std::uint64_t DiskSize() const;
+
+    // The file's device and inode number (both 0 for standard input).
+    TFileIdentity Identity() const;
+    // The bytes of text handed out so far, skipped ones included (decompressed bytes for
+    // compressed text).
+    std::uint64_t TextTaken() const;
+    // Skips `bytes` of text from where the source stands: a plain file seeks, compressed
+    // text is inflated and dropped, standard input is read and dropped. Returns the bytes
+    // skipped, fewer only when the text ends first. Throws as Read does.
+    std::uint64_t Skip(std::uint64_t bytes);
+    // A plain file's text ends after its last line break as the file stands now (looked for
+    // backwards from the size found at open): an unfinished last line, perhaps still being
+    // written, is left for a later read. Compressed text and standard input are not touched
+    // (a compressed file is complete).
+    void EndAtLastLineBreak();
 
   private:
     struct TState;

@@ -125,6 +125,7 @@ bool TTextLineReader::NextLine(std::string_view& line) {
             return true;
         case TLineScan::EndMark:
             ended_ = true;
+            endMarked_ = true;
             break;
         case TLineScan::TooLong:
             throw EInOutError(LineTooLongText(path_));

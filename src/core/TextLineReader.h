@@ -52,6 +52,13 @@ class TTextLineReader {
     bool NextLine(std::string_view& line);
     // The number of the line NextLine gave last, counted from 1 by LF bytes.
     std::uint64_t LineNumber() const { return lineBreaks_ + 1; }
+    // The LF bytes passed so far: all of those before TextOffset.
+    std::uint64_t LineBreaks() const { return lineBreaks_; }
+    // Where the reading stands in the text, as the source counts it (TextTaken): after the
+    // lines given, and at the end mark or the line that stopped the reading.
+    std::uint64_t TextOffset() const { return source_.TextTaken() - (end_ - begin_); }
+    // Whether the text ended at a byte 26.
+    bool EndMarked() const { return endMarked_; }
 
   private:
     bool Fill();
@@ -64,6 +71,7 @@ class TTextLineReader {
     std::size_t end_ = 0;
     bool eof_ = false;
     bool ended_ = false;
+    bool endMarked_ = false;
     std::string scratch_;
     bool withCr_ = true; // the buffer may hold a CR
     std::uint64_t lineBreaks_ = 0;

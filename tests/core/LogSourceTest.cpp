@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +35,7 @@ struct TOutcome {
     bool Compressed = false;
     std::uint64_t BytesTaken = 0;
     std::uint64_t DiskSize = 0;
+    TFileIdentity Identity;
 };
 
 // The text of `path` as TLogSource hands it out in pieces of at most `piece` bytes.
@@ -46,6 +49,7 @@ TOutcome ReadAll(const std::string& path, std::size_t piece) {
             outcome.Text.append(buffer.data(), n);
         outcome.BytesTaken = source.BytesTaken();
         outcome.DiskSize = source.DiskSize();
+        outcome.Identity = source.Identity();
     } catch (const EInOutError& error) {
         outcome.Error = error.what();
     }
@@ -142,6 +146,67 @@ TEST(LogSourceTest, LineReaderGivesWholeLinesBeforeTheCut) {
     EXPECT_TRUE(text.starts_with(lines));
 }
 
+// Skipping leaves the rest of the text to read, plain or compressed, in one member or two;
+// TextTaken counts the text skipped and handed out. A plain file's text may end at its last
+// line break; compressed text is complete and read to its end.
+TEST(LogSourceTest, SkipsTextAndEndsAtTheLastLineBreak) {
+    const std::string text = TrueText() + "an unfinished line";
+    const std::size_t lastLineEnd = text.rfind('\n') + 1;
+    const std::pair<const char*, std::string> files[] = {
+        {"plain.log", text},
+        {"one.gz", Gzip(text)},
+        {"two.gz", Gzip(text.substr(0, 100000)) + Gzip(text.substr(100000))}};
+    TTempDir dir;
+    for (const auto& [name, bytes] : files) {
+        const std::string path = dir.Write(name, bytes);
+        for (const bool toLastLineBreak : {false, true}) {
+            const std::size_t size = toLastLineBreak && bytes == text ? lastLineEnd : text.size();
+            for (const std::size_t skip :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{300000}, size - 1, size, size + 10}) {
+                SCOPED_TRACE(std::string(name) + " skipping " + std::to_string(skip) +
+                             (toLastLineBreak ? " to the last line break" : ""));
+                TLogSource source(path);
+                if (toLastLineBreak)
+                    source.EndAtLastLineBreak();
+                EXPECT_EQ(source.Skip(skip), std::min(skip, size));
+                EXPECT_EQ(source.TextTaken(), std::min(skip, size));
+                std::string rest(size, '\0');
+                std::optional<std::string> error;
+                rest.resize(source.ReadFully(rest.data(), rest.size() + 1, error));
+                EXPECT_EQ(error, std::nullopt);
+                EXPECT_TRUE(rest == text.substr(std::min(skip, size), size - std::min(skip, size)))
+                    << rest.size();
+                EXPECT_EQ(source.TextTaken(), size);
+            }
+        }
+    }
+}
+
+// The last line break is looked for in the file as it was opened; what was read ahead past it
+// is no text.
+TEST(LogSourceTest, TheLastLineBreakIsTheOneBeforeTheSizeAtOpen) {
+    TTempDir dir;
+    const std::string path = dir.Write("growing.log", "a\nb\nc");
+    TLogSource source(path);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "d\ne\n";
+    source.EndAtLastLineBreak();
+    std::string text(100, '\0');
+    std::optional<std::string> error;
+    text.resize(source.ReadFully(text.data(), text.size(), error));
+    EXPECT_EQ(text, "a\nb\n");
+    EXPECT_EQ(source.Skip(10), 0u);
+}
+
+TEST(LogSourceTest, IdentityIsTheFilesDeviceAndInode) {
+    TTempDir dir;
+    const std::string path = dir.Write("access.log", "x\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    const TFileIdentity identity = TLogSource(path).Identity();
+    EXPECT_EQ(identity.Device, static_cast<std::uint64_t>(status.st_dev));
+    EXPECT_EQ(identity.Inode, static_cast<std::uint64_t>(status.st_ino));
+}
+
 TEST(LogSourceTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
     TTempDir dir;
     const std::string missing = (dir.Path() / "missing.gz").string();
@@ -214,6 +279,8 @@ TEST(LogSourceTest, StandardInputThroughAPipe) {
         EXPECT_EQ(outcome.Compressed, bytes != text);
         EXPECT_EQ(outcome.BytesTaken, 0u);
         EXPECT_EQ(outcome.DiskSize, 0u);
+        EXPECT_EQ(outcome.Identity.Device, 0u);
+        EXPECT_EQ(outcome.Identity.Inode, 0u);
         EXPECT_TRUE(stillOpen);
     }
 }
