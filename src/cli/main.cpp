@@ -19,6 +19,7 @@
 #include "core/ReplaceFile.h"
 #include "intake/ProjectFile.h"
 #include "run/AnalysisRun.h"
+#include "run/LogState.h"
 #include "run/PartialResult.h"
 
 #include <algorithm>
@@ -511,17 +512,19 @@ bool ReportFile(const std::string& path, const TFileAnalysis& analysis, bool str
     return good;
 }
 
-// A progress bar for reading `path` when standard error is a terminal; standard input has
-// no size to show a share of.
-TReadProgress ProgressFor(const std::string& path) {
-    if (isatty(STDERR_FILENO) == 0 || path == StandardInputName)
-        return {};
-    return TProgressBar(path);
+// Whether reading `path` shows a progress bar: when standard error is a terminal, and not
+// for standard input, which has no size to show a share of.
+bool ShowsProgress(const std::string& path) {
+    return isatty(STDERR_FILENO) != 0 && path != StandardInputName;
 }
 
-// Clears the line of a progress bar that was shown.
-void EndProgress(const TReadProgress& progress) {
-    if (progress)
+TReadProgress ProgressFor(const std::string& path) {
+    return ShowsProgress(path) ? TReadProgress(TProgressBar(path)) : TReadProgress();
+}
+
+// Clears the line of the progress bar of `path`.
+void EndProgress(const std::string& path) {
+    if (ShowsProgress(path))
         std::fputs("\r\033[K", stderr);
 }
 
@@ -530,10 +533,34 @@ void EndProgress(const TReadProgress& progress) {
 bool ReadFiles(TAnalysisRun& run, bool strict) {
     bool allRead = true;
     for (const std::string& path : run.Files().Paths()) {
-        const TReadProgress progress = ProgressFor(path);
-        const TFileOutcome& outcome = run.ReadFile(path, progress);
-        EndProgress(progress);
+        const TFileOutcome& outcome = run.ReadFile(path, ProgressFor(path));
+        EndProgress(path);
         allRead = ReportFile(path, outcome.Analysis, strict) && allRead;
+    }
+    return allRead;
+}
+
+// Reads of the admitted files what `state` does not hold yet, then replaces the state file
+// at `statePath` with everything; false when a file failed, or the state could not be kept.
+bool ReadWithState(TAnalysisRun& run, TLogState& state, const std::string& statePath, bool strict) {
+    bool allRead = true;
+    TStateReading reading;
+    reading.Progress = ProgressFor;
+    reading.Warn = [](const std::string& message) { Complain(message); };
+    reading.Read = [&](const std::string& path, const TFileAnalysis& part) {
+        EndProgress(path);
+        allRead = ReportFile(path, part, strict) && allRead;
+    };
+    if (!state.ReadFiles(run, reading)) {
+        Complain("a file could not be read to a known point; the state \"" + statePath +
+                 "\" is left as it was");
+        return false;
+    }
+    try {
+        state.Save(statePath, run);
+    } catch (const EInOutError& error) {
+        Complain(error.what());
+        return false;
     }
     return allRead;
 }
@@ -623,13 +650,23 @@ int main(int argc, char** argv) {
             return ExitFileError;
         }
     } else {
+        TLogState state;
+        if (options.State) {
+            try {
+                state.Load(*options.State, run);
+            } catch (const EInOutError& error) {
+                Complain(error.what());
+                return ExitFileError;
+            }
+        }
         if (!AdmitInputs(run, options))
             status = ExitFileError;
         if (run.Files().Rows().empty()) {
             Complain("no log file to analyse");
             return ExitFileError;
         }
-        if (!ReadFiles(run, options.Strict))
+        if (!(options.State ? ReadWithState(run, state, *options.State, options.Strict)
+                            : ReadFiles(run, options.Strict)))
             status = ExitFileError;
     }
     if (options.SavePartial && !SavePartial(run, *options.SavePartial))

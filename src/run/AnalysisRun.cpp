@@ -14,6 +14,24 @@ std::string DateTimeText(TDateTime value) {
     return value == 0.0 ? "-" : FormatDateTime(value);
 }
 
+TFileAnalysis ReadInto(TAnalysisRun& run, const std::string& path, TReadProgress progress,
+                       std::optional<TTextPoint> from) {
+    run.Info.LogFileName = path;
+    run.Details.SetBudget(&run.Budget);
+    TReadOptions options;
+    options.Tables = run.GatherDetails ? &run.Details : nullptr;
+    options.Progress = std::move(progress);
+    options.Resume = std::move(from);
+    TFileAnalysis analysis;
+    try {
+        analysis = AnalyseLogFile(run.Info, path, options);
+    } catch (const std::exception& error) {
+        // Out of memory or threads: the file stops like one that cannot be read.
+        analysis.Error = error.what();
+    }
+    return analysis;
+}
+
 } // namespace
 
 void TAnalysisRun::Reset() {
@@ -23,20 +41,13 @@ void TAnalysisRun::Reset() {
 }
 
 const TFileOutcome& TAnalysisRun::ReadFile(const std::string& path, TReadProgress progress) {
-    Info.LogFileName = path;
-    TReadOptions options;
-    Details.SetBudget(&Budget);
-    options.Tables = GatherDetails ? &Details : nullptr;
-    options.Progress = std::move(progress);
-    TFileOutcome outcome{path, {}};
-    try {
-        outcome.Analysis = AnalyseLogFile(Info, path, options);
-    } catch (const std::exception& error) {
-        // Out of memory or threads: the file stops like one that cannot be read.
-        outcome.Analysis.Error = error.what();
-    }
-    outcomes_.push_back(std::move(outcome));
+    outcomes_.push_back({path, ReadInto(*this, path, std::move(progress), std::nullopt)});
     return outcomes_.back();
+}
+
+TFileAnalysis TAnalysisRun::ReadText(const std::string& path, TReadProgress progress,
+                                     const TTextPoint& from) {
+    return ReadInto(*this, path, std::move(progress), from);
 }
 
 std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() const {

@@ -55,6 +55,9 @@ class TAnalysisRun {
     // reading threads. The call may run on a thread of its own; nothing else may touch the
     // run meanwhile.
     const TFileOutcome& ReadFile(const std::string& path, TReadProgress progress = {});
+    // The same from the point `from` of the file's text on, up to its last line break (see
+    // TReadOptions::Resume), the outcome given back rather than kept: for incremental runs.
+    TFileAnalysis ReadText(const std::string& path, TReadProgress progress, const TTextPoint& from);
     const std::vector<TFileOutcome>& Outcomes() const { return outcomes_; }
     std::vector<TFileOutcome>& Outcomes() { return outcomes_; }
 

@@ -1,0 +1,244 @@
+#include "run/LogState.h"
+
+#include "analysis/Tokenizer.h"
+#include "analysis/TrafficTable.h"
+#include "core/BinaryData.h"
+#include "core/Errors.h"
+#include "core/ReplaceFile.h"
+#include "run/AnalysisRun.h"
+#include "run/PartialResult.h"
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::string_view StateMagic = "QUORVANE STATE\n";
+// The head hash is the same in every process, so that a later run finds the file again.
+constexpr std::uint64_t HeadSeed = 0xBB67AE8584CAA73BULL;
+
+// A file of the run as it stands before it is read: which file it is and how its text
+// begins.
+struct TFileLook {
+    TFileIdentity Identity;
+    std::string Head; // up to LogHeadBytes of its text
+};
+
+TFileLook LookAt(const std::string& path) {
+    TFileLook look;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0)
+        look.Identity = {static_cast<std::uint64_t>(status.st_dev),
+                         static_cast<std::uint64_t>(status.st_ino)};
+    look.Head = ReadLogHead(path, LogHeadBytes);
+    return look;
+}
+
+bool SameFile(const TFileIdentity& a, const TFileIdentity& b) {
+    return a.Inode != 0 && a.Device == b.Device && a.Inode == b.Inode;
+}
+
+// Whether `head` begins as the text the record was read from did.
+bool BeginsAs(const TLogRecord& record, std::string_view head) {
+    return record.HeadBytes <= head.size() &&
+           KeyHash(head.substr(0, record.HeadBytes), HeadSeed) == record.HeadHash;
+}
+
+void SaveFormat(TDataWriter& out, const TLogFormat& format) {
+    out.Text(format.Tag);
+    out.Unsigned(format.FieldsNamed ? 1 : 0);
+    out.Raw(std::string_view(reinterpret_cast<const char*>(format.Fields.data()),
+                             format.Fields.size()));
+}
+
+TLogFormat LoadFormat(TDataReader& in) {
+    const std::string_view tag = in.Text();
+    TLogFormat format;
+    for (const std::string_view known :
+         {NcsaShortTag, NcsaLongTag, VhostShortTag, VhostLongTag, W3cTag})
+        if (tag == known)
+            format = TLogFormat(known);
+    if (!tag.empty() && format.empty())
+        throw EDataError("a file's format is not known");
+    format.FieldsNamed = in.UpTo(1) == 1;
+    const std::string_view fields = in.Raw(format.Fields.size());
+    std::memcpy(format.Fields.data(), fields.data(), fields.size());
+    return format;
+}
+
+// Adds the part of a file read now to what the state holds of it.
+void AddPart(TFileOutcome& outcome, const std::string& path, const TFileAnalysis& part) {
+    TFileAnalysis& whole = outcome.Analysis;
+    outcome.Path = path;
+    whole.CountedLines += part.CountedLines;
+    // The part's lines are numbered from the file's start already.
+    whole.LeftOut.Take(part.LeftOut, 0);
+    if (!part.LogFormat.empty())
+        whole.LogFormat = part.LogFormat;
+    whole.Error = part.Error;
+}
+
+} // namespace
+
+void TLogState::Load(const std::string& path, TAnalysisRun& run) {
+    records_.clear();
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)
+        return;
+    const std::string data = UnwrapRecords(path, StateMagic, "state");
+    TDataReader in(data);
+    try {
+        std::vector<TLogRecord> records(in.Count(8));
+        for (TLogRecord& record : records) {
+            record.Identity.Device = in.Unsigned();
+            record.Identity.Inode = in.Unsigned();
+            record.HeadBytes = in.UpTo(LogHeadBytes);
+            record.HeadHash = in.Unsigned();
+            record.Reached.Offset = in.Unsigned();
+            record.Reached.LineBreaks = in.Unsigned();
+            record.Reached.Format = LoadFormat(in);
+            record.Stopped = in.UpTo(1) == 1;
+        }
+        MergeCounts(in, run, false, path);
+        if (run.Outcomes().size() != records.size())
+            throw EDataError("its files do not match its counts");
+        records_ = std::move(records);
+    } catch (const EDataError& error) {
+        throw EInOutError("The state \"" + path + "\" is cut short or damaged (" + error.what() +
+                          "); it was left as it is.");
+    }
+}
+
+bool TLogState::ReadFiles(TAnalysisRun& run, const TStateReading& reading) {
+    const std::vector<std::string> paths = run.Files().Paths();
+    std::vector<TFileLook> looks;
+    looks.reserve(paths.size());
+    for (const std::string& path : paths)
+        looks.push_back(LookAt(path));
+
+    // Which record each file goes on with: first the same file (device and inode) that still
+    // begins as it did, renamed or not; then, for the others, a record of the text it begins
+    // with (a file compressed, copied, or moved to another file system), the one that covers
+    // the most of its beginning. A file that begins as one read in this run does is a copy
+    // of it, and is not read twice.
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> recordOf(paths.size(), none);
+    std::vector<std::size_t> claimedBy(records_.size(), none);
+    for (std::size_t file = 0; file < paths.size(); ++file)
+        for (std::size_t record = 0; record < records_.size(); ++record)
+            if (claimedBy[record] == none &&
+                SameFile(records_[record].Identity, looks[file].Identity) &&
+                BeginsAs(records_[record], looks[file].Head)) {
+                recordOf[file] = record;
+                claimedBy[record] = file;
+                break;
+            }
+    std::vector<std::size_t> copyOf(paths.size(), none);
+    for (std::size_t file = 0; file < paths.size(); ++file) {
+        if (recordOf[file] != none)
+            continue;
+        std::size_t best = none;
+        for (std::size_t record = 0; record < records_.size(); ++record) {
+            const TLogRecord& candidate = records_[record];
+            if (candidate.HeadBytes == 0 || !BeginsAs(candidate, looks[file].Head))
+                continue;
+            if (claimedBy[record] != none)
+                copyOf[file] = claimedBy[record];
+            else if (best == none || candidate.HeadBytes > records_[best].HeadBytes)
+                best = record;
+        }
+        if (best != none) {
+            recordOf[file] = best;
+            claimedBy[best] = file;
+            copyOf[file] = none;
+        }
+    }
+    // A file that is no longer what its record holds is another file now.
+    for (std::size_t file = 0; file < paths.size(); ++file) {
+        if (recordOf[file] != none || copyOf[file] != none)
+            continue;
+        for (std::size_t record = 0; record < records_.size(); ++record) {
+            if (!SameFile(records_[record].Identity, looks[file].Identity))
+                continue;
+            if (claimedBy[record] == none && reading.Warn)
+                reading.Warn(paths[file] +
+                             " shrank or its beginning changed since the last run; it is read "
+                             "anew from its start, and lines it held past the point read then "
+                             "may be missing.");
+            records_[record].Identity = {};
+        }
+    }
+
+    for (std::size_t file = 0; file < paths.size(); ++file) {
+        const std::string& path = paths[file];
+        if (copyOf[file] != none) {
+            if (reading.Warn)
+                reading.Warn(path + " begins as " + paths[copyOf[file]] +
+                             " does, read in this run: it is taken for a copy and not read.");
+            continue;
+        }
+        std::size_t record = recordOf[file];
+        if (record != none && records_[record].Stopped)
+            continue; // nothing after the point where it stopped counts
+        const TReadProgress progress = reading.Progress ? reading.Progress(path) : TReadProgress();
+        const auto counted = [&] {
+            return std::make_pair(run.Info.TotalHits, run.Info.LeftOutLines);
+        };
+        const auto before = counted();
+        TFileAnalysis part =
+            run.ReadText(path, progress, record != none ? records_[record].Reached : TTextPoint{});
+        if (part.ShortOfResume) {
+            if (reading.Warn)
+                reading.Warn(path + " is shorter than the text read of it before; it is read "
+                                    "anew from its start.");
+            records_[record].Identity = {};
+            record = none;
+            part = run.ReadText(path, progress, TTextPoint{});
+        }
+        if (reading.Read)
+            reading.Read(path, part);
+        if (!part.Reached) {
+            // The file could not be read; what it counted, if anything, has no point to go
+            // on from.
+            if (counted() != before)
+                return false;
+            continue;
+        }
+        if (record == none) {
+            record = records_.size();
+            records_.emplace_back();
+            run.Outcomes().push_back({path, {}});
+        }
+        TLogRecord& kept = records_[record];
+        kept.Identity = looks[file].Identity;
+        const std::string_view head = std::string_view(looks[file].Head).substr(0, LogHeadBytes);
+        kept.HeadBytes = head.size();
+        kept.HeadHash = KeyHash(head, HeadSeed);
+        kept.Reached = *part.Reached;
+        kept.Stopped = part.Stopped;
+        AddPart(run.Outcomes()[record], path, part);
+    }
+    return true;
+}
+
+void TLogState::Save(const std::string& path, const TAnalysisRun& run) const {
+    TDataWriter out;
+    out.Unsigned(records_.size());
+    for (const TLogRecord& record : records_) {
+        out.Unsigned(record.Identity.Device);
+        out.Unsigned(record.Identity.Inode);
+        out.Unsigned(record.HeadBytes);
+        out.Unsigned(record.HeadHash);
+        out.Unsigned(record.Reached.Offset);
+        out.Unsigned(record.Reached.LineBreaks);
+        SaveFormat(out, record.Reached.Format);
+        out.Unsigned(record.Stopped ? 1 : 0);
+    }
+    SaveCounts(out, run);
+    ReplaceFileContent(path, WrapRecords(StateMagic, out));
+}
