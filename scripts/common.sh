@@ -12,9 +12,10 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins li
 # Tests and benchmarks: GoogleTest, Google Benchmark, the real servers the download tests
 # talk to on 127.0.0.1, the browser that loads the built report, the checkers of the
 # desktop entry and the AppStream metadata, bash's completion and the package tools that
-# the installed layout and the Debian package are tested with.
+# the installed layout and the Debian package are tested with, and GNU parallel, which runs
+# the README's recipe for partial results.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib chromium
-    desktop-file-utils appstream bash-completion dpkg-dev file)
+    desktop-file-utils appstream bash-completion dpkg-dev file parallel)
 # The Debian package (scripts/package.sh): dpkg-shlibdeps, which CPack runs on the
 # programs with file, and lintian.
 PACKAGE_PACKAGES=(dpkg-dev file lintian)

@@ -148,7 +148,7 @@ void TDetailTables::Save(TDataWriter& out) const {
 }
 
 void TDetailTables::Load(TDataReader& in) {
-    constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    constexpr std::uint64_t most = MaxLoadedCount;
     Clear();
     const std::size_t days = in.Count(4);
     std::int64_t day = 0;

@@ -532,7 +532,7 @@ void TKeySample::Save(TDataWriter& out) const {
 }
 
 void TKeySample::Load(TDataReader& in) {
-    level_ = static_cast<unsigned>(in.UpTo(63));
+    level_ = static_cast<unsigned>(in.UpTo(MaxLoadedLevel));
     const std::size_t count = in.Count();
     if (count > Kept)
         throw EDataError("a sample of keys holds too many");
@@ -581,11 +581,12 @@ void TTrafficTable::Save(TDataWriter& out) const {
 }
 
 void TTrafficTable::Load(TDataReader& in) {
-    constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    constexpr std::uint64_t most = MaxLoadedCount;
     Clear();
     estimated_ = in.UpTo(1) == 1;
-    hitsError_ = static_cast<std::int64_t>(in.UpTo(most));
-    largestBytes_ = static_cast<std::int64_t>(in.UpTo(most));
+    hitsError_ = static_cast<std::int64_t>(in.UpTo(std::uint64_t{1} << 40));
+    // The bytes field of one line holds at most 2^31 - 1.
+    largestBytes_ = static_cast<std::int64_t>(in.UpTo(std::numeric_limits<std::int32_t>::max()));
     addedHits_ = static_cast<std::int64_t>(in.UpTo(most));
     if (estimated_)
         sample_.Load(in);

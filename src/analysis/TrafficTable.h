@@ -168,6 +168,13 @@ inline std::uint64_t SampleHash(std::string_view key) {
     return SampleBits(KeyHash(key, SampleSeed));
 }
 
+// The deepest level of a sample read back: 2^32 times fewer keys than there were lie far
+// beyond any log, and its scaled figures stay far within their range.
+inline constexpr unsigned MaxLoadedLevel = 32;
+// The largest hits, page views or bytes of one entry read back: far beyond any log, and
+// sums of many such stay within their range.
+inline constexpr std::uint64_t MaxLoadedCount = std::uint64_t{1} << 56;
+
 // The memory a run's tables may take together, shared by every table and thread of the run.
 class TMemoryBudget {
   public:

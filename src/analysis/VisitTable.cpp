@@ -320,11 +320,14 @@ void TVisitTable::Save(TDataWriter& out) const {
 
 void TVisitTable::Load(TDataReader& in) {
     Clear();
-    level_ = static_cast<unsigned>(in.UpTo(63));
+    level_ = static_cast<unsigned>(in.UpTo(MaxLoadedLevel));
     gap_ = in.Signed();
     const std::size_t count = in.Count(4);
     if (count > std::numeric_limits<std::uint32_t>::max())
         throw EDataError("a table of visits holds too many hosts");
+    // The lengths of the visits, added up and scaled up from the sample, stay in range.
+    const std::int64_t mostSeconds = std::numeric_limits<std::int64_t>::max() >> (level_ + 1);
+    std::int64_t seconds = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view host = in.Text();
         if (!Holds(host))
@@ -337,11 +340,17 @@ void TVisitTable::Load(TDataReader& in) {
         std::int64_t previous = 0;
         const auto visit = [&] {
             TVisit visit;
+            // Within the years 1 to 9999, as a log's times are.
+            constexpr std::int64_t most = std::int64_t{1} << 38;
             const std::int64_t step = in.Signed();
-            const auto length = static_cast<std::int64_t>(in.UpTo(std::uint64_t{1} << 40));
+            const auto length = static_cast<std::int64_t>(in.UpTo(most));
             if (__builtin_add_overflow(previous, step, &visit.First) ||
-                __builtin_add_overflow(visit.First, length, &visit.Last))
+                __builtin_add_overflow(visit.First, length, &visit.Last) || visit.First < -most ||
+                visit.Last > most)
                 throw EDataError("a visit lies out of time");
+            seconds += length;
+            if (seconds > mostSeconds)
+                throw EDataError("the visits last too long");
             previous = visit.Last;
             return visit;
         };

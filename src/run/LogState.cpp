@@ -158,14 +158,25 @@ bool TLogState::ReadFiles(TAnalysisRun& run, const TStateReading& reading) {
             copyOf[file] = none;
         }
     }
-    // A file that is no longer what its record holds is another file now.
+    // Files new to the state that begin alike are copies of the first of them.
+    for (std::size_t file = 0; file < paths.size(); ++file)
+        for (std::size_t earlier = 0;
+             earlier < file && recordOf[file] == none && copyOf[file] == none; ++earlier)
+            if (recordOf[earlier] == none && copyOf[earlier] == none &&
+                !looks[file].Head.empty() && looks[file].Head == looks[earlier].Head)
+                copyOf[file] = earlier;
+    // A file that is no longer what its record holds is another file now. Under the same
+    // name and not found elsewhere, it was written over or cut: what it held past the point
+    // read is lost. Under another name, the file of the record went and its inode number was
+    // given to a new one.
     for (std::size_t file = 0; file < paths.size(); ++file) {
         if (recordOf[file] != none || copyOf[file] != none)
             continue;
         for (std::size_t record = 0; record < records_.size(); ++record) {
             if (!SameFile(records_[record].Identity, looks[file].Identity))
                 continue;
-            if (claimedBy[record] == none && reading.Warn)
+            if (claimedBy[record] == none && run.Outcomes()[record].Path == paths[file] &&
+                reading.Warn)
                 reading.Warn(paths[file] +
                              " shrank or its beginning changed since the last run; it is read "
                              "anew from its start, and lines it held past the point read then "

@@ -69,9 +69,17 @@ void SaveResults(TDataWriter& out, const TAnalysisStruct& info) {
                Counters(info));
 }
 
+// A time of the results: 0 (none) or a day of the years 1 to 9999.
+TDateTime LoadTime(TDataReader& in) {
+    const TDateTime time = in.Double();
+    if (!(time >= -693593.0 && time <= 2958466.0))
+        throw EDataError("a time is out of range");
+    return time;
+}
+
 void LoadResults(TDataReader& in, TAnalysisStruct& info) {
-    info.FirstTime = in.Double();
-    info.LastTime = in.Double();
+    info.FirstTime = LoadTime(in);
+    info.LastTime = LoadTime(in);
     std::apply(
         [&](auto*... counter) {
             ((*counter = static_cast<std::remove_reference_t<decltype(*counter)>>(

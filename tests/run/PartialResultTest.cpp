@@ -1,0 +1,200 @@
+// Partial results: written by one run, merged by another, they give what one run over all
+// their lines gives; whatever is not a whole partial result of this format is refused and
+// leaves the run as it was.
+
+#include "run/PartialResult.h"
+
+#include "analysis/ResultsJson.h"
+#include "core/BinaryData.h"
+#include "core/Errors.h"
+#include "run/AnalysisRun.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+// The figures and tables of a run as JSON, without the time the summary was made.
+std::string Counts(const TAnalysisRun& run) {
+    TAnalysisStruct info = run.Info;
+    info.ReportDate.clear();
+    std::string json;
+    AppendResultsJson(json, info);
+    AppendDetailsJson(json, run.Details);
+    return json;
+}
+
+std::vector<std::string> FilesOf(const TAnalysisRun& run) {
+    std::vector<std::string> files;
+    for (const TFileOutcome& outcome : run.Outcomes())
+        files.push_back(outcome.Path + " " + std::to_string(outcome.Analysis.CountedLines) + " " +
+                        std::to_string(outcome.Analysis.LeftOut.Count) + " " +
+                        outcome.Analysis.LogFormat +
+                        (outcome.Analysis.LeftOut.First.empty()
+                             ? std::string()
+                             : " " + outcome.Analysis.LeftOut.First.front().Message));
+    return files;
+}
+
+class PartialResultTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        // The two real logs cut into pieces, one piece beginning in the middle of a host's
+        // visit, beside small logs of the other shapes and one with lines left out.
+        const std::string elastic = ReadWholeFile(RealLog("elastic-apache_logs.log"));
+        const std::size_t cut = elastic.find('\n', elastic.size() / 3) + 1;
+        logs_ = {
+            folder_.Write("a.log", elastic.substr(0, cut)),
+            folder_.Write("b.log", elastic.substr(cut)),
+            RealLog("logparser-hackers-access.log"),
+            folder_.Write("vhosts.log",
+                          "www.example.com:443 10.0.0.2 - - [18/May/2015:10:00:01 +0000] \"GET "
+                          "/ HTTP/1.1\" 200 300 \"-\" \"curl/8\"\n"),
+            folder_.Write("u_ex.log", "#Fields: date time c-ip cs-uri-stem sc-status sc-bytes\n"
+                                      "2015-05-18 10:00:02 83.149.9.216 /x.html 404 15\n"),
+            folder_.Write("bad.log", "10.0.0.3 - - [18/May/2015:09:00:00 +0000] \"GET /c.html "
+                                     "HTTP/1.0\" 200 12ab\n10.0.0.3 - - [18/May/2015:09:00:09 "
+                                     "+0000] \"GET /c.html HTTP/1.0\" 200 12\n"),
+        };
+    }
+
+    // The run's choices: those of a run the tests compare with.
+    static void Choose(TAnalysisRun& run) { run.Info.SessionMinutes = 30; }
+
+    // One run over `logs`, in their order.
+    void ReadAll(TAnalysisRun& run, const std::vector<std::string>& logs) const {
+        Choose(run);
+        for (const std::string& log : logs)
+            run.ReadFile(log);
+    }
+
+    // The partial result of one run over `logs`, written to a file.
+    std::string SavePartial(const std::string& name, const std::vector<std::string>& logs) const {
+        TAnalysisRun run;
+        ReadAll(run, logs);
+        return folder_.Write(name, PartialResultData(run));
+    }
+
+    // A run that merges `partials` in their order, the first bringing the choices.
+    static void Merge(TAnalysisRun& run, const std::vector<std::string>& partials) {
+        for (std::size_t i = 0; i < partials.size(); ++i)
+            MergePartialResult(run, partials[i], i == 0);
+    }
+
+    TTempDir folder_;
+    std::vector<std::string> logs_;
+};
+
+TEST_F(PartialResultTest, MergedInAnyOrderTheyGiveOneRunOverAllTheirLines) {
+    TAnalysisRun whole;
+    ReadAll(whole, logs_);
+    std::vector<std::string> partials;
+    for (std::size_t i = 0; i < logs_.size(); ++i)
+        partials.push_back(SavePartial("p" + std::to_string(i) + ".qvp", {logs_[i]}));
+
+    TAnalysisRun inOrder;
+    Merge(inOrder, partials);
+    EXPECT_EQ(Counts(inOrder), Counts(whole));
+    EXPECT_EQ(FilesOf(inOrder), FilesOf(whole));
+    EXPECT_EQ(inOrder.Json().substr(inOrder.Json().find("\"details\"")),
+              whole.Json().substr(whole.Json().find("\"details\"")));
+
+    std::mt19937 random(11);
+    for (int shuffle = 0; shuffle < 3; ++shuffle) {
+        std::shuffle(partials.begin(), partials.end(), random);
+        TAnalysisRun merged;
+        Merge(merged, partials);
+        EXPECT_EQ(Counts(merged), Counts(whole)) << shuffle;
+        std::vector<std::string> files = FilesOf(merged), expected = FilesOf(whole);
+        std::sort(files.begin(), files.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files, expected);
+    }
+
+    // Merged results merge on: a tree of merges gives the same.
+    TAnalysisRun left, right;
+    Merge(left, {partials[0], partials[1], partials[2]});
+    Merge(right, {partials[3], partials[4], partials[5]});
+    const std::string leftFile = folder_.Write("left.qvp", PartialResultData(left));
+    const std::string rightFile = folder_.Write("right.qvp", PartialResultData(right));
+    TAnalysisRun tree;
+    Merge(tree, {rightFile, leftFile});
+    EXPECT_EQ(Counts(tree), Counts(whole));
+}
+
+TEST_F(PartialResultTest, OnlyWholePartialResultsOfThisFormatAndTheRunsChoicesAreMerged) {
+    const std::string good = SavePartial("good.qvp", {logs_[2]});
+    const std::string data = ReadWholeFile(good);
+    const std::string records = ReadFileData(good);
+    const auto rewritten = [&](const std::string& name, std::string text) {
+        return folder_.Write(name, GzipCompress(text));
+    };
+    std::string otherVersion = records;
+    otherVersion[std::string_view("QUORVANE PARTIAL\n").size()] = 2;
+    TAnalysisRun otherChoices;
+    otherChoices.Info.SessionMinutes = 5;
+    otherChoices.ReadFile(logs_[3]);
+    const struct {
+        const char* Name;
+        std::string Path;
+        const char* Message;
+    } cases[] = {
+        {"missing", (folder_.Path() / "none.qvp").string(), "File not found"},
+        {"a log", logs_[3], "is not a partial result of Quorvane."},
+        {"empty", folder_.Write("empty.qvp", ""), "is not a partial result of Quorvane."},
+        {"gzip of something else", rewritten("other.gz", "QUORVANE STATE\n\x01"),
+         "is not a partial result of Quorvane."},
+        {"compressed data cut short", folder_.Write("cut.qvp", data.substr(0, data.size() / 2)),
+         "ends too soon; it was cut short."},
+        {"records cut short", rewritten("short.qvp", records.substr(0, records.size() - 40)),
+         "is cut short or damaged"},
+        {"records with more after them", rewritten("long.qvp", records + "x"),
+         "is cut short or damaged"},
+        {"another version", rewritten("v2.qvp", otherVersion),
+         "is a partial result of format version 2; this Quorvane reads version 1."},
+        {"other choices", folder_.Write("s5.qvp", PartialResultData(otherChoices)),
+         "was counted with other choices"},
+    };
+    for (const auto& refused : cases) {
+        TAnalysisRun run;
+        Choose(run);
+        MergePartialResult(run, good, false);
+        const std::string before = Counts(run);
+        try {
+            MergePartialResult(run, refused.Path, false);
+            ADD_FAILURE() << refused.Name << " was merged";
+        } catch (const EInOutError& error) {
+            EXPECT_NE(std::string(error.what()).find(refused.Message), std::string::npos)
+                << refused.Name << ": " << error.what();
+        }
+        EXPECT_EQ(Counts(run), before) << refused.Name;
+        EXPECT_EQ(run.Outcomes().size(), 1u) << refused.Name;
+    }
+}
+
+// Whatever bytes a damaged partial result holds, merging it ends in a message, never in a
+// crash, a hang or memory taken without end; the sanitizer build watches every read.
+TEST_F(PartialResultTest, DamagedRecordsAreRefusedWhateverTheyHold) {
+    const std::string records = ReadFileData(SavePartial("good.qvp", {logs_[3], logs_[5]}));
+    std::mt19937 random(5);
+    const std::size_t header = std::string_view("QUORVANE PARTIAL\n").size() + 1;
+    for (int damage = 0; damage < 300; ++damage) {
+        std::string damaged = records;
+        for (int flips = 0; flips < 1 + damage % 3; ++flips) {
+            const std::size_t at = header + random() % (damaged.size() - header);
+            damaged[at] = static_cast<char>(random());
+        }
+        const std::string path = folder_.Write("damaged.qvp", GzipCompress(damaged));
+        TAnalysisRun run;
+        Choose(run);
+        try {
+            MergePartialResult(run, path, true);
+        } catch (const EInOutError&) {
+        }
+    }
+}
+
+} // namespace
