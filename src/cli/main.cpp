@@ -136,9 +136,10 @@ constexpr const char* UsageText =
     "Exit status: 0 when every file was taken and read to its end (lines left out or\n"
     "not, without --strict), 1 when a file or project was refused or unreadable, a\n"
     "download failed, a file stopped on an error, a line was left out under --strict,\n"
-    "no file was left to analyse, or the report folder is missing or could not be\n"
-    "written, 2 for a usage error, 128 + the signal's number when SIGINT or SIGTERM\n"
-    "ended it (a download under way leaves no file behind).\n";
+    "no file was left to analyse, the report folder is missing or could not be\n"
+    "written, or a partial result or state was refused or could not be written, 2 for\n"
+    "a usage error, 128 + the signal's number when SIGINT or SIGTERM ended it (a\n"
+    "download under way leaves no file behind, a state file is left as it was).\n";
 
 // A log file, a project file whose log files are taken in its order, or the address of a
 // log to download.
@@ -426,6 +427,12 @@ std::optional<std::string> SeparatePassword(const TOptions& options) {
 }
 #endif
 
+bool IsEmptyFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) &&
+           std::filesystem::file_size(path, error) == 0 && !error;
+}
+
 // Admits the files of every input into the run, in order; false when one was refused or
 // could not be had.
 bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
@@ -449,6 +456,9 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
         if (admission == TAdmission::Missing) {
             Complain(OpenErrorText(path, ENOENT));
             allTaken = false;
+        } else if (admission == TAdmission::Unsupported && options.State &&
+                   IsEmptyFile(path)) {
+            // A log that rotation just emptied or created: nothing in it to read yet.
         } else if (admission != TAdmission::Added) {
             Complain(AdmissionMessage(admission, path));
             allTaken = false;

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <pty.h>
 #include <regex>
 #include <sys/wait.h>
@@ -382,6 +386,120 @@ TEST(CliTest, RealLogsAsOneRun) {
           "\"FirstTimeText\": \"2015-05-17 10:05:00\"",
           "\"LastTimeText\": \"2015-10-30 15:59:39\""})
         EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
+}
+
+// The JSON of a run without the time it was made.
+std::string WithoutReportDate(const std::string& json) {
+    return std::regex_replace(json, std::regex("\"ReportDate\": \"[^\"]*\""), "");
+}
+
+// The map and reduce steps as the README's recipe runs them with GNU parallel, on this
+// machine in place of several: a partial result per log on standard output, then the merge.
+TEST(CliTest, TheParallelRecipeOfPartialResultsGivesOneRun) {
+    TTempDir dir;
+    const std::string elastic = ReadWholeFile(RealLog("elastic-apache_logs.log"));
+    const std::size_t cut = elastic.find('\n', elastic.size() / 2) + 1;
+    const std::vector<std::string> logs = {dir.Write("web1.log", elastic.substr(0, cut)),
+                                           dir.Write("web2.log", elastic.substr(cut)),
+                                           RealLog("logparser-hackers-access.log")};
+    const std::string map = Quote(QUORVANE_CLI) + " --no-report --save-partial - {} > " +
+                            Quote(dir.Path().string()) + "/{#}.qvp";
+    std::string command = "parallel --will-cite -j 2 " + Quote(map) + " :::";
+    for (const std::string& log : logs)
+        command += ' ' + Quote(log);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    const std::string partial = (dir.Path() / "").string();
+    const RunResult merged =
+        RunCli({"--merge", "--json", partial + "1.qvp", partial + "2.qvp", partial + "3.qvp"});
+    const RunResult one = RunCli({"--json", logs[0], logs[1], logs[2]});
+    EXPECT_EQ(merged.Status, 0);
+    EXPECT_NE(one.Out.find("\"TotalHits\": 13456"), std::string::npos) << one.Out;
+    EXPECT_EQ(WithoutReportDate(merged.Out), WithoutReportDate(one.Out));
+}
+
+TEST(CliTest, WhatMergeAndStateCannotTakeIsRefused) {
+    TTempDir dir;
+    const std::string log = dir.Write("access.log", Sample);
+    const std::string partial = (dir.Path() / "a.qvp").string();
+    ASSERT_EQ(RunCli({"--save-partial", partial, log}).Status, 0);
+    const struct {
+        std::vector<std::string> Args;
+        const char* Message;
+    } usage[] = {
+        {{"--merge", "--state", "s", partial}, "--merge and --state cannot go together"},
+        {{"--merge", "--session-minutes", "5", partial}, "--merge takes --from, --to"},
+        {{"--merge", "-"}, "--merge takes partial result files only"},
+        {{"--merge", "--project", "p.qlx"}, "--merge takes partial result files only"},
+        {{"--state", "s", "-"}, "--state cannot follow standard input"},
+        {{"--save-partial", "-", "--json", log}, "--save-partial - writes to standard output"},
+    };
+    for (const auto& refused : usage) {
+        const RunResult run = RunCli(refused.Args, true);
+        EXPECT_EQ(run.Status, 2) << run.Out;
+        EXPECT_NE(run.Out.find(refused.Message), std::string::npos) << run.Out;
+    }
+    // A file refused among partial results is told; the others are merged, and the run fails.
+    const RunResult merged = RunCli({"--merge", "--json", partial, log, partial}, true);
+    EXPECT_EQ(merged.Status, 1);
+    for (const char* expected : {"is not a partial result of Quorvane.",
+                                 "is given twice; it is merged once", "\"TotalHits\": 3"})
+        EXPECT_NE(merged.Out.find(expected), std::string::npos) << expected << "\n" << merged.Out;
+}
+
+TEST(CliTest, AStateRunReadsOnlyWhatIsNewAndAKilledRunLeavesTheStateAsItWas) {
+    TTempDir dir;
+    const std::string log = dir.Write("access.log", Sample);
+    const std::string state = (dir.Path() / "state").string();
+    const auto hits = [&](const std::vector<std::string>& files) {
+        std::vector<std::string> args = {"--json", "--state", state};
+        args.insert(args.end(), files.begin(), files.end());
+        const RunResult run = RunCli(args);
+        EXPECT_EQ(run.Status, 0) << run.Out;
+        const std::smatch found = [&] {
+            std::smatch match;
+            std::regex_search(run.Out, match, std::regex("\"TotalHits\": ([0-9]+)"));
+            return match;
+        }();
+        return found.empty() ? -1 : std::stoi(found[1]);
+    };
+    EXPECT_EQ(hits({log}), 3);
+    EXPECT_EQ(hits({log}), 3);
+    // A log that rotation just emptied is nothing to read yet, and no failure.
+    const std::string empty = dir.Write("access.log.new", "");
+    EXPECT_EQ(hits({log, empty}), 3);
+
+    // A large log, killed while it is read: the state stays as the last run left it.
+    std::string large;
+    const std::string text = ReadWholeFile(RealLog("elastic-apache_logs.log"));
+    while (large.size() < (std::size_t{96} << 20))
+        large += text;
+    const std::string big = dir.Write("big.log", large);
+    const std::string before = ReadWholeFile(state);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execl(QUORVANE_CLI, QUORVANE_CLI, "--no-report", "--state", state.c_str(), log.c_str(),
+              big.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // Killed once it has the large log open.
+    const std::string fds = "/proc/" + std::to_string(child) + "/fd";
+    for (bool reading = false; !reading;) {
+        std::error_code error;
+        for (const auto& fd : std::filesystem::directory_iterator(fds, error))
+            reading = reading || std::filesystem::read_symlink(fd, error) == big;
+        ASSERT_FALSE(error && error != std::errc::no_such_file_or_directory) << error.message();
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadWholeFile(state), before);
+    EXPECT_EQ(hits({log, big}), 3 + static_cast<int>(large.size() / text.size()) * 10000);
 }
 
 } // namespace
