@@ -4,6 +4,8 @@
 #include "analysis/DetailTables.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
+#include "run/AnalysisRun.h"
+#include "run/PartialResult.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -69,11 +71,55 @@ std::string FloodWithHeavyHosts(std::map<std::string, std::int64_t>& heavy) {
     return text;
 }
 
+// The estimates of a run past the budget against the exact figures of the flood.
+void ExpectWithinBounds(const TOutcome& outcome, const TAnalysisStruct& exact,
+                        const std::map<std::string, std::int64_t>& heavy) {
+    const std::int64_t distinct = 30000 + static_cast<std::int64_t>(heavy.size());
+    const TTrafficTable& hosts = outcome.Tables.Hosts;
+    ASSERT_TRUE(hosts.Estimated());
+    EXPECT_NE(outcome.Json.find("\"estimate\": {\"hitsError\": "), std::string::npos);
+    // The figures are counted apart from the tables: exact all the same.
+    EXPECT_EQ(outcome.Info.TotalHits, exact.TotalHits);
+    EXPECT_EQ(outcome.Info.TotalBytes, exact.TotalBytes);
+    // Every heavy host is kept, its hits within the bound, and leads the table.
+    EXPECT_LT(hosts.HitsError(), 60);
+    for (const auto& [host, hits] : heavy) {
+        const TTraffic* entry = hosts.Find(host);
+        ASSERT_NE(entry, nullptr) << host;
+        EXPECT_LE(entry->Hits, hits) << host;
+        EXPECT_GE(entry->Hits + hosts.HitsError(), hits) << host;
+        EXPECT_LE(entry->Bytes, hits * 100) << host;
+        EXPECT_GE(entry->Bytes + hosts.BytesError(), hits * 100) << host;
+    }
+    const auto top = TopEntries(hosts, heavy.size());
+    for (const auto& [key, traffic] : top)
+        EXPECT_EQ(heavy.count(std::string(key)), 1u) << key;
+    const double error =
+        std::abs(static_cast<double>(hosts.Distinct() - distinct)) / static_cast<double>(distinct);
+    EXPECT_GT(hosts.DistinctError(), 0.0);
+    EXPECT_LE(error, SampleSlack * hosts.DistinctError()) << hosts.Distinct();
+    // The visits come from a sample of the hosts: each host made one visit.
+    ASSERT_TRUE(outcome.Tables.Visits.Estimated());
+    EXPECT_GT(outcome.Info.VisitsError, 0.0);
+    EXPECT_NE(outcome.Json.find("\"VisitsError\": "), std::string::npos);
+    for (const std::int64_t figure :
+         {outcome.Info.TotalHosts, outcome.Info.TotalVisits, outcome.Info.HostsVisitingOnce})
+        EXPECT_LE(std::abs(static_cast<double>(figure - distinct)) / static_cast<double>(distinct),
+                  SampleSlack * outcome.Info.VisitsError)
+            << figure;
+    // The one day's visits, within the bound stated for them.
+    const auto days = outcome.Tables.Visits.VisitsPerDay();
+    ASSERT_EQ(days.size(), 1u);
+    const std::int64_t dayVisits = days.begin()->second;
+    EXPECT_LE(std::abs(dayVisits - distinct),
+              SampleSlack * static_cast<double>(outcome.Tables.Visits.ErrorBound(dayVisits)));
+    EXPECT_NE(outcome.Json.find("\"visitsError\": "), std::string::npos);
+}
+
 TEST(MemoryBudgetTest, PastTheBudgetTheEstimatesKeepTheirBounds) {
     TTempDir dir;
     std::map<std::string, std::int64_t> heavy;
     const std::string path = dir.Write("flood.log", FloodWithHeavyHosts(heavy));
-    const std::int64_t distinct = 30000 + static_cast<std::int64_t>(heavy.size());
     TOutcome exact;
     Read(exact, path, 1, nullptr);
     for (const unsigned threads : {1u, 2u}) {
@@ -81,48 +127,43 @@ TEST(MemoryBudgetTest, PastTheBudgetTheEstimatesKeepTheirBounds) {
         TMemoryBudget budget(1 << 20);
         TOutcome outcome;
         Read(outcome, path, threads, &budget);
-        const TTrafficTable& hosts = outcome.Tables.Hosts;
-        ASSERT_TRUE(hosts.Estimated());
-        EXPECT_NE(outcome.Json.find("\"estimate\": {\"hitsError\": "), std::string::npos);
-        // The figures are counted apart from the tables: exact all the same.
-        EXPECT_EQ(outcome.Info.TotalHits, exact.Info.TotalHits);
-        EXPECT_EQ(outcome.Info.TotalBytes, exact.Info.TotalBytes);
-        // Every heavy host is kept, its hits within the bound, and leads the table.
-        EXPECT_LT(hosts.HitsError(), 60);
-        for (const auto& [host, hits] : heavy) {
-            const TTraffic* entry = hosts.Find(host);
-            ASSERT_NE(entry, nullptr) << host;
-            EXPECT_LE(entry->Hits, hits) << host;
-            EXPECT_GE(entry->Hits + hosts.HitsError(), hits) << host;
-            EXPECT_LE(entry->Bytes, hits * 100) << host;
-            EXPECT_GE(entry->Bytes + hosts.BytesError(), hits * 100) << host;
-        }
-        const auto top = TopEntries(hosts, heavy.size());
-        for (const auto& [key, traffic] : top)
-            EXPECT_EQ(heavy.count(std::string(key)), 1u) << key;
-        const double error = std::abs(static_cast<double>(hosts.Distinct() - distinct)) /
-                             static_cast<double>(distinct);
-        EXPECT_GT(hosts.DistinctError(), 0.0);
-        EXPECT_LE(error, SampleSlack * hosts.DistinctError()) << hosts.Distinct();
-        // The visits come from a sample of the hosts: each host made one visit.
-        ASSERT_TRUE(outcome.Tables.Visits.Estimated());
-        EXPECT_GT(outcome.Info.VisitsError, 0.0);
-        EXPECT_NE(outcome.Json.find("\"VisitsError\": "), std::string::npos);
-        for (const std::int64_t figure :
-             {outcome.Info.TotalHosts, outcome.Info.TotalVisits, outcome.Info.HostsVisitingOnce})
-            EXPECT_LE(std::abs(static_cast<double>(figure - distinct)) /
-                          static_cast<double>(distinct),
-                      SampleSlack * outcome.Info.VisitsError)
-                << figure;
-        // The one day's visits, within the bound stated for them.
-        const auto days = outcome.Tables.Visits.VisitsPerDay();
-        ASSERT_EQ(days.size(), 1u);
-        const std::int64_t dayVisits = days.begin()->second;
-        EXPECT_LE(std::abs(dayVisits - distinct),
-                  SampleSlack * static_cast<double>(outcome.Tables.Visits.ErrorBound(dayVisits)));
-        EXPECT_NE(outcome.Json.find("\"visitsError\": "), std::string::npos);
+        ExpectWithinBounds(outcome, exact.Info, heavy);
         EXPECT_LE(budget.Used(), budget.Limit() + (64 << 10)) << "a table's first slots";
     }
+}
+
+// The flood in three logs, each counted past the budget into a partial result of its own, and
+// the partial results merged under the budget: the estimates keep their bounds.
+TEST(MemoryBudgetTest, MergedPartialResultsPastTheBudgetKeepTheirBounds) {
+    TTempDir dir;
+    std::map<std::string, std::int64_t> heavy;
+    const std::string flood = FloodWithHeavyHosts(heavy);
+    const std::string path = dir.Write("flood.log", flood);
+    TOutcome exact;
+    Read(exact, path, 1, nullptr);
+    std::vector<std::string> partials;
+    for (std::size_t part = 0, at = 0; part < 3; ++part) {
+        const std::size_t end =
+            part == 2 ? flood.size() : flood.find('\n', flood.size() * (part + 1) / 3) + 1;
+        TAnalysisRun run;
+        run.Info.SessionMinutes = 30;
+        run.Budget.SetLimit(1 << 20);
+        run.ReadFile(dir.Write("part" + std::to_string(part), flood.substr(at, end - at)));
+        ASSERT_TRUE(run.Details.Hosts.Estimated());
+        partials.push_back(dir.Write("part.qvp" + std::to_string(part), PartialResultData(run)));
+        at = end;
+    }
+    TAnalysisRun merged;
+    merged.Budget.SetLimit(1 << 20);
+    for (const std::string& partial : partials)
+        MergePartialResult(merged, partial, partial == partials.front());
+    TOutcome outcome;
+    outcome.Info = merged.Info;
+    outcome.Info.ReportDate.clear();
+    AppendResultsJson(outcome.Json, outcome.Info);
+    AppendDetailsJson(outcome.Json, merged.Details);
+    outcome.Tables.Absorb(std::move(merged.Details), VisitGapSeconds(30));
+    ExpectWithinBounds(outcome, exact.Info, heavy);
 }
 
 // Tables that go give their room back, records of earlier visits included: the budget of a
