@@ -15,9 +15,8 @@
 
 namespace {
 
-// The samples' bounds are three standard errors: drawn by a hash seeded anew in each run,
-// they hold in all but a few runs in a thousand, so the tests allow half as much again, which
-// only a fault goes past.
+// The samples' bounds are three standard errors: they hold for all but a few sets of keys in
+// a thousand, so the tests allow half as much again, which only a fault goes past.
 constexpr double SampleSlack = 1.5;
 
 struct TOutcome {
