@@ -4,10 +4,10 @@
 
 #include "run/LogState.h"
 
-#include "analysis/ResultsJson.h"
 #include "core/BinaryData.h"
 #include "core/Errors.h"
 #include "run/AnalysisRun.h"
+#include "run/RunCounts.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Counts(const TAnalysisRun& run) {
-    TAnalysisStruct info = run.Info;
-    info.ReportDate.clear();
-    std::string json;
-    AppendResultsJson(json, info);
-    AppendDetailsJson(json, run.Details);
-    return json;
-}
-
 class LogStateTest : public testing::Test {
   protected:
     void SetUp() override {

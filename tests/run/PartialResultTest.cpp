@@ -4,10 +4,10 @@
 
 #include "run/PartialResult.h"
 
-#include "analysis/ResultsJson.h"
 #include "core/BinaryData.h"
 #include "core/Errors.h"
 #include "run/AnalysisRun.h"
+#include "run/RunCounts.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +16,6 @@
 #include <random>
 
 namespace {
-
-// The figures and tables of a run as JSON, without the time the summary was made.
-std::string Counts(const TAnalysisRun& run) {
-    TAnalysisStruct info = run.Info;
-    info.ReportDate.clear();
-    std::string json;
-    AppendResultsJson(json, info);
-    AppendDetailsJson(json, run.Details);
-    return json;
-}
 
 std::vector<std::string> FilesOf(const TAnalysisRun& run) {
     std::vector<std::string> files;
