@@ -16,6 +16,7 @@ void FuzzProject(std::string_view input);
 void FuzzPageFiller(std::string_view input);
 void FuzzReportData(std::string_view input);
 void FuzzSource(std::string_view input);
+void FuzzPartial(std::string_view input);
 
 // Prints what was expected and aborts, so that libFuzzer keeps the input and a replay fails.
 void FuzzCheck(bool holds, std::string_view rule);

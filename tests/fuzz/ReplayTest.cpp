@@ -27,6 +27,7 @@ const TFuzzTarget Targets[] = {
     {"page_filler", FuzzPageFiller},
     {"report_data", FuzzReportData},
     {"source", FuzzSource},
+    {"partial", FuzzPartial},
 };
 
 void PrintTo(const TFuzzTarget& target, std::ostream* out) {

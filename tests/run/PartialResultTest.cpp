@@ -7,7 +7,7 @@
 #include "core/BinaryData.h"
 #include "core/Errors.h"
 #include "run/AnalysisRun.h"
-#include "run/RunCounts.h"
+#include "support/RunCounts.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,30 @@
+// The reader of partial results: any records either are refused with a message or make a
+// run whose own partial result reads back as the same run.
+
+#include "FuzzSupport.h"
+
+#include "core/BinaryData.h"
+#include "core/Errors.h"
+#include "run/AnalysisRun.h"
+#include "run/PartialResult.h"
+#include "support/RunCounts.h"
+
+void FuzzPartial(std::string_view input) {
+    TDataWriter records;
+    records.Raw(input);
+    const std::string path =
+        WriteFuzzFile("partial.qvp", WrapRecords("QUORVANE PARTIAL\n", records));
+    TAnalysisRun run;
+    run.Budget.SetLimit(std::size_t{16} << 20);
+    try {
+        MergePartialResult(run, path, true);
+    } catch (const EInOutError&) {
+        return;
+    }
+    const std::string copy = WriteFuzzFile("copy.qvp", PartialResultData(run));
+    TAnalysisRun again;
+    again.Budget.SetLimit(std::size_t{16} << 20);
+    MergePartialResult(again, copy, true);
+    FuzzCheck(Counts(again) == Counts(run), "a partial result written back reads the same");
+    FuzzCheck(again.Outcomes().size() == run.Outcomes().size(), "the same files read back");
+}
