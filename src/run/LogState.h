@@ -17,6 +17,10 @@
 //                             of each W3C field), whether the file stopped for good
 //   counts                    as in a partial result (run/PartialResult.h), from the
 //                             choices on; its files are the files above, in their order
+//
+// A log that rotation renamed keeps its device and inode; one compressed, copied or moved
+// to another file system keeps the beginning of its text. A file that begins as one already
+// read in the same run is a copy of it and is not read again.
 
 #include "analysis/LogReader.h"
 #include "core/LogSource.h"
@@ -28,7 +32,8 @@
 
 class TAnalysisRun;
 
-// A file is known again by the hash of up to this many bytes at the start of its text.
+// A file is known again by the hash of up to this many bytes at the start of its text
+// (KeyHash with a seed of its own, the same in every process).
 inline constexpr std::size_t LogHeadBytes = 4096;
 
 // What the state knows of one log file.

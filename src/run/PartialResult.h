@@ -22,6 +22,10 @@
 //                             message, text), the error or none
 //   "END"                     the data is whole
 //
+// The samples of an estimated table and of the visits pick keys by SampleHash, the same in
+// every process: a change of it (or of KeyHash, which it stirs) changes the format, as does
+// any change of the records, and PartialFormatVersion goes up with it.
+//
 // A state of incremental runs (run/LogState.h) holds the same records after its own.
 
 #include <string>
