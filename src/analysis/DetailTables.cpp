@@ -174,7 +174,7 @@ void TDetailTables::Absorb(TDetailTables&& other, std::int64_t visitGap) {
     const auto mine = TrafficTables();
     for (std::size_t table = 0; table < mine.size(); ++table)
         mine[table]->Absorb(std::move(*theirs[table]));
-    Visits.Merge(other.Visits, visitGap);
+    Visits.Absorb(std::move(other.Visits), visitGap);
     other.Clear();
 }
 

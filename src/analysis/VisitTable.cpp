@@ -201,6 +201,29 @@ void TVisitTable::Merge(const TVisitTable& other, std::int64_t gap) {
         Halve();
 }
 
+void TVisitTable::Absorb(TVisitTable&& other, std::int64_t gap) {
+    if (!hosts_.empty() || level_ != 0) {
+        Merge(other, gap);
+        return;
+    }
+    TMemoryBudget* budget = hosts_.Budget();
+    other.SetBudget(nullptr);
+    SetBudget(nullptr);
+    std::swap(hosts_, other.hosts_);
+    records_.swap(other.records_);
+    std::swap(unsettled_, other.unsettled_);
+    std::swap(settledRecords_, other.settledRecords_);
+    std::swap(level_, other.level_);
+    std::swap(gap_, other.gap_);
+    // Visits joined under another gap are joined anew.
+    unsettled_ = unsettled_ || gap_ != gap;
+    gap_ = gap;
+    other.Clear();
+    SetBudget(budget);
+    for (; budget != nullptr && budget->Exceeded() && hosts_.size() > 1;)
+        Halve();
+}
+
 void TVisitTable::Settle() const {
     if (!unsettled_)
         return;
@@ -292,8 +315,8 @@ std::optional<std::int64_t> TVisitTable::VisitsOf(std::string_view host) const {
 }
 
 void TVisitTable::Save(TDataWriter& out) const {
-    // Settled, the records are in the order of their hosts, each host's in time order.
-    unsettled_ = true;
+    // Settled, each host's records are in time order among the records; they are written
+    // host by host, picked out in one pass rather than sorted.
     Settle();
     out.Unsigned(level_);
     out.Signed(gap_);
@@ -301,20 +324,29 @@ void TVisitTable::Save(TDataWriter& out) const {
     hosts_.ForEach([&](std::string_view host, const THostVisits& entry) {
         hosts[entry.Index] = {host, &entry};
     });
+    std::vector<std::uint32_t> start(hosts.size() + 1, 0);
+    for (std::size_t host = 0; host < hosts.size(); ++host)
+        start[host + 1] = start[host] + hosts[host].second->Earlier;
+    std::vector<std::uint32_t> order(records_.size());
+    {
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (std::size_t record = 0; record < records_.size(); ++record)
+            order[next[records_[record].Host]++] = static_cast<std::uint32_t>(record);
+    }
     out.Unsigned(hosts.size());
-    std::size_t record = 0;
-    for (const auto& [host, entry] : hosts) {
-        out.Text(host);
-        out.Unsigned(entry->Earlier);
+    for (std::size_t host = 0; host < hosts.size(); ++host) {
+        const THostVisits& entry = *hosts[host].second;
+        out.Text(hosts[host].first);
+        out.Unsigned(entry.Earlier);
         std::int64_t previous = 0;
         const auto visit = [&](const TVisit& visit) {
             out.Signed(visit.First - previous);
             out.Unsigned(static_cast<std::uint64_t>(visit.Last - visit.First));
             previous = visit.Last;
         };
-        for (std::uint32_t i = 0; i < entry->Earlier; ++i)
-            visit(records_[record++].Visit);
-        visit(entry->Latest);
+        for (std::uint32_t i = start[host]; i < start[host + 1]; ++i)
+            visit(records_[order[i]].Visit);
+        visit(entry.Latest);
     }
 }
 
@@ -322,12 +354,16 @@ void TVisitTable::Load(TDataReader& in) {
     Clear();
     level_ = static_cast<unsigned>(in.UpTo(MaxLoadedLevel));
     gap_ = in.Signed();
+    if (gap_ < 0)
+        throw EDataError("the session gap is below 0");
     const std::size_t count = in.Count(4);
     if (count > std::numeric_limits<std::uint32_t>::max())
         throw EDataError("a table of visits holds too many hosts");
     // The lengths of the visits, added up and scaled up from the sample, stay in range.
     const std::int64_t mostSeconds = std::numeric_limits<std::int64_t>::max() >> (level_ + 1);
     std::int64_t seconds = 0;
+    // Each host's visits in time order, each one begun more than the gap after the one before.
+    bool inOrder = true;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view host = in.Text();
         if (!Holds(host))
@@ -338,6 +374,7 @@ void TVisitTable::Load(TDataReader& in) {
             throw EDataError("a host of a table of visits comes twice");
         const std::size_t earlier = in.Count(2);
         std::int64_t previous = 0;
+        bool first = true;
         const auto visit = [&] {
             TVisit visit;
             // Within the years 1 to 9999, as a log's times are.
@@ -351,6 +388,8 @@ void TVisitTable::Load(TDataReader& in) {
             seconds += length;
             if (seconds > mostSeconds)
                 throw EDataError("the visits last too long");
+            inOrder = inOrder && (first || step > gap_);
+            first = false;
             previous = visit.Last;
             return visit;
         };
@@ -359,8 +398,10 @@ void TVisitTable::Load(TDataReader& in) {
         entry.Latest = visit();
     }
     AccountRecords();
-    // Put in order before they are read, whatever order the data had.
-    unsettled_ = true;
+    // Written settled, they are read so; data in any other order is put in order before it
+    // is read.
+    unsettled_ = !inOrder;
+    settledRecords_ = records_.size();
 }
 
 void TVisitHits::MoveTo(TVisitTable& table, std::int64_t gap) {

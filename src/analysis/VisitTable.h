@@ -56,6 +56,8 @@ class TVisitTable {
     void Prefetch(std::uint64_t hash) const { hosts_.Prefetch(hash); }
     // Adds the hits behind `other`, whatever their times.
     void Merge(const TVisitTable& other, std::int64_t gap);
+    // The same, taking the table: into an empty table, its visits move as they are.
+    void Absorb(TVisitTable&& other, std::int64_t gap);
     // Empties the table and keeps its memory.
     void Clear();
     // The memory of the table is taken from `budget` from now on (none: no budget). When the
