@@ -172,8 +172,8 @@ const TFixture Fixtures[] = {
      "#Fields: time date sc-bytes cs-uri-stem c-ip sc-status cs(Referer)\n"
      "10:05:00 2026-12-17 250 /g.html 10.0.0.8 200 http://r.example/\r\n"
      "10:06:00 2026-12-17 50 /h.gif 10.0.0.8 404 -\n"
-     "#Fields: date time c-ip\n"
-     "2026-12-18 09:00:00 10.0.0.9\n"},
+     "#Fields: date time c-ip sc-status\n"
+     "2026-12-18 09:00:00 10.0.0.9 200\n"},
     {"EndMarkInTheMiddle",
      std::string(Common[0]) + "\n" + Common[1] + "\n\x1a" + Common[2] + "\n" + Common[0] + "\n"},
     {"MoreThanTenLeftOutLines",
