@@ -572,10 +572,10 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
             result.ShortOfResume = source->Skip(end.Point.Offset) < end.Point.Offset;
         }
         reading = !result.ShortOfResume;
-        // A plain file of one chunk or less gains nothing from threads; a compressed one or
-        // standard input may hold any number of chunks.
-        const bool small =
-            path != StandardInputName && !source->Compressed() && total <= options.ChunkBytes;
+        // A plain file with one chunk or less to read gains nothing from threads; a
+        // compressed one or standard input may hold any number of chunks.
+        const bool small = path != StandardInputName && !source->Compressed() &&
+                           total - std::min(total, end.Point.Offset) <= options.ChunkBytes;
         if (reading && (threads == 1 || small))
             ReadLineByLine(info, *source, path, options.Tables, result, end);
         else if (reading)

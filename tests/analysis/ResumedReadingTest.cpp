@@ -131,12 +131,11 @@ std::vector<std::size_t> RandomCuts(std::size_t size, std::mt19937& random) {
     return cuts;
 }
 
-constexpr const char* Common =
-    R"(10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] "GET /index.html HTTP/1.1" 200 512)";
-constexpr const char* Common2 =
-    R"(10.0.0.2 - - [16/Dec/2026:11:00:00 +0000] "GET /logo.gif HTTP/1.1" 304 -)";
-constexpr const char* Common3 =
-    R"(10.0.0.1 - - [17/Dec/2026:10:20:00 +0000] "GET /f.zip HTTP/1.1" 206 4000)";
+// Common lines that count, of two days.
+constexpr const char* Common[] = {
+    R"(10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] "GET /index.html HTTP/1.1" 200 512)",
+    R"(10.0.0.2 - - [16/Dec/2026:11:00:00 +0000] "GET /logo.gif HTTP/1.1" 304 -)",
+    R"(10.0.0.1 - - [17/Dec/2026:10:20:00 +0000] "GET /f.zip HTTP/1.1" 206 4000)"};
 constexpr const char* BadTime =
     R"(10.0.0.3 - - [31/Feb/2026:10:00:00 +0000] "GET / HTTP/1.1" 200 1)";
 constexpr const char* BadBytes =
@@ -156,9 +155,9 @@ struct TFixture {
 };
 
 const TFixture Fixtures[] = {
-    {"CommonWithCrLfBlankLinesAndLeftOutLines", std::string(Common) + "\r\n\r\n  \t\r\n" + Common2 +
-                                                    "\r\n" + BadTime + "\r\n   " + Common3 +
-                                                    "\n\n\n" + BadBytes + "\r\n" + Common + "\r\n"},
+    {"CommonWithCrLfBlankLinesAndLeftOutLines",
+     std::string(Common[0]) + "\r\n\r\n  \t\r\n" + Common[1] + "\r\n" + BadTime + "\r\n   " +
+         Common[2] + "\n\n\n" + BadBytes + "\r\n" + Common[0] + "\r\n"},
     {"CombinedAfterForeignLines", std::string("#Software: Example\n#Note: nothing\n") + Combined +
                                       "\n" + Combined2 + "\n" + BadBytes + "\n" + Combined + "\n"},
     {"VirtualHosts",
@@ -173,15 +172,15 @@ const TFixture Fixtures[] = {
      "#Fields: time date sc-bytes cs-uri-stem c-ip sc-status cs(Referer)\n"
      "10:05:00 2026-12-17 250 /g.html 10.0.0.8 200 http://r.example/\r\n"
      "10:06:00 2026-12-17 50 /h.gif 10.0.0.8 404 -\n"
-     "#Fields: date time c-ip\n"
-     "2026-12-18 09:00:00 10.0.0.9\n"},
+     "#Fields: date time c-ip sc-status\n"
+     "2026-12-18 09:00:00 10.0.0.9 200\n"},
     {"EndMarkInTheMiddle",
-     std::string(Common) + "\n" + Common2 + "\n\x1a" + Common3 + "\n" + Common + "\n"},
+     std::string(Common[0]) + "\n" + Common[1] + "\n\x1a" + Common[2] + "\n" + Common[0] + "\n"},
     {"MoreThanTenLeftOutLines",
      [] {
          std::string text;
          for (int i = 0; i < 14; ++i)
-             text += std::string(i % 2 ? BadTime : BadBytes) + "\n" + Common + "\n";
+             text += std::string(i % 2 ? BadTime : BadBytes) + "\n" + Common[0] + "\n";
          return text;
      }()},
 };
@@ -241,8 +240,8 @@ TEST(ResumedReadingTest, ARealLogInAppends) {
 
 TEST(ResumedReadingTest, AByteTwentySixStopsTheFileForGood) {
     TTempDir dir;
-    const std::string head = std::string(Common) + "\n";
-    const std::string path = dir.Write("ended.log", head + "\x1a" + Common2 + "\n");
+    const std::string head = std::string(Common[0]) + "\n";
+    const std::string path = dir.Write("ended.log", head + "\x1a" + Common[1] + "\n");
     for (const TReadMode& mode : ReadModes) {
         TRunOutcome run;
         const TFileAnalysis first = run.Read(path, mode.Threads, mode.ChunkBytes, TTextPoint{});
@@ -264,7 +263,7 @@ TEST(ResumedReadingTest, AByteTwentySixStopsTheFileForGood) {
 TEST(ResumedReadingTest, NothingNewIsNoError) {
     TTempDir dir;
     const std::string w3c = "#Fields: date time c-ip\n2026-12-18 09:00:00 10.0.0.9\n";
-    for (const std::string& text : {std::string(Common) + "\n", w3c}) {
+    for (const std::string& text : {std::string(Common[0]) + "\n", w3c}) {
         const std::string path = dir.Write("quiet.log", text);
         TRunOutcome run;
         const TFileAnalysis first = run.Read(path, 1, 1 << 20, TTextPoint{});
@@ -315,7 +314,7 @@ TEST(ResumedReadingTest, CompressedTextCutShortStopsAtThePointEitherWay) {
     TTempDir dir;
     std::string text;
     for (int i = 0; i < 3000; ++i)
-        text += std::string(Common) + "\n" + std::string(static_cast<std::size_t>(i % 50), ' ');
+        text += std::string(Common[0]) + "\n" + std::string(static_cast<std::size_t>(i % 50), ' ');
     const std::string gz = Gzip(text);
     for (const std::size_t cut : {gz.size() / 3, gz.size() / 2, gz.size() - 20}) {
         const std::string path = dir.Write("cut.gz", gz.substr(0, cut));
@@ -336,7 +335,7 @@ TEST(ResumedReadingTest, CompressedTextCutShortStopsAtThePointEitherWay) {
 
 TEST(ResumedReadingTest, TextShorterThanThePointIsNotRead) {
     TTempDir dir;
-    const std::string text = std::string(Common) + "\n" + Common2 + "\n";
+    const std::string text = std::string(Common[0]) + "\n" + Common[1] + "\n";
     for (const std::string& path :
          {dir.Write("short.log", text), dir.Write("short.gz", Gzip(text))}) {
         for (const TReadMode& mode : ReadModes) {

@@ -38,12 +38,14 @@ struct TOutcome {
     TFileIdentity Identity;
 };
 
-// The text of `path` as TLogSource hands it out in pieces of at most `piece` bytes.
-TOutcome ReadAll(const std::string& path, std::size_t piece) {
+// The text of `path` as TLogSource hands it out in pieces of at most `piece` bytes, after
+// skipping `skip` bytes of it.
+TOutcome ReadAll(const std::string& path, std::size_t piece, std::size_t skip = 0) {
     TOutcome outcome;
     try {
         TLogSource source(path);
         outcome.Compressed = source.Compressed();
+        EXPECT_EQ(source.Skip(skip), skip);
         std::string buffer(piece, '\0');
         while (const std::size_t n = source.Read(buffer.data(), buffer.size()))
             outcome.Text.append(buffer.data(), n);
@@ -270,12 +272,13 @@ TEST(LogSourceTest, StandardInputThroughAPipe) {
         ::dup2(ends[0], STDIN_FILENO);
         ::close(ends[0]);
         EXPECT_EQ(ReadLogHead(name, 100), "");
-        const TOutcome outcome = ReadAll(name, 1 << 16);
+        // Standard input is read and dropped up to the bytes skipped.
+        const TOutcome outcome = ReadAll(name, 1 << 16, 1000);
         const bool stillOpen = ::fcntl(STDIN_FILENO, F_GETFD) != -1;
         ::dup2(saved, STDIN_FILENO);
         ::close(saved);
         EXPECT_EQ(outcome.Error, "");
-        EXPECT_TRUE(outcome.Text == text);
+        EXPECT_TRUE(outcome.Text == text.substr(1000));
         EXPECT_EQ(outcome.Compressed, bytes != text);
         EXPECT_EQ(outcome.BytesTaken, 0u);
         EXPECT_EQ(outcome.DiskSize, 0u);
