@@ -264,7 +264,8 @@ TValue& TKeyTable<TValue>::Insert(std::size_t index, std::string_view key, std::
     slot.Hash = hash;
     slot.KeyLength = static_cast<std::uint32_t>(key.size());
     if (key.size() <= InlineKeyBytes) {
-        std::memcpy(slot.InlineKey, key.data(), key.size());
+        // An empty key may have no bytes at all behind it.
+        std::copy(key.begin(), key.end(), slot.InlineKey);
     } else {
         slot.KeyOffset = keys_.size();
         keys_.Append(key.data(), key.size());

@@ -296,11 +296,17 @@ TVisitTotals TVisitTable::Totals() const {
 std::map<std::int64_t, std::int64_t> TVisitTable::VisitsPerDay() const {
     Settle();
     std::map<std::int64_t, std::int64_t> days;
-    hosts_.ForEach([&](std::string_view, const THostVisits& entry) {
-        ++days[FloorDiv(entry.Latest.First, SecondsPerDay)];
-    });
+    // A host's visits lie mostly on few days: the day counted last is at hand.
+    auto last = days.end();
+    const auto count = [&](const TVisit& visit) {
+        const std::int64_t day = FloorDiv(visit.First, SecondsPerDay);
+        if (last == days.end() || last->first != day)
+            last = days.try_emplace(day, 0).first;
+        ++last->second;
+    };
+    hosts_.ForEach([&](std::string_view, const THostVisits& entry) { count(entry.Latest); });
     for (const TRecord& record : records_)
-        ++days[FloorDiv(record.Visit.First, SecondsPerDay)];
+        count(record.Visit);
     for (auto& [day, visits] : days)
         visits <<= level_;
     return days;
