@@ -15,6 +15,46 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+// A visit as the data holds it: its beginning less the end of the one before it (of the same
+// host; 0 before the first), and its length.
+void WriteVisit(TDataWriter& out, const TVisit& visit, std::int64_t& previous) {
+    out.Signed(visit.First - previous);
+    out.Unsigned(static_cast<std::uint64_t>(visit.Last - visit.First));
+    previous = visit.Last;
+}
+
+// Reads a visit written so; `step`: its beginning less the end of the one before. Its times
+// lie within the years 1 to 9999, as a log's do.
+TVisit ReadVisit(TDataReader& in, std::int64_t& previous, std::int64_t& step) {
+    constexpr std::int64_t most = std::int64_t{1} << 38;
+    TVisit visit;
+    step = in.Signed();
+    const auto length = static_cast<std::int64_t>(in.UpTo(most));
+    if (__builtin_add_overflow(previous, step, &visit.First) ||
+        __builtin_add_overflow(visit.First, length, &visit.Last) || visit.First < -most ||
+        visit.Last > most)
+        throw EDataError("a visit lies out of time");
+    previous = visit.Last;
+    return visit;
+}
+
+// Counts visits by the day they began, the day counted last at hand: a host's visits lie
+// mostly on few days.
+class TDayCounter {
+  public:
+    explicit TDayCounter(std::map<std::int64_t, std::int64_t>& days) : days_(days) {}
+    void Count(const TVisit& visit) {
+        const std::int64_t day = FloorDiv(visit.First, SecondsPerDay);
+        if (last_ == days_.end() || last_->first != day)
+            last_ = days_.try_emplace(day, 0).first;
+        ++last_->second;
+    }
+
+  private:
+    std::map<std::int64_t, std::int64_t>& days_;
+    std::map<std::int64_t, std::int64_t>::iterator last_ = days_.end();
+};
+
 } // namespace
 
 std::int64_t VisitGapSeconds(std::int32_t sessionMinutes) {
@@ -73,7 +113,8 @@ void TVisitTable::AccountRecords() {
     TMemoryBudget* budget = hosts_.Budget();
     if (budget == nullptr)
         return;
-    const std::size_t bytes = records_.capacity() * sizeof(TRecord);
+    const std::size_t bytes = records_.capacity() * sizeof(TRecord) + closed_.Data.capacity() +
+                              closed_.PerHost.capacity() * sizeof(std::uint32_t);
     if (bytes > recordsReserved_)
         budget->Force(bytes - recordsReserved_);
     else
@@ -90,6 +131,7 @@ void TVisitTable::SetBudget(TMemoryBudget* budget) {
 }
 
 void TVisitTable::Halve() {
+    Reopen();
     Settle();
     ++level_;
     constexpr std::uint32_t gone = std::numeric_limits<std::uint32_t>::max();
@@ -136,6 +178,8 @@ std::int64_t TVisitTable::ErrorBound(std::int64_t figure) const {
 void TVisitTable::Add(std::string_view host, std::uint64_t hash, std::int64_t seconds,
                       std::int64_t gap) {
     gap_ = gap;
+    if (seconds < closed_.ReopenBelow)
+        Reopen();
     THostVisits* sampled = SampledEntryOf(host, hash);
     if (sampled == nullptr)
         return;
@@ -166,6 +210,13 @@ void TVisitTable::Add(std::string_view host, std::uint64_t hash, std::int64_t se
 void TVisitTable::Merge(const TVisitTable& other, std::int64_t gap) {
     if (other.hosts_.empty())
         return;
+    if (!other.closed_.PerHost.empty()) {
+        TVisitTable open(other);
+        open.Reopen();
+        Merge(open, gap);
+        return;
+    }
+    Reopen();
     gap_ = gap;
     other.Settle();
     while (level_ < other.level_)
@@ -215,6 +266,7 @@ void TVisitTable::Absorb(TVisitTable&& other, std::int64_t gap) {
     std::swap(settledRecords_, other.settledRecords_);
     std::swap(level_, other.level_);
     std::swap(gap_, other.gap_);
+    std::swap(closed_, other.closed_);
     // Visits joined under another gap are joined anew.
     unsettled_ = unsettled_ || gap_ != gap;
     gap_ = gap;
@@ -273,17 +325,20 @@ void TVisitTable::Clear() {
     unsettled_ = false;
     settledRecords_ = 0;
     level_ = 0;
+    closed_ = {};
 }
 
 TVisitTotals TVisitTable::Totals() const {
     Settle();
     TVisitTotals totals;
     hosts_.ForEach([&](std::string_view, const THostVisits& entry) {
-        totals.Visits += std::int64_t{entry.Earlier} + 1;
+        const std::int64_t earlier = std::int64_t{entry.Earlier} + ClosedOf(entry);
+        totals.Visits += earlier + 1;
         ++totals.Hosts;
-        ++(entry.Earlier == 0 ? totals.HostsVisitingOnce : totals.HostsVisitingMore);
+        ++(earlier == 0 ? totals.HostsVisitingOnce : totals.HostsVisitingMore);
         totals.Seconds += entry.Latest.Last - entry.Latest.First;
     });
+    totals.Seconds += closed_.Seconds;
     for (const TRecord& record : records_)
         totals.Seconds += record.Visit.Last - record.Visit.First;
     // A sample of 1 in 2^level_ hosts stands for all of them.
@@ -295,18 +350,12 @@ TVisitTotals TVisitTable::Totals() const {
 
 std::map<std::int64_t, std::int64_t> TVisitTable::VisitsPerDay() const {
     Settle();
-    std::map<std::int64_t, std::int64_t> days;
-    // A host's visits lie mostly on few days: the day counted last is at hand.
-    auto last = days.end();
-    const auto count = [&](const TVisit& visit) {
-        const std::int64_t day = FloorDiv(visit.First, SecondsPerDay);
-        if (last == days.end() || last->first != day)
-            last = days.try_emplace(day, 0).first;
-        ++last->second;
-    };
-    hosts_.ForEach([&](std::string_view, const THostVisits& entry) { count(entry.Latest); });
+    std::map<std::int64_t, std::int64_t> days = closed_.Days;
+    TDayCounter counter(days);
+    hosts_.ForEach(
+        [&](std::string_view, const THostVisits& entry) { counter.Count(entry.Latest); });
     for (const TRecord& record : records_)
-        count(record.Visit);
+        counter.Count(record.Visit);
     for (auto& [day, visits] : days)
         visits <<= level_;
     return days;
@@ -317,43 +366,55 @@ std::optional<std::int64_t> TVisitTable::VisitsOf(std::string_view host) const {
         return std::nullopt;
     Settle();
     const THostVisits* entry = hosts_.Find(host);
-    return entry == nullptr ? 0 : std::int64_t{entry->Earlier} + 1;
+    return entry == nullptr ? 0 : std::int64_t{entry->Earlier} + ClosedOf(*entry) + 1;
+}
+
+std::vector<std::uint32_t> TVisitTable::ByHost(std::vector<std::uint32_t>& start) const {
+    Settle();
+    start.assign(hosts_.size() + 1, 0);
+    hosts_.ForEach([&](std::string_view, const THostVisits& entry) {
+        start[entry.Index + 1] = entry.Earlier;
+    });
+    for (std::size_t host = 0; host < hosts_.size(); ++host)
+        start[host + 1] += start[host];
+    std::vector<std::uint32_t> order(records_.size());
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::size_t record = 0; record < records_.size(); ++record)
+        order[next[records_[record].Host]++] = static_cast<std::uint32_t>(record);
+    return order;
 }
 
 void TVisitTable::Save(TDataWriter& out) const {
-    // Settled, each host's records are in time order among the records; they are written
-    // host by host, picked out in one pass rather than sorted.
-    Settle();
     out.Unsigned(level_);
     out.Signed(gap_);
     std::vector<std::pair<std::string_view, const THostVisits*>> hosts(hosts_.size());
     hosts_.ForEach([&](std::string_view host, const THostVisits& entry) {
         hosts[entry.Index] = {host, &entry};
     });
-    std::vector<std::uint32_t> start(hosts.size() + 1, 0);
-    for (std::size_t host = 0; host < hosts.size(); ++host)
-        start[host + 1] = start[host] + hosts[host].second->Earlier;
-    std::vector<std::uint32_t> order(records_.size());
-    {
-        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-        for (std::size_t record = 0; record < records_.size(); ++record)
-            order[next[records_[record].Host]++] = static_cast<std::uint32_t>(record);
-    }
+    std::vector<std::uint32_t> start;
+    const std::vector<std::uint32_t> order = ByHost(start);
     out.Unsigned(hosts.size());
     for (std::size_t host = 0; host < hosts.size(); ++host) {
         const THostVisits& entry = *hosts[host].second;
         out.Text(hosts[host].first);
+        out.Unsigned(ClosedOf(entry));
         out.Unsigned(entry.Earlier);
         std::int64_t previous = 0;
-        const auto visit = [&](const TVisit& visit) {
-            out.Signed(visit.First - previous);
-            out.Unsigned(static_cast<std::uint64_t>(visit.Last - visit.First));
-            previous = visit.Last;
-        };
         for (std::uint32_t i = start[host]; i < start[host + 1]; ++i)
-            visit(records_[order[i]].Visit);
-        visit(entry.Latest);
+            WriteVisit(out, records_[order[i]].Visit, previous);
+        WriteVisit(out, entry.Latest, previous);
     }
+    // The closed visits as they are.
+    out.Signed(closed_.ReopenBelow);
+    out.Unsigned(static_cast<std::uint64_t>(closed_.Seconds));
+    out.Unsigned(closed_.Days.size());
+    std::int64_t previousDay = 0;
+    for (const auto& [day, visits] : closed_.Days) {
+        out.Signed(day - previousDay);
+        out.Unsigned(static_cast<std::uint64_t>(visits));
+        previousDay = day;
+    }
+    out.Text(closed_.Data);
 }
 
 void TVisitTable::Load(TDataReader& in) {
@@ -370,6 +431,8 @@ void TVisitTable::Load(TDataReader& in) {
     std::int64_t seconds = 0;
     // Each host's visits in time order, each one begun more than the gap after the one before.
     bool inOrder = true;
+    std::vector<std::uint32_t> closed(count);
+    std::uint64_t closedVisits = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view host = in.Text();
         if (!Holds(host))
@@ -378,36 +441,133 @@ void TVisitTable::Load(TDataReader& in) {
         THostVisits& entry = EntryOf(host, KeyHash(host));
         if (hosts_.size() == hosts)
             throw EDataError("a host of a table of visits comes twice");
+        closed[i] = static_cast<std::uint32_t>(in.UpTo(std::numeric_limits<std::uint32_t>::max()));
+        closedVisits += closed[i];
         const std::size_t earlier = in.Count(2);
         std::int64_t previous = 0;
-        bool first = true;
-        const auto visit = [&] {
-            TVisit visit;
-            // Within the years 1 to 9999, as a log's times are.
-            constexpr std::int64_t most = std::int64_t{1} << 38;
-            const std::int64_t step = in.Signed();
-            const auto length = static_cast<std::int64_t>(in.UpTo(most));
-            if (__builtin_add_overflow(previous, step, &visit.First) ||
-                __builtin_add_overflow(visit.First, length, &visit.Last) || visit.First < -most ||
-                visit.Last > most)
-                throw EDataError("a visit lies out of time");
-            seconds += length;
+        for (std::size_t v = 0; v <= earlier; ++v) {
+            std::int64_t step = 0;
+            const TVisit visit = ReadVisit(in, previous, step);
+            seconds += visit.Last - visit.First;
             if (seconds > mostSeconds)
                 throw EDataError("the visits last too long");
-            inOrder = inOrder && (first || step > gap_);
-            first = false;
-            previous = visit.Last;
-            return visit;
-        };
-        for (std::size_t v = 0; v < earlier; ++v)
-            Record(entry, visit());
-        entry.Latest = visit();
+            inOrder = inOrder && (v == 0 || step > gap_);
+            if (v < earlier)
+                Record(entry, visit);
+            else
+                entry.Latest = visit;
+        }
+    }
+    closed_.ReopenBelow = in.Signed();
+    closed_.Seconds = static_cast<std::int64_t>(in.UpTo(static_cast<std::uint64_t>(mostSeconds)));
+    const std::size_t days = in.Count(2);
+    std::int64_t day = 0;
+    std::uint64_t dayVisits = 0;
+    for (std::size_t i = 0; i < days; ++i) {
+        const std::int64_t step = in.Signed();
+        if ((i != 0 && step <= 0) || __builtin_add_overflow(day, step, &day))
+            throw EDataError("the days of closed visits are out of order");
+        const std::uint64_t visits = in.UpTo(closedVisits);
+        dayVisits += visits;
+        closed_.Days[day] = static_cast<std::int64_t>(visits);
+    }
+    closed_.Data = in.Text();
+    if (dayVisits != closedVisits || seconds > mostSeconds - closed_.Seconds ||
+        (closedVisits == 0) != closed_.Data.empty())
+        throw EDataError("the closed visits do not add up");
+    if (closedVisits != 0) {
+        closed_.PerHost = std::move(closed);
+        // Read back at once, so that a damaged file is refused here and not in the middle of
+        // a later run.
+        ReadClosed([](std::uint32_t, const TVisit&) {});
     }
     AccountRecords();
     // Written settled, they are read so; data in any other order is put in order before it
     // is read.
     unsettled_ = !inOrder;
     settledRecords_ = records_.size();
+}
+
+void TVisitTable::Close(std::int64_t margin) {
+    if (hosts_.empty())
+        return;
+    std::vector<std::uint32_t> start;
+    const std::vector<std::uint32_t> order = ByHost(start);
+    std::vector<THostVisits*> entries(hosts_.size());
+    std::int64_t latest = std::numeric_limits<std::int64_t>::min();
+    hosts_.ForEachValue([&](THostVisits& entry) {
+        entries[entry.Index] = &entry;
+        latest = std::max(latest, entry.Latest.Last);
+    });
+    const std::int64_t before = latest - margin;
+    closed_.PerHost.resize(hosts_.size(), 0);
+    TDataWriter out;
+    TDayCounter days(closed_.Days);
+    // A host's records in time order: those that ended before `before` come first.
+    TPlainArray<TRecord> open;
+    open.Reserve(records_.size());
+    for (std::uint32_t host = 0; host < entries.size(); ++host) {
+        std::uint32_t at = start[host];
+        while (at < start[host + 1] && records_[order[at]].Visit.Last < before)
+            ++at;
+        if (const std::uint32_t closing = at - start[host]; closing != 0) {
+            out.Unsigned(host);
+            out.Unsigned(closing);
+            std::int64_t previous = 0;
+            for (std::uint32_t i = start[host]; i < at; ++i) {
+                const TVisit& visit = records_[order[i]].Visit;
+                WriteVisit(out, visit, previous);
+                closed_.Seconds += visit.Last - visit.First;
+                days.Count(visit);
+            }
+            closed_.PerHost[host] += closing;
+            entries[host]->Earlier -= closing;
+        }
+        for (; at < start[host + 1]; ++at)
+            open.push_back(records_[order[at]]);
+    }
+    records_.swap(open);
+    settledRecords_ = records_.size();
+    closed_.Data += out.Data();
+    closed_.ReopenBelow = std::max(closed_.ReopenBelow, before + gap_);
+    if (closed_.Data.empty())
+        closed_ = {};
+    AccountRecords();
+}
+
+template <typename TVisitFound> void TVisitTable::ReadClosed(TVisitFound&& found) const {
+    if (closed_.PerHost.size() > hosts_.size())
+        throw EDataError("the closed visits do not match their hosts");
+    std::vector<std::uint32_t> left = closed_.PerHost;
+    TDataReader in(closed_.Data);
+    while (!in.AtEnd()) {
+        const auto host = static_cast<std::uint32_t>(in.UpTo(left.size() - 1));
+        const std::size_t count = in.Count(2);
+        if (count > left[host])
+            throw EDataError("the closed visits do not match their hosts");
+        left[host] -= static_cast<std::uint32_t>(count);
+        std::int64_t previous = 0;
+        std::int64_t step = 0;
+        for (std::size_t visit = 0; visit < count; ++visit)
+            found(host, ReadVisit(in, previous, step));
+    }
+    if (std::any_of(left.begin(), left.end(), [](std::uint32_t count) { return count != 0; }))
+        throw EDataError("the closed visits do not match their hosts");
+}
+
+void TVisitTable::Reopen() {
+    if (closed_.PerHost.empty())
+        return;
+    std::vector<THostVisits*> entries(hosts_.size());
+    hosts_.ForEachValue([&](THostVisits& entry) { entries[entry.Index] = &entry; });
+    // Read whole (at load) before, the data holds no surprise now.
+    ReadClosed([&](std::uint32_t host, const TVisit& visit) {
+        records_.push_back({visit, host});
+        ++entries[host]->Earlier;
+    });
+    closed_ = {};
+    unsettled_ = true;
+    AccountRecords();
 }
 
 void TVisitHits::MoveTo(TVisitTable& table, std::int64_t gap) {

@@ -83,6 +83,13 @@ class TVisitTable {
     void Save(TDataWriter& out) const;
     void Load(TDataReader& in);
 
+    // Closes the visits that ended more than `margin` seconds before the latest hit: a log
+    // read on in time order will not join them again, so they are kept as counts, their times
+    // written out apart and read back only should a hit join them after all (or a merge or
+    // the sample need them). A table kept from run to run then costs what its open visits
+    // cost, not what all of them do; every figure stays the same.
+    void Close(std::int64_t margin);
+
   private:
     // A visit before a host's latest one.
     struct TRecord {
@@ -105,6 +112,27 @@ class TVisitTable {
     // came out of time order or a table was merged in; the readers do it first.
     void Settle() const;
 
+    // Takes the closed visits back among the records.
+    void Reopen();
+
+    // The visits closed, apart from the records.
+    struct TClosed {
+        std::vector<std::uint32_t> PerHost; // by host number; empty when none is closed
+        std::string Data; // per host with closed visits: its number, how many, their times
+        std::int64_t ReopenBelow = std::numeric_limits<std::int64_t>::min(); // a hit before
+                                                                             // may join one
+        std::int64_t Seconds = 0; // their lengths added up
+        std::map<std::int64_t, std::int64_t> Days;
+    };
+    std::uint32_t ClosedOf(const THostVisits& entry) const {
+        return entry.Index < closed_.PerHost.size() ? closed_.PerHost[entry.Index] : 0;
+    }
+    // Reads the closed visits back, telling `found` each one's host number and times; throws
+    // EDataError when their data is damaged.
+    template <typename TVisitFound> void ReadClosed(TVisitFound&& found) const;
+    // The records' places by host, each host's in time order: host h's from start[h] on.
+    std::vector<std::uint32_t> ByHost(std::vector<std::uint32_t>& start) const;
+
     // Mutable for Settle: the same visits, only put in order.
     mutable TKeyTable<THostVisits> hosts_;
     mutable TPlainArray<TRecord> records_;
@@ -113,6 +141,7 @@ class TVisitTable {
     std::int64_t gap_ = 0;
     unsigned level_ = 0; // the sample holds the hosts whose hash lies below 2^(64 - level_)
     std::size_t recordsReserved_ = 0;
+    TClosed closed_;
 };
 
 // The hits of visits held back, in the order they came, to be added to a table later: by a

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -88,7 +89,7 @@ std::uint64_t TDataReader::UpTo(std::uint64_t most) {
     return value;
 }
 
-std::string GzipCompress(std::string_view data) {
+std::string GzipCompress(std::initializer_list<std::string_view> pieces) {
     isal_zstream stream{};
     isal_deflate_init(&stream);
     const auto levelBuffer = std::make_unique<std::uint8_t[]>(ISAL_DEF_LVL1_DEFAULT);
@@ -96,37 +97,61 @@ std::string GzipCompress(std::string_view data) {
     stream.level_buf = levelBuffer.get();
     stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
     stream.gzip_flag = IGZIP_GZIP;
+    std::size_t total = 0;
+    for (const std::string_view piece : pieces)
+        total += piece.size();
     std::string out;
-    std::size_t taken = 0;
-    constexpr std::size_t Piece = std::size_t{1} << 30;
-    do {
-        const std::size_t piece = std::min(Piece, data.size() - taken);
-        stream.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(data.data() + taken));
-        stream.avail_in = static_cast<std::uint32_t>(piece);
-        taken += piece;
-        stream.end_of_stream = taken == data.size() ? 1 : 0;
+    out.reserve(total / 2 + (64 << 10));
+    std::size_t given = 0;
+    constexpr std::size_t Step = std::size_t{1} << 30;
+    const auto deflate = [&](std::string_view input, bool last) {
+        stream.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(input.data()));
+        stream.avail_in = static_cast<std::uint32_t>(input.size());
+        stream.end_of_stream = last ? 1 : 0;
         do {
             const std::size_t had = out.size();
-            const std::size_t room = std::max<std::size_t>(piece / 2, 64 << 10);
+            const std::size_t room = std::max<std::size_t>(input.size() / 2, 64 << 10);
             out.resize(had + room);
             stream.next_out = reinterpret_cast<std::uint8_t*>(out.data() + had);
             stream.avail_out = static_cast<std::uint32_t>(room);
             if (isal_deflate(&stream) != COMP_OK)
                 throw std::runtime_error("the data could not be compressed");
             out.resize(had + room - stream.avail_out);
-        } while (stream.avail_in != 0 ||
-                 (stream.end_of_stream != 0 && stream.internal_state.state != ZSTATE_END));
-    } while (taken < data.size());
+        } while (stream.avail_in != 0 || (last && stream.internal_state.state != ZSTATE_END));
+    };
+    for (const std::string_view piece : pieces)
+        for (std::size_t at = 0; at < piece.size(); at += Step) {
+            const std::string_view input = piece.substr(at, Step);
+            given += input.size();
+            deflate(input, given == total);
+        }
+    if (total == 0)
+        deflate({}, true);
     return out;
 }
 
 std::string ReadFileData(const std::string& path) {
     TLogSource source(path);
     std::string data;
+    // Room for the whole text at once when its size is known: a compressed file tells the
+    // size of its text (of the last member, modulo 4 GB) in its last four bytes.
+    std::size_t room = std::size_t{1} << 20;
+    if (source.Compressed()) {
+        std::ifstream file(path, std::ios::binary);
+        unsigned char size[4] = {};
+        if (file.seekg(-4, std::ios::end) && file.read(reinterpret_cast<char*>(size), 4))
+            room = std::max(room, (std::size_t{size[3]} << 24 | std::size_t{size[2]} << 16 |
+                                   std::size_t{size[1]} << 8 | size[0]) +
+                                      1);
+    } else {
+        room = std::max(room, static_cast<std::size_t>(source.DiskSize()) + 1);
+    }
     for (;;) {
         const std::size_t had = data.size();
-        data.resize(had + (std::size_t{1} << 20));
-        const std::size_t n = source.Read(data.data() + had, std::size_t{1} << 20);
+        if (data.capacity() - had < room / 4)
+            data.reserve(std::max(data.capacity() * 2, had + room));
+        data.resize(data.capacity());
+        const std::size_t n = source.Read(data.data() + had, data.size() - had);
         data.resize(had + n);
         if (n == 0)
             return data;

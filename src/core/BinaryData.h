@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,8 +54,11 @@ class TDataReader {
     std::size_t at_ = 0;
 };
 
-// `data` as one gzip member.
-std::string GzipCompress(std::string_view data);
+// `pieces`, one after the other, as one gzip member.
+std::string GzipCompress(std::initializer_list<std::string_view> pieces);
+inline std::string GzipCompress(std::string_view data) {
+    return GzipCompress({data});
+}
 
 // The bytes of the file at `path`, inflated when they are gzip (as TLogSource reads them).
 // Throws EInOutError when it cannot be opened or read, or its compressed data is damaged or

@@ -162,8 +162,8 @@ bool TLogState::ReadFiles(TAnalysisRun& run, const TStateReading& reading) {
     for (std::size_t file = 0; file < paths.size(); ++file)
         for (std::size_t earlier = 0;
              earlier < file && recordOf[file] == none && copyOf[file] == none; ++earlier)
-            if (recordOf[earlier] == none && copyOf[earlier] == none &&
-                !looks[file].Head.empty() && looks[file].Head == looks[earlier].Head)
+            if (recordOf[earlier] == none && copyOf[earlier] == none && !looks[file].Head.empty() &&
+                looks[file].Head == looks[earlier].Head)
                 copyOf[file] = earlier;
     // A file that is no longer what its record holds is another file now. Under the same
     // name and not found elsewhere, it was written over or cut: what it held past the point
@@ -234,6 +234,7 @@ bool TLogState::ReadFiles(TAnalysisRun& run, const TStateReading& reading) {
         kept.Stopped = part.Stopped;
         AddPart(run.Outcomes()[record], path, part);
     }
+    run.Details.Visits.Close(OpenVisitSeconds);
     return true;
 }
 

@@ -178,7 +178,7 @@ std::string WrapRecords(std::string_view magic, const TDataWriter& records) {
     TDataWriter header;
     header.Raw(magic);
     header.Unsigned(PartialFormatVersion);
-    return GzipCompress(header.Data() + records.Data());
+    return GzipCompress({header.Data(), records.Data()});
 }
 
 std::string UnwrapRecords(const std::string& path, std::string_view magic, std::string_view what) {
@@ -201,7 +201,8 @@ std::string UnwrapRecords(const std::string& path, std::string_view magic, std::
         throw EInOutError("\"" + path + "\" is a " + std::string(what) + " of format version " +
                           std::to_string(version) + "; this Quorvane reads version " +
                           std::to_string(PartialFormatVersion) + ".");
-    return data.substr(magic.size() + in.Position());
+    data.erase(0, magic.size() + in.Position());
+    return data;
 }
 
 std::string PartialResultData(const TAnalysisRun& run) {

@@ -4,6 +4,7 @@
 #include "analysis/DetailTables.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
+#include "core/BinaryData.h"
 #include "core/DateTime.h"
 #include "support/TestFiles.h"
 
@@ -250,6 +251,64 @@ TEST(VisitOrderTest, NeitherTheOrderOfLinesNorOfFilesMatters) {
         EXPECT_EQ(VisitOutcome(files, 1, 1 << 20), expected) << name << ", line by line";
         EXPECT_EQ(VisitOutcome(files, 3, 16 << 10), expected) << name << ", in chunks";
     }
+}
+
+// The figures of a table of visits, to compare tables by.
+std::string VisitFigures(const TVisitTable& table, int hosts) {
+    const TVisitTotals totals = table.Totals();
+    std::string figures = std::to_string(totals.Visits) + " " + std::to_string(totals.Hosts) + " " +
+                          std::to_string(totals.HostsVisitingOnce) + " " +
+                          std::to_string(totals.HostsVisitingMore) + " " +
+                          std::to_string(totals.Seconds) + "\n";
+    for (const auto& [day, visits] : table.VisitsPerDay())
+        figures += std::to_string(day) + ":" + std::to_string(visits) + " ";
+    for (int host = 0; host < hosts; ++host)
+        figures += std::to_string(table.VisitsOf("h" + std::to_string(host)).value_or(-1)) + " ";
+    return figures;
+}
+
+// Visits closed between hits, hits older than the closed ones among them (which take the
+// closed visits back), a table written and read back closed, and merges of closed tables:
+// no figure differs from those of a table that never closed a visit.
+TEST(ClosedVisitsTest, ClosingVisitsChangesNoFigure) {
+    constexpr int hosts = 60;
+    constexpr std::int64_t gap = 1800;
+    std::mt19937 random(3);
+    TVisitTable plain, closing;
+    std::int64_t now = 3'900'000'000;
+    for (int hit = 0; hit < 20000; ++hit) {
+        now += static_cast<std::int64_t>(random() % 400);
+        // One hit in a hundred comes from days before.
+        const std::int64_t seconds =
+            random() % 100 == 0 ? now - static_cast<std::int64_t>(random() % 400'000) : now;
+        const std::string host = "h" + std::to_string(random() % hosts);
+        plain.Add(host, KeyHash(host), seconds, gap);
+        closing.Add(host, KeyHash(host), seconds, gap);
+        if (hit % 700 == 0)
+            closing.Close(hit % 1400 == 0 ? 86400 : 0);
+    }
+    closing.Close(3600);
+    const std::string expected = VisitFigures(plain, hosts);
+    EXPECT_EQ(VisitFigures(closing, hosts), expected);
+
+    TDataWriter out;
+    closing.Save(out);
+    TVisitTable loaded;
+    TDataReader in(out.Data());
+    loaded.Load(in);
+    EXPECT_EQ(VisitFigures(loaded, hosts), expected);
+    // Merged whole into others, closed or not, and merged with the hits of a later day.
+    TVisitTable later;
+    for (int host = 0; host < hosts; ++host)
+        later.Add("h" + std::to_string(host), KeyHash("h" + std::to_string(host)), now - 100, gap);
+    TVisitTable plainMerged(later), closedMerged(later);
+    plainMerged.Merge(plain, gap);
+    closedMerged.Merge(loaded, gap);
+    EXPECT_EQ(VisitFigures(closedMerged, hosts), VisitFigures(plainMerged, hosts));
+    // A hit before the closed visits takes them back.
+    plain.Add("h1", KeyHash("h1"), 3'900'000'000, gap);
+    loaded.Add("h1", KeyHash("h1"), 3'900'000'000, gap);
+    EXPECT_EQ(VisitFigures(loaded, hosts), VisitFigures(plain, hosts));
 }
 
 } // namespace

@@ -196,4 +196,15 @@ TEST_F(LogStateTest, AStateOfOtherChoicesOrDamagedIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(ReadWholeFile(Log("state")), saved);
 }
 
+// The lines of a log that the state learns of late, older than those it holds: the visits it
+// closed are taken back, and the runs still count what one run counts.
+TEST_F(LogStateTest, OlderLinesReadLaterJoinTheVisitsTheyBelongTo) {
+    Append("access.log", Lines(5000, lines_.size()));
+    RunWithState();
+    Append("access.log.old", Lines(0, 5000));
+    TAnalysisRun run;
+    EXPECT_TRUE(RunWithState(run).empty());
+    EXPECT_EQ(Counts(run), WholeCounts());
+}
+
 } // namespace
