@@ -592,6 +592,7 @@ void TTrafficTable::Load(TDataReader& in) {
     if (estimated_)
         sample_.Load(in);
     const std::size_t count = in.Count(5);
+    Reserve(count);
     std::string key;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t shared = in.UpTo(key.size());
@@ -617,6 +618,17 @@ std::int64_t TTrafficTable::Distinct() const {
 
 double TTrafficTable::DistinctError() const {
     return estimated_ ? sample_.Error() : 0.0;
+}
+
+template <typename TValue> void TKeyTable<TValue>::Reserve(std::size_t count) {
+    std::size_t slots = 64;
+    while (slots < 2 * count)
+        slots *= 2;
+    if (!empty() || slots <= slots_.size())
+        return;
+    decltype(slots_)(slots).swap(slots_);
+    used_.reserve(count);
+    Account();
 }
 
 template <typename TValue> void TKeyTable<TValue>::Grow() {

@@ -228,6 +228,8 @@ template <typename TValue> class TKeyTable {
     void Clear();
     // Empties the table and gives its memory back.
     void Free();
+    // Room for `count` entries in an empty table, so that filling it never grows it.
+    void Reserve(std::size_t count);
 
     template <typename Visit> void ForEach(Visit&& visit) const {
         for (const std::size_t index : used_)

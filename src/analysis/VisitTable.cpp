@@ -433,6 +433,7 @@ void TVisitTable::Load(TDataReader& in) {
     bool inOrder = true;
     std::vector<std::uint32_t> closed(count);
     std::uint64_t closedVisits = 0;
+    hosts_.Reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view host = in.Text();
         if (!Holds(host))

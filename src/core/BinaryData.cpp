@@ -1,5 +1,6 @@
 #include "core/BinaryData.h"
 
+#include "core/Errors.h"
 #include "core/LogSource.h"
 
 #include <isa-l/igzip_lib.h>
@@ -9,14 +10,18 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 void TDataWriter::Unsigned(std::uint64_t value) {
+    char bytes[10];
+    std::size_t length = 0;
     while (value >= 0x80) {
-        data_.push_back(static_cast<char>((value & 0x7F) | 0x80));
+        bytes[length++] = static_cast<char>((value & 0x7F) | 0x80);
         value >>= 7;
     }
-    data_.push_back(static_cast<char>(value));
+    bytes[length++] = static_cast<char>(value);
+    data_.append(bytes, length);
 }
 
 void TDataWriter::Signed(std::int64_t value) {
@@ -146,14 +151,19 @@ std::string ReadFileData(const std::string& path) {
     } else {
         room = std::max(room, static_cast<std::size_t>(source.DiskSize()) + 1);
     }
+    data.reserve(room);
     for (;;) {
         const std::size_t had = data.size();
-        if (data.capacity() - had < room / 4)
-            data.reserve(std::max(data.capacity() * 2, had + room));
-        data.resize(data.capacity());
-        const std::size_t n = source.Read(data.data() + had, data.size() - had);
+        if (data.capacity() == had)
+            data.reserve(2 * had);
+        const std::size_t step = std::min<std::size_t>(data.capacity() - had, std::size_t{1} << 20);
+        data.resize(had + step);
+        std::optional<std::string> error;
+        const std::size_t n = source.ReadFully(data.data() + had, step, error);
         data.resize(had + n);
-        if (n == 0)
+        if (error)
+            throw EInOutError(*error);
+        if (n < step)
             return data;
     }
 }
