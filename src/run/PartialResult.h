@@ -17,6 +17,9 @@
 //   tables                    TDetailTables::Save: days, hours, the ten traffic tables
 //                             (each with its estimate: error bounds, the sample of its
 //                             keys; its entries in key order), the visits of every host
+//                             (TVisitTable::Save: the sample's level, the session gap; per
+//                             host its name, its closed visits' number, its open visits'
+//                             times; then the closed visits' totals, per day, and times)
 //   files                     their number, then for each: path, counted lines, format
 //                             tag, lines left out, the first of them (line number,
 //                             message, text), the error or none
