@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
@@ -295,12 +296,19 @@ TEST_F(LogListWindowTest, AfterATypedPathAndEnterTheMainWindowHasTheKeyboard) {
                        return;
                    }
                    typed = true;
+                   // The dialog lists its folder as it opens, apart from the keys: on a busy
+                   // machine that listing, still under way, would take the keys typed.
+                   if (auto* model = dialog->findChild<QFileSystemModel*>()) {
+                       const QModelIndex folder = model->index(dialog->directory().absolutePath());
+                       // Typed all the same should the listing take longer.
+                       static_cast<void>(
+                           QTest::qWaitFor([&] { return !model->canFetchMore(folder); }, 5000));
+                   }
+                   QTest::qWait(50);
                    edit->setFocus();
                    QTest::keyClicks(edit, Q(Folder() + "/a"));
                    QWidget* popup = edit->completer()->popup();
-                   for (int round = 0; round < 1000 && !popup->isVisible(); ++round)
-                       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                   EXPECT_TRUE(popup->isVisible());
+                   EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 10000));
                    QTest::keyClicks(edit, "ccess.log");
                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
                    QTest::keyClick(edit, Qt::Key_Return);
