@@ -246,8 +246,11 @@ void TVisitTable::Merge(const TVisitTable& other, std::int64_t gap) {
             records_.push_back({record.Visit, hostOf[record.Host]});
     AccountRecords();
     unsettled_ = true;
-    // Merged whole, the hosts may take more than the budget has: the sample gives way.
-    for (TMemoryBudget* budget = hosts_.Budget();
+    FitBudget();
+}
+
+void TVisitTable::FitBudget() {
+    for (const TMemoryBudget* budget = hosts_.Budget();
          budget != nullptr && budget->Exceeded() && hosts_.size() > 1;)
         Halve();
 }
@@ -272,8 +275,7 @@ void TVisitTable::Absorb(TVisitTable&& other, std::int64_t gap) {
     gap_ = gap;
     other.Clear();
     SetBudget(budget);
-    for (; budget != nullptr && budget->Exceeded() && hosts_.size() > 1;)
-        Halve();
+    FitBudget();
 }
 
 void TVisitTable::Settle() const {

@@ -104,6 +104,9 @@ class TVisitTable {
     }
     // Halves the sample of hosts: those whose hash is past the new threshold go.
     void Halve();
+    // Halves the sample as long as the budget is past its limit: hosts merged in whole may
+    // take more room than the budget has.
+    void FitBudget();
     // Room in the budget for one more record; false when the budget refuses it.
     bool RoomForRecord();
     void AccountRecords();

@@ -456,8 +456,7 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
         if (admission == TAdmission::Missing) {
             Complain(OpenErrorText(path, ENOENT));
             allTaken = false;
-        } else if (admission == TAdmission::Unsupported && options.State &&
-                   IsEmptyFile(path)) {
+        } else if (admission == TAdmission::Unsupported && options.State && IsEmptyFile(path)) {
             // A log that rotation just emptied or created: nothing in it to read yet.
         } else if (admission != TAdmission::Added) {
             Complain(AdmissionMessage(admission, path));

@@ -31,10 +31,11 @@ struct TFileLook {
 
 TFileLook LookAt(const std::string& path) {
     TFileLook look;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0)
-        look.Identity = {static_cast<std::uint64_t>(status.st_dev),
-                         static_cast<std::uint64_t>(status.st_ino)};
+    try {
+        look.Identity = TLogSource(path).Identity();
+    } catch (const EInOutError&) {
+        // Gone since it was admitted: no identity, and no head either.
+    }
     look.Head = ReadLogHead(path, LogHeadBytes);
     return look;
 }

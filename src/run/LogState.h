@@ -75,8 +75,6 @@ class TLogState {
     // Throws EInOutError.
     void Save(const std::string& path, const TAnalysisRun& run) const;
 
-    const std::vector<TLogRecord>& Records() const { return records_; }
-
   private:
     std::vector<TLogRecord> records_; // in the order of the run's outcomes
 };
