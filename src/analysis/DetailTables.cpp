@@ -16,6 +16,9 @@ namespace {
 constexpr std::int64_t SecondsPerDay = 86400;
 // Hits of visits gathered before they go to the table.
 constexpr std::size_t VisitBatch = 4096;
+// Distinct agents, and their bytes, gathered before they go to the tables.
+constexpr std::size_t AgentBatch = 4096;
+constexpr std::size_t AgentBatchBytes = std::size_t{1} << 20;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     const std::int64_t q = a / b;
@@ -34,6 +37,16 @@ std::string_view QuotedField(std::string_view text, std::size_t& pos) {
         end = text.size();
     pos = std::min(end + 1, text.size());
     return text.substr(start, end - start);
+}
+
+// `traffic` of an agent of `family` added to the family tables.
+void AddFamily(TDetailTables& tables, const TAgentFamily& family, const TTraffic& traffic) {
+    if (!family.Robot.empty()) {
+        tables.Robots.Add(family.Robot, traffic);
+    } else {
+        tables.Browsers.Add(family.Browser, traffic);
+        tables.Systems.Add(family.System, traffic);
+    }
 }
 
 bool Contains(std::string_view text, std::string_view part) {
@@ -74,7 +87,7 @@ void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& t
     for (const auto& [key, traffic] : TopEntries(table, TopEntryCount)) {
         json.BeginObject().Key("key").String(WrittenKey(key));
         if (key.size() > WrittenKeyBytes)
-            json.Key("keyBytes").Integer(static_cast<std::int64_t>(key.size()));
+            json.Key("keyBytes").Integer(static_cast<std::int64_t>(KeyBytes(key)));
         WriteTraffic(json, traffic);
         if (table.Estimated())
             json.Key("hitsError").Integer(table.HitsError());
@@ -102,13 +115,13 @@ void TDetailTables::Clear() {
     Visits.Clear();
 }
 
-std::array<const TTrafficTable*, 10> TDetailTables::TrafficTables() const {
-    return {&Statuses, &Paths[0], &Paths[1],  &Paths[2], &Paths[3],
-            &NotFound, &Hosts,    &Referrers, &Agents,   &VirtualHosts};
+std::array<const TTrafficTable*, 13> TDetailTables::TrafficTables() const {
+    return {&Statuses,  &Paths[0], &Paths[1],     &Paths[2], &Paths[3], &NotFound, &Hosts,
+            &Referrers, &Agents,   &VirtualHosts, &Browsers, &Systems,  &Robots};
 }
 
-std::array<TTrafficTable*, 10> TDetailTables::TrafficTables() {
-    std::array<TTrafficTable*, 10> tables{};
+std::array<TTrafficTable*, 13> TDetailTables::TrafficTables() {
+    std::array<TTrafficTable*, 13> tables{};
     const auto shown = std::as_const(*this).TrafficTables();
     for (std::size_t table = 0; table < tables.size(); ++table)
         tables[table] = const_cast<TTrafficTable*>(shown[table]);
@@ -178,18 +191,13 @@ void TDetailTables::Absorb(TDetailTables&& other, std::int64_t visitGap) {
     other.Clear();
 }
 
-void TDetailTables::Subtract(const TDetailTables& other) {
-    for (const auto& [day, traffic] : other.Days) {
-        const auto entry = Days.find(day);
-        if ((entry->second -= traffic).Hits == 0)
-            Days.erase(entry);
+std::map<std::int64_t, std::int64_t> TDetailTables::VisitsPerDay() const {
+    std::map<std::int64_t, std::int64_t> visits = Visits.VisitsPerDay();
+    for (auto& [day, count] : visits) {
+        const auto traffic = Days.find(day);
+        count = std::min(count, traffic == Days.end() ? 0 : traffic->second.Hits);
     }
-    for (std::size_t hour = 0; hour < Hours.size(); ++hour)
-        Hours[hour] -= other.Hours[hour];
-    const auto theirs = other.TrafficTables();
-    const auto mine = TrafficTables();
-    for (std::size_t table = 0; table < mine.size(); ++table)
-        mine[table]->Subtract(*theirs[table]);
+    return visits;
 }
 
 TRefererAgent ReadRefererAgent(std::string_view rest) {
@@ -269,27 +277,6 @@ TAgentFamily ClassifyAgent(std::string_view agent) {
     return family;
 }
 
-TFamilyTables AgentFamilies(const TTrafficTable& agents) {
-    TFamilyTables families;
-    agents.ForEach([&](std::string_view agent, const TTraffic& traffic) {
-        const TAgentFamily family = ClassifyAgent(agent);
-        if (!family.Robot.empty()) {
-            families.Robots[family.Robot] += traffic;
-        } else {
-            families.Browsers[family.Browser] += traffic;
-            families.Systems[family.System] += traffic;
-        }
-    });
-    // Past the budget, the agents that went from the table are missing from every family.
-    if (agents.Estimated()) {
-        std::int64_t kept = 0;
-        agents.ForEach([&](std::string_view, const TTraffic& traffic) { kept += traffic.Hits; });
-        for (TTrafficTable* family : {&families.Browsers, &families.Systems, &families.Robots})
-            family->MarkEstimate(agents.AddedHits() - kept, 0);
-    }
-    return families;
-}
-
 std::string_view RequestPath(std::string_view request) {
     // The blanks are gone from the request: method, path and protocol run together.
     std::string_view path = request;
@@ -319,17 +306,40 @@ void TDetailCollector::Defer(TDeferred& deferred, TTrafficTable& table, std::str
     table.Prefetch(deferred.Hash);
 }
 
+void TDetailCollector::CountAgent(std::string_view agent) {
+    if (agent.size() > WrittenKeyBytes) {
+        // A flood of bytes: classified whole, at once, and counted under its held key.
+        tables_.Agents.Add(HeldKey(agent, heldKey_), {1, 0, 0});
+        AddFamily(tables_, ClassifyAgent(agent), {1, 0, 0});
+        return;
+    }
+    const std::size_t agents = agents_.size();
+    agents_.Add(agent, {1, 0, 0});
+    if (agents_.size() != agents)
+        agentBytes_ += agent.size();
+    if (agents_.size() == AgentBatch || agentBytes_ > AgentBatchBytes)
+        AddAgents();
+}
+
+void TDetailCollector::AddAgents() {
+    agents_.ForEach([&](std::string_view agent, const TTraffic& traffic) {
+        tables_.Agents.Add(agent, traffic);
+        AddFamily(tables_, ClassifyAgent(agent), traffic);
+    });
+    agents_.Clear();
+    agentBytes_ = 0;
+}
+
 void TDetailCollector::Flush() {
     for (TDeferred* deferred : {&host_, &path_, &notFound_, &referrer_})
         Apply(*deferred);
+    AddAgents();
     if (!holdsBack_)
         hits_.MoveTo(tables_.Visits, visitGap_);
 }
 
 void TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split) {
     const TLogLineView& line = split.Fields;
-    const std::string_view host = split.Host;
-    const std::string_view virtualHost = split.VirtualHost;
     TLineValues values;
     if (!ReadLineValues(info, line, values))
         return;
@@ -344,26 +354,27 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split)
     ++tables_.Hours[static_cast<std::size_t>((seconds - day * SecondsPerDay) / 3600)];
     const TRefererAgent quoted = split.Rest.empty() ? split.Named : ReadRefererAgent(split.Rest);
     if (!quoted.Referrer.empty())
-        Defer(referrer_, tables_.Referrers, quoted.Referrer, {1, 0, 0});
+        Defer(referrer_, tables_.Referrers, HeldKey(quoted.Referrer, heldKey_), {1, 0, 0});
     if (!quoted.Agent.empty())
-        tables_.Agents.Add(quoted.Agent, {1, 0, 0});
+        CountAgent(quoted.Agent);
 
     const TFileKind kind = CountTransfer(info, line, values);
     const std::int64_t page = kind == TFileKind::Page;
-    Defer(host_, tables_.Hosts, host, {1, page, values.Bytes});
-    hits_.Add(host, host_.Hash, seconds);
+    Defer(host_, tables_.Hosts, HeldKey(split.Host, heldKey_), {1, page, values.Bytes});
+    hits_.Add(host_.Key, host_.Hash, seconds);
     visitGap_ = VisitGapSeconds(info.SessionMinutes);
     if (!holdsBack_ && hits_.size() == VisitBatch)
         hits_.MoveTo(tables_.Visits, visitGap_);
     dayEntry_->PageViews += page;
     dayEntry_->Bytes += values.Bytes;
-    tables_.Statuses.Add(line.Status, {1, 0, values.Bytes});
+    tables_.Statuses.Add(HeldKey(line.Status, heldKey_), {1, 0, values.Bytes});
     const std::string_view path = RequestPath(line.Request);
-    Defer(path_, tables_.Paths[static_cast<std::size_t>(kind)], path, {1, page, values.Bytes});
+    Defer(path_, tables_.Paths[static_cast<std::size_t>(kind)], HeldKey(path, heldKey_),
+          {1, page, values.Bytes});
     if (line.Status == "404")
-        Defer(notFound_, tables_.NotFound, path, {1, 0, 0});
-    if (!virtualHost.empty())
-        tables_.VirtualHosts.Add(virtualHost, {1, page, values.Bytes});
+        Defer(notFound_, tables_.NotFound, path_.Key, {1, 0, 0});
+    if (!split.VirtualHost.empty())
+        tables_.VirtualHosts.Add(HeldKey(split.VirtualHost, heldKey_), {1, page, values.Bytes});
 }
 
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineView& line,
@@ -377,9 +388,32 @@ void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLo
     TDetailCollector(tables).CountLine(info, split);
 }
 
-std::string WrittenKey(std::string_view key) {
-    return key.size() <= WrittenKeyBytes ? std::string(key)
-                                         : std::string(Utf8Prefix(key, WrittenKeyBytes)) + "...";
+std::string_view HeldKey(std::string_view key, std::string& scratch) {
+    if (key.size() <= WrittenKeyBytes)
+        return key;
+    scratch.assign(Utf8Prefix(key, WrittenKeyBytes));
+    scratch.push_back('\0');
+    // The same in every process, so that partial results hold the same keys; little-endian
+    // on every machine.
+    for (const std::uint64_t value : {KeyHash(key, SampleSeed), std::uint64_t{key.size()}})
+        for (int byte = 0; byte < 8; ++byte)
+            scratch.push_back(static_cast<char>(value >> (8 * byte)));
+    return scratch;
+}
+
+std::uint64_t KeyBytes(std::string_view held) {
+    if (held.size() <= WrittenKeyBytes)
+        return held.size();
+    std::uint64_t length = 0;
+    for (int byte = 7; byte >= 0; --byte)
+        length = length << 8 | static_cast<unsigned char>(held[held.size() - 8 + byte]);
+    return length;
+}
+
+std::string WrittenKey(std::string_view held) {
+    return held.size() <= WrittenKeyBytes
+               ? std::string(held)
+               : std::string(held.substr(0, held.size() - HeldKeyTail)) + "...";
 }
 
 std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,
@@ -408,7 +442,7 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
 
 void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
     json.BeginObject().Key("days").BeginArray();
-    const std::map<std::int64_t, std::int64_t> visits = tables.Visits.VisitsPerDay();
+    const std::map<std::int64_t, std::int64_t> visits = tables.VisitsPerDay();
     for (const auto& [day, traffic] : tables.Days) {
         json.BeginObject().Key("day").Integer(day).Key("date").String(
             IsoDate(static_cast<TDateTime>(day)));
@@ -434,10 +468,9 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
     WriteTable(json, "virtualHosts", tables.VirtualHosts);
     WriteTable(json, "referrers", tables.Referrers);
     WriteTable(json, "agents", tables.Agents);
-    const TFamilyTables families = AgentFamilies(tables.Agents);
-    WriteTable(json, "browsers", families.Browsers);
-    WriteTable(json, "systems", families.Systems);
-    WriteTable(json, "robots", families.Robots);
+    WriteTable(json, "browsers", tables.Browsers);
+    WriteTable(json, "systems", tables.Systems);
+    WriteTable(json, "robots", tables.Robots);
     json.EndObject();
 }
 

@@ -30,11 +30,15 @@ struct TDetailTables {
     TTrafficTable Referrers;
     TTrafficTable Agents;
     TTrafficTable VirtualHosts; // of a log with the virtual host in front, without the port
+    // The families of each hit's agent (ClassifyAgent): a robot has no browser or system.
+    TTrafficTable Browsers;
+    TTrafficTable Systems;
+    TTrafficTable Robots;
     TVisitTable Visits;
 
     // The keyed traffic tables, in one order.
-    std::array<TTrafficTable*, 10> TrafficTables();
-    std::array<const TTrafficTable*, 10> TrafficTables() const;
+    std::array<TTrafficTable*, 13> TrafficTables();
+    std::array<const TTrafficTable*, 13> TrafficTables() const;
     // Their memory is taken from `budget` from now on (none: no budget).
     void SetBudget(TMemoryBudget* budget);
     TMemoryBudget* Budget() const { return Statuses.Budget(); }
@@ -46,9 +50,9 @@ struct TDetailTables {
     // The same, taking the tables: each gives back its room in the budget before its entries
     // are added here, so that tables gathered apart never need the budget twice over.
     void Absorb(TDetailTables&& other, std::int64_t visitGap);
-    // Takes back out `other`, gathered over lines that were all gathered here too, but for
-    // the visits, which cannot be taken back: a reader that may need to gathers them apart.
-    void Subtract(const TDetailTables& other);
+    // The visits that began on each day, never more than the day's hits, which are exact
+    // where the visits may come from a sample.
+    std::map<std::int64_t, std::int64_t> VisitsPerDay() const;
 
     // Writes every table; Load reads tables written so into these, which it empties first.
     // Throws EDataError.
@@ -69,14 +73,6 @@ struct TAgentFamily {
     std::string_view Robot;
 };
 TAgentFamily ClassifyAgent(std::string_view agent);
-
-// The hits of the agents summed by family: each distinct agent is classified once.
-struct TFamilyTables {
-    TTrafficTable Browsers;
-    TTrafficTable Systems;
-    TTrafficTable Robots;
-};
-TFamilyTables AgentFamilies(const TTrafficTable& agents);
 
 // The path of a request without its method, protocol and query ("GET/a/b.gif?x=1HTTP/1.0"
 // gives "/a/b.gif"); the request as it is when it does not have that shape.
@@ -108,12 +104,22 @@ class TDetailCollector {
         std::uint64_t Hash = 0;
         TTraffic Delta;
     };
-    // Applies the update held back in `deferred` and holds back the new one.
+    // Applies the update held back in `deferred` and holds back the new one, of a key held
+    // as HeldKey holds it.
     static void Defer(TDeferred& deferred, TTrafficTable& table, std::string_view key,
                       const TTraffic& delta);
     static void Apply(TDeferred& deferred);
+    // Adds one hit of `agent` to the agents and its families.
+    void CountAgent(std::string_view agent);
+    // Adds the agents gathered since the last time, each classified once.
+    void AddAgents();
 
     TDetailTables& tables_;
+    // The agents of the lines since AddAgents, with their hits: most lines share their agent
+    // with many others, and the families need each agent looked at once, not each hit.
+    TTrafficTable agents_;
+    std::size_t agentBytes_ = 0; // of the agents in agents_
+    std::string heldKey_;
     TVisitHits ownHits_;
     TVisitHits& hits_;
     bool holdsBack_;
@@ -130,12 +136,17 @@ class TDetailCollector {
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineView& line,
                          const TLineDetails& details);
 
-// A key as the report data, the JSON and the CSV files write it: one longer than
-// WrittenKeyBytes is no page, host or agent but a flood of bytes, and is written cut there
-// (never inside a UTF-8 sequence) and followed by "...", so that the outputs do not take the
-// memory of its line over again.
-inline constexpr std::size_t WrittenKeyBytes = std::size_t{64} << 10;
-std::string WrittenKey(std::string_view key);
+// A key longer than WrittenKeyBytes is no page, host or agent but a flood of bytes. The tables
+// hold it cut there (never inside a UTF-8 sequence), followed by a zero byte, a hash of the
+// whole key and its length (HeldKeyTail bytes), so that keys that differ past the cut stay
+// apart and a table never holds a line's length over again; `scratch` keeps the bytes of a
+// key so held.
+std::string_view HeldKey(std::string_view key, std::string& scratch);
+// The length of the key that `held` stands for.
+std::uint64_t KeyBytes(std::string_view held);
+// A key as the report data, the JSON and the CSV files write it: a held key as its cut
+// followed by "...".
+std::string WrittenKey(std::string_view held);
 
 // The top `limit` entries of a table, most hits first, then by key.
 std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,

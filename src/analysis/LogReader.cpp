@@ -122,16 +122,16 @@ void ReadLineByLine(TAnalysisStruct& info, TLogSource& source, const std::string
 }
 
 // ---------------------------------------------------------------------------------------
-// Reading in chunks. The file is cut into chunks at line boundaries; each chunk is counted
-// on its own, and the chunks' results are merged in file order so that the outcome is the
-// one of reading line by line. Each chunk is handed the file's format where it begins: the
-// one reader of the chunks follows it over their lines as long as it can still change, that
-// is until an NCSA format is set (most often by the first line), and under W3C over its
-// "#Fields:" lines. The figures are kept per chunk; the detail tables go straight into
-// tables each worker keeps for the whole file: merging them per chunk would cost as much as
-// gathering them. When the file stops, the chunks counted past the stop are counted once
-// more and taken back out of the tables. Visits cannot be taken back out: each chunk holds
-// back the hits of its visits, and the merge adds those of the chunks it takes, in file order.
+// Reading in chunks. The file is cut into chunks at line boundaries, at points that depend on
+// its text alone; each chunk is counted on its own, into figures and detail tables of its own
+// (exact: a chunk is small), and the chunks' results are merged in file order, their tables
+// folded into the run's in that order, so that the outcome depends on the file alone and not
+// on the number of workers or their timing: the same, figure for figure and message for
+// message, within the memory budget as reading line by line. Each chunk is handed the file's
+// format where it begins: the one reader of the chunks follows it over their lines as long
+// as it can still change, that is until an NCSA format is set (most often by the first line),
+// and under W3C over its "#Fields:" lines. When the file stops, the chunks after the one it
+// stops in are neither merged nor folded.
 
 struct TAccumulator {
     TAnalysisStruct Info;
@@ -157,6 +157,7 @@ struct TChunkResult {
     void Reset(const TAnalysisStruct& blank) {
         Counted.Info = blank;
         Counted.LeftOut = {};
+        Tables.Clear();
         Hits.Clear();
         Format = {};
         FileError.reset();
@@ -167,8 +168,9 @@ struct TChunkResult {
     }
 
     TAccumulator Counted;
-    TVisitHits Hits;
-    TLogFormat Format; // the file's format where the chunk ends
+    TDetailTables Tables; // the chunk's lines alone, with no budget: a chunk is small
+    TVisitHits Hits;      // the hits of visits, in the order of the lines
+    TLogFormat Format;    // the file's format where the chunk ends
     // An error of the file rather than of a line (a line too long, a read error): it stops
     // the file where it stands.
     std::optional<std::string> FileError;
@@ -178,12 +180,13 @@ struct TChunkResult {
     bool AnyLine = false;         // a line other than a blank one
 };
 
-// Counts a chunk, from the file's format where it begins, into `Counted` and into `tables`
-// when given (the hits of visits into `Hits`).
-void CountChunk(const TChunk& chunk, const std::string& path, TDetailTables* tables,
+// Counts a chunk, from the file's format where it begins, into `Counted`, and into `Tables`
+// and `Hits` when `withTables`.
+void CountChunk(const TChunk& chunk, const std::string& path, bool withTables,
                 TChunkResult& result) {
     const std::string_view text(chunk.Text.data(), chunk.Text.size());
-    TLineCounter counter(result.Counted.Info, tables, result.Counted.LeftOut, &result.Hits);
+    TLineCounter counter(result.Counted.Info, withTables ? &result.Tables : nullptr,
+                         result.Counted.LeftOut, &result.Hits);
     TLogFormat& format = result.Format;
     format = chunk.Format;
     std::string scratch;
@@ -340,11 +343,19 @@ class TChunkSource {
     std::string scratch_;
 };
 
+// The chunks read and not yet folded, and the bytes of their text, whatever the number of
+// workers: the memory of a reading does not grow with them. A chunk may be as long as its
+// longest line; while the chunks held have more than their share of bytes, nothing more is
+// read, so that a file of long lines holds one of them at a time.
+constexpr std::size_t ChunksHeld = 16;
+
 // Each worker reads the next chunk itself, in turn with the others, so that the chunk is
 // still in its core's cache when it counts it; the worker that finishes the first chunk
-// not yet merged merges it, and every finished one after it, in file order. At most a few
-// chunks are read and not yet merged. No thread waits on another but for a turn at reading
-// or for room in that window: waking a thread costs more than merging a chunk.
+// not yet merged merges its figures, and every finished one after it, in file order; then
+// one worker at a time folds the merged chunks' tables and visits into the run's, in file
+// order. No thread waits on another but for a turn at reading or for room among the chunks
+// held: waking a thread costs more than merging a chunk. One worker does it all on the
+// calling thread.
 void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& path,
                   const TReadOptions& options, unsigned threads, TFileAnalysis& result,
                   TReadEnd& end) {
@@ -354,6 +365,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     // their own.
     TAnalysisStruct blank = info;
     ResetAnalysis(blank);
+    TDetailTables* const tables = options.Tables;
 
     // A chunk and its result; both keep their memory from one chunk to the next.
     struct TWork {
@@ -365,36 +377,26 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     std::mutex mutex;       // guards the rest
     std::condition_variable roomMade;
     std::deque<std::unique_ptr<TWork>> window; // read or being read, not yet merged, in order
-    std::vector<std::unique_ptr<TWork>> spare;
-    // Chunks merged whose hits of visits are still to be added, in file order, by one
-    // thread at a time: the one that holds `foldTurn`. Their bytes count with the window's
-    // until then, and a few windows' worth of them may wait, so that a table of visits
-    // slower than the counting holds the reading back instead of gathering chunks without
-    // end, and one briefly slower does not.
+    // Merged chunks whose tables and visits are still to be folded, in file order, by one
+    // thread at a time: the one that holds `foldTurn`.
     std::deque<std::unique_ptr<TWork>> toFold;
     std::mutex foldTurn;
+    std::vector<std::unique_ptr<TWork>> spare;
     const std::int64_t visitGap = VisitGapSeconds(info.SessionMinutes);
     std::uint64_t lineBreaks = end.Point.LineBreaks; // of the text before the chunks merged
     bool sourceDone = false;
     bool stop = false; // the file stopped, or a worker failed
     std::exception_ptr failure;
-    const std::size_t maxWindow = 2 * threads + 2;
-    constexpr std::size_t FoldingWindows = 4;
-    // The bytes of the chunks in the window and of those whose visits wait. A chunk may be as
-    // long as its longest line; while they hold more than their chunks' worth, nothing more is
-    // read, so that a file of long lines holds one of them at a time, not one in each chunk.
-    std::size_t windowBytes = 0;
-    const std::size_t maxWindowBytes = maxWindow * options.ChunkBytes;
-    // Puts a merged chunk back for reuse; the memory of a long one goes.
+    std::size_t heldBytes = 0; // of the chunks in `window` and `toFold`
+    const std::size_t maxHeldBytes = ChunksHeld * options.ChunkBytes;
+    // Puts a chunk done with back for reuse; the memory of a long one goes.
     const auto recycle = [&](std::unique_ptr<TWork> work) {
+        heldBytes -= work->Chunk.Text.size();
         if (work->Chunk.Text.capacity() > 2 * options.ChunkBytes)
             TBytes().swap(work->Chunk.Text);
         spare.push_back(std::move(work));
+        roomMade.notify_all();
     };
-    // The workers' tables take their memory from the budget of the run's tables.
-    std::vector<TDetailTables> workerTables(options.Tables != nullptr ? threads : 0);
-    for (TDetailTables& tables : workerTables)
-        tables.SetBudget(options.Tables->Budget());
 
     // Merges the finished chunks at the front of the window; called with the lock held.
     const auto mergeFinished = [&] {
@@ -411,12 +413,10 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
             end.Point = {chunk.TextEnd - chunk.Text.size() + counted.Scanned, lineBreaks,
                          counted.Format};
             end.EndMark = counted.EndMark;
-            if (options.Tables != nullptr) {
+            if (tables != nullptr)
                 toFold.push_back(std::move(work));
-            } else {
-                windowBytes -= work->Chunk.Text.size();
+            else
                 recycle(std::move(work));
-            }
             mergedAny = true;
         }
         if (mergedAny && options.Progress)
@@ -424,9 +424,8 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         return mergedAny;
     };
 
-    // Adds the hits of visits of the merged chunks, unless another thread is at it; called
-    // without the lock.
-    const auto foldTaken = [&] {
+    // Folds the merged chunks, unless another thread is at it; called without the lock.
+    const auto foldMerged = [&] {
         // A chunk queued while the thread at it was letting go of its turn is seen when it
         // looks again, once it has let go: none stays behind.
         const auto anyToFold = [&] {
@@ -446,23 +445,21 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
                     work = std::move(toFold.front());
                     toFold.pop_front();
                 }
-                work->Result.Hits.MoveTo(options.Tables->Visits, visitGap);
+                tables->Merge(work->Result.Tables, visitGap);
+                work->Result.Hits.MoveTo(tables->Visits, visitGap);
                 std::lock_guard lock(mutex);
-                windowBytes -= work->Chunk.Text.size();
                 recycle(std::move(work));
-                roomMade.notify_all();
             }
         }
     };
 
-    const auto work = [&](TDetailTables* tables) {
+    const auto work = [&] {
         for (;;) {
             std::unique_lock sourceLock(sourceMutex);
             std::unique_lock lock(mutex);
             roomMade.wait(lock, [&] {
                 return stop || sourceDone ||
-                       (window.size() < maxWindow && toFold.size() < FoldingWindows * maxWindow &&
-                        windowBytes <= FoldingWindows * maxWindowBytes);
+                       (window.size() + toFold.size() < ChunksHeld && heldBytes <= maxHeldBytes);
             });
             if (stop || sourceDone)
                 return;
@@ -474,76 +471,67 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
             work.Done = false;
             lock.unlock();
             const bool more = source.Next(work.Chunk);
+            lock.lock();
             if (!more) {
-                lock.lock();
                 sourceDone = true;
                 spare.push_back(std::move(window.back()));
                 window.pop_back();
                 roomMade.notify_all();
                 return;
             }
-            lock.lock();
-            windowBytes += work.Chunk.Text.size();
+            heldBytes += work.Chunk.Text.size();
             lock.unlock();
             sourceLock.unlock();
             work.Result.Reset(blank);
-            CountChunk(work.Chunk, path, tables, work.Result);
+            CountChunk(work.Chunk, path, tables != nullptr, work.Result);
             lock.lock();
             work.Done = true;
             if (mergeFinished() || stop)
                 roomMade.notify_all();
-            if (tables != nullptr) {
-                lock.unlock();
-                foldTaken();
-            }
+            lock.unlock();
+            if (tables != nullptr)
+                foldMerged();
+        }
+    };
+    const auto guarded = [&] {
+        try {
+            work();
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!failure)
+                failure = std::current_exception();
+            stop = true;
+            roomMade.notify_all();
         }
     };
 
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t) {
-        TDetailTables* tables = options.Tables != nullptr ? &workerTables[t] : nullptr;
-        workers.emplace_back([&, tables] {
-            try {
-                work(tables);
-            } catch (...) {
-                std::lock_guard lock(mutex);
-                if (!failure)
-                    failure = std::current_exception();
-                stop = true;
-                roomMade.notify_all();
-            }
-        });
+    if (threads == 1) {
+        guarded();
+    } else {
+        std::vector<std::thread> workers;
+        for (unsigned t = 0; t < threads; ++t)
+            workers.emplace_back(guarded);
+        for (auto& worker : workers)
+            worker.join();
     }
-    for (auto& worker : workers)
-        worker.join();
     if (failure)
         std::rethrow_exception(failure);
-    if (options.Tables == nullptr)
-        return;
-    foldTaken();
-    for (TDetailTables& tables : workerTables)
-        options.Tables->Absorb(std::move(tables), visitGap);
-    // Chunks still in the window were counted after the file stopped.
-    TDetailTables undo;
-    TChunkResult scratch;
-    for (const auto& work : window) {
-        if (work->Result.Format.empty())
-            continue;
-        scratch.Reset(blank);
-        CountChunk(work->Chunk, path, &undo, scratch);
-    }
-    options.Tables->Subtract(undo);
+    // The chunks merged up to where the file ended or stopped.
+    if (tables != nullptr)
+        foldMerged();
 }
 
 } // namespace
 
 void SummariseRun(TAnalysisStruct& info, const TDetailTables* tables) {
     if (tables != nullptr) {
+        // Estimated from a sample of the hosts, they stay within what the exact hits allow:
+        // no more visits than hits, no more hosts than visits.
         const TVisitTotals totals = tables->Visits.Totals();
-        info.TotalVisits = totals.Visits;
-        info.TotalHosts = totals.Hosts;
-        info.HostsVisitingOnce = totals.HostsVisitingOnce;
-        info.HostsVisitingMore = totals.HostsVisitingMore;
+        info.TotalVisits = std::min<std::int64_t>(totals.Visits, info.TotalHits);
+        info.TotalHosts = std::min(totals.Hosts, info.TotalVisits);
+        info.HostsVisitingOnce = std::min(totals.HostsVisitingOnce, info.TotalHosts);
+        info.HostsVisitingMore = info.TotalHosts - info.HostsVisitingOnce;
         info.VisitSeconds = totals.Seconds;
         info.VisitsError = tables->Visits.Error();
     }
@@ -576,7 +564,10 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
         // compressed one or standard input may hold any number of chunks.
         const bool small = path != StandardInputName && !source->Compressed() &&
                            total - std::min(total, end.Point.Offset) <= options.ChunkBytes;
-        if (reading && (threads == 1 || small))
+        // Line by line and in chunks give the same tables within the budget, and past it
+        // tables that depend on the text alone: a file is read the one way or the other
+        // whatever the number of workers.
+        if (reading && (small || (threads == 1 && options.Tables == nullptr)))
             ReadLineByLine(info, *source, path, options.Tables, result, end);
         else if (reading)
             ReadInChunks(info, *source, path, options, threads, result, end);

@@ -488,31 +488,6 @@ void TTrafficTable::Absorb(TTrafficTable&& other) {
     addedHits_ = added;
 }
 
-void TTrafficTable::Subtract(const TTrafficTable& other) {
-    addedHits_ -= other.addedHits_;
-    bool emptied = false;
-    other.ForEach([&](std::string_view key, const TTraffic& traffic) {
-        // Past the budget, an entry may have gone already, or hold fewer hits.
-        TTraffic* entry =
-            estimated_ ? const_cast<TTraffic*>(Find(key)) : &TKeyTable::operator[](key);
-        if (entry == nullptr)
-            return;
-        *entry -= traffic;
-        if (entry->Hits <= 0)
-            emptied = true;
-    });
-    if (!emptied)
-        return;
-    TTrafficTable kept;
-    ForEach([&](std::string_view key, const TTraffic& traffic) {
-        if (traffic.Hits > 0)
-            kept.TKeyTable::operator[](key) = traffic;
-    });
-    TMemoryBudget* budget = Budget();
-    static_cast<TKeyTable&>(*this) = std::move(static_cast<TKeyTable&>(kept));
-    SetBudget(budget);
-}
-
 void TTrafficTable::Clear() {
     TKeyTable::Clear();
     estimated_ = false;
@@ -598,7 +573,7 @@ void TTrafficTable::Load(TDataReader& in) {
         const std::size_t shared = in.UpTo(key.size());
         key.resize(shared);
         key.append(in.Text());
-        if (key.size() > std::numeric_limits<std::uint32_t>::max())
+        if (key.size() > WrittenKeyBytes + HeldKeyTail)
             throw EDataError("a key is too long");
         const std::size_t entries = size();
         TTraffic& traffic = TKeyTable::operator[](key);
@@ -611,9 +586,8 @@ void TTrafficTable::Load(TDataReader& in) {
 }
 
 std::int64_t TTrafficTable::Distinct() const {
-    return estimated_
-               ? std::max<std::int64_t>(sample_.Estimate(), static_cast<std::int64_t>(size()))
-               : static_cast<std::int64_t>(size());
+    const auto kept = static_cast<std::int64_t>(size());
+    return estimated_ ? std::max(std::min(sample_.Estimate(), addedHits_), kept) : kept;
 }
 
 double TTrafficTable::DistinctError() const {

@@ -175,6 +175,11 @@ inline constexpr unsigned MaxLoadedLevel = 32;
 // sums of many such stay within their range.
 inline constexpr std::uint64_t MaxLoadedCount = std::uint64_t{1} << 56;
 
+// A key longer than WrittenKeyBytes is held cut, with a tail of HeldKeyTail bytes that keeps
+// it apart from other keys cut alike (HeldKey, DetailTables.h): no table holds a longer key.
+inline constexpr std::size_t WrittenKeyBytes = std::size_t{64} << 10;
+inline constexpr std::size_t HeldKeyTail = 17;
+
 // The memory a run's tables may take together, shared by every table and thread of the run.
 class TMemoryBudget {
   public:
@@ -315,9 +320,6 @@ class TTrafficTable : public TKeyTable<TTraffic> {
     // The same, taking the table: its entries, once copied out, give back their room in the
     // budget before they are added here.
     void Absorb(TTrafficTable&& other);
-    // Takes back out the traffic of `other`, whose lines were all counted here too; an entry
-    // left with no hits goes.
-    void Subtract(const TTrafficTable& other);
     void Clear();
 
     bool Estimated() const { return estimated_; }
@@ -326,7 +328,8 @@ class TTrafficTable : public TKeyTable<TTraffic> {
     // by at most HitsError page views and BytesError bytes.
     std::int64_t HitsError() const { return hitsError_; }
     std::int64_t BytesError() const { return hitsError_ * largestBytes_; }
-    // The distinct keys seen, and its error relative to it (0 when exact).
+    // The distinct keys seen, and its error relative to it (0 when exact). An estimate lies
+    // between the keys kept and the hits added: each key came with a hit at least.
     std::int64_t Distinct() const;
     double DistinctError() const;
     // The hits added to the table, kept in it or not.

@@ -209,7 +209,7 @@ std::string DailyFile(const TDetailTables& details) {
         rows.emplace_back(*date++, entry.second);
     // A visit counts on the day of its first hit.
     std::map<std::string, std::int64_t, std::less<>> visits;
-    for (const auto& [day, count] : details.Visits.VisitsPerDay())
+    for (const auto& [day, count] : details.VisitsPerDay())
         visits[IsoDate(static_cast<TDateTime>(day))] = count;
     const auto visitsOf = [&](std::string_view date) {
         const auto entry = visits.find(date);
@@ -232,7 +232,6 @@ std::string DailyFile(const TDetailTables& details) {
 
 void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info,
                     const TDetailTables& details, const TBuildProgress& progress) {
-    const TFamilyTables families = AgentFamilies(details.Agents);
     const TCsvColumns traffic = TrafficColumns();
     TCsvColumns hosts = traffic;
     hosts.push_back({"visits", [&](std::string_view host, const TTraffic&) {
@@ -252,9 +251,9 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
         {"virtual-hosts.csv", details.VirtualHosts, traffic},
         {"referrers.csv", details.Referrers, traffic},
         {"agents.csv", details.Agents, traffic},
-        {"browsers.csv", families.Browsers, traffic},
-        {"systems.csv", families.Systems, traffic},
-        {"robots.csv", families.Robots, traffic},
+        {"browsers.csv", details.Browsers, traffic},
+        {"systems.csv", details.Systems, traffic},
+        {"robots.csv", details.Robots, traffic},
     };
     constexpr int fixedFiles = 3; // summary, daily, hourly
     const int totalFiles = fixedFiles + static_cast<int>(tables.size());

@@ -14,7 +14,7 @@
 //   results                   first and last time (doubles, days since 30 December 1899),
 //                             hits, cached hits, page views, downloads, images, 404s, 206s,
 //                             bytes, lines left out
-//   tables                    TDetailTables::Save: days, hours, the ten traffic tables
+//   tables                    TDetailTables::Save: days, hours, the 13 traffic tables
 //                             (each with its estimate: error bounds, the sample of its
 //                             keys; its entries in key order), the visits of every host
 //                             (TVisitTable::Save: the sample's level, the session gap; per
@@ -38,7 +38,7 @@ class TAnalysisRun;
 class TDataReader;
 class TDataWriter;
 
-inline constexpr unsigned PartialFormatVersion = 1;
+inline constexpr unsigned PartialFormatVersion = 2;
 
 // The file's bytes for the figures, tables and outcomes of `run`.
 std::string PartialResultData(const TAnalysisRun& run);

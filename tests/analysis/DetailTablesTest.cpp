@@ -69,12 +69,11 @@ TEST(DetailTablesTest, ReferrerAndAgentAsWrittenEvenWithBrackets) {
     EXPECT_EQ(Hits(run.Tables.Referrers, "http://example.com/start.html"), 1);
     EXPECT_EQ(Hits(run.Tables.Referrers, "a \\\"q\\\" b"), 1);
     EXPECT_EQ(run.Tables.Referrers.size(), 2u) << "\"-\" is no referrer";
-    const TFamilyTables families = AgentFamilies(run.Tables.Agents);
-    EXPECT_EQ(Hits(families.Robots, "Googlebot"), 1);
-    EXPECT_EQ(Hits(families.Browsers, "Firefox"), 1);
-    EXPECT_EQ(Hits(families.Browsers, "Other Mozilla"), 1);
-    EXPECT_EQ(Hits(families.Systems, "Windows"), 1);
-    EXPECT_EQ(Hits(families.Systems, "Linux"), 1);
+    EXPECT_EQ(Hits(run.Tables.Robots, "Googlebot"), 1);
+    EXPECT_EQ(Hits(run.Tables.Browsers, "Firefox"), 1);
+    EXPECT_EQ(Hits(run.Tables.Browsers, "Other Mozilla"), 1);
+    EXPECT_EQ(Hits(run.Tables.Systems, "Windows"), 1);
+    EXPECT_EQ(Hits(run.Tables.Systems, "Linux"), 1);
     EXPECT_EQ(Hits(run.Tables.Paths[static_cast<int>(TFileKind::Other)], "/x"), 3);
 }
 
@@ -113,23 +112,41 @@ TEST(DetailTablesTest, TopEntriesAreExactWithManyDistinctKeys) {
     EXPECT_EQ(top[1].first, "host10999") << "ties in key order";
 }
 
-// A key of a flood of bytes is written cut, never inside a UTF-8 letter, with its length;
-// a key of the longest written length stays whole.
-TEST(DetailTablesTest, KeysPastTheWrittenLengthAreWrittenCut) {
-    TDetailTables tables;
+// A key of a flood of bytes is held and written cut, never inside a UTF-8 letter, with its
+// length; floods that differ only past the cut stay apart, and the families of an agent come
+// from the whole of it. A key of the longest written length stays whole.
+TEST(DetailTablesTest, KeysPastTheWrittenLengthAreHeldCut) {
     std::string flood = "x";
     for (std::size_t i = 0; i < WrittenKeyBytes; ++i)
         flood += "\xC3\xA9"; // e acute: a cut at the limit would fall inside one
     const std::string whole(WrittenKeyBytes, 'a');
-    tables.Agents[flood].Hits = 2;
-    tables.Agents[whole].Hits = 1;
+    const auto line = [](const std::string& path, const std::string& agent) {
+        return "h - - [10/Oct/2000:13:55:36 -0700] \"GET " + path + " HTTP/1.0\" 200 5 \"-\" \"" +
+               agent + "\"\n";
+    };
+    TTempDir dir;
+    TRun run;
+    AnalyseInto(run, dir, "flood.log",
+                line("/" + flood, flood + " Firefox/1") + line("/" + flood, flood + " Firefox/1") +
+                    line("/" + flood + "2", flood + " Googlebot") + line("/a", whole));
+    const TTrafficTable& agents = run.Tables.Agents;
+    ASSERT_EQ(agents.size(), 3u);
+    EXPECT_EQ(run.Tables.Paths[static_cast<int>(TFileKind::Other)].size(), 3u);
+    EXPECT_EQ(Hits(run.Tables.Browsers, "Firefox"), 2) << "classified by the whole agent";
+    EXPECT_EQ(Hits(run.Tables.Robots, "Googlebot"), 1);
+    agents.ForEach([](std::string_view key, const TTraffic&) {
+        EXPECT_LE(key.size(), WrittenKeyBytes + HeldKeyTail);
+    });
     std::string json;
-    AppendDetailsJson(json, tables);
-    const std::string cut = WrittenKey(flood);
+    AppendDetailsJson(json, run.Tables);
+    std::string scratch;
+    const std::string held(HeldKey(flood + " Firefox/1", scratch));
+    const std::string cut = WrittenKey(held);
     EXPECT_EQ(cut.size(), WrittenKeyBytes - 1 + 3) << "cut before the letter the limit splits";
     EXPECT_TRUE(cut.ends_with("\xC3\xA9..."));
-    EXPECT_NE(json.find("{\"key\": \"" + cut + "\", \"keyBytes\": " + std::to_string(flood.size()) +
-                        ", \"hits\": 2"),
+    EXPECT_EQ(KeyBytes(held), flood.size() + 10);
+    EXPECT_NE(json.find("{\"key\": \"" + cut +
+                        "\", \"keyBytes\": " + std::to_string(flood.size() + 10) + ", \"hits\": 2"),
               std::string::npos);
     EXPECT_NE(json.find("{\"key\": \"" + whole + "\", \"hits\": 1"), std::string::npos);
     EXPECT_EQ(json.find(flood), std::string::npos);

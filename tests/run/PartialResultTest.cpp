@@ -123,14 +123,14 @@ TEST_F(PartialResultTest, OnlyWholePartialResultsOfThisFormatAndTheRunsChoicesAr
         return folder_.Write(name, GzipCompress(text));
     };
     std::string otherVersion = records;
-    otherVersion[std::string_view("QUORVANE PARTIAL\n").size()] = 2;
+    otherVersion[std::string_view("QUORVANE PARTIAL\n").size()] = PartialFormatVersion + 1;
     TAnalysisRun otherChoices;
     otherChoices.Info.SessionMinutes = 5;
     otherChoices.ReadFile(logs_[3]);
     const struct {
         const char* Name;
         std::string Path;
-        const char* Message;
+        std::string Message;
     } cases[] = {
         {"missing", (folder_.Path() / "none.qvp").string(), "File not found"},
         {"a log", logs_[3], "is not a partial result of Quorvane."},
@@ -143,8 +143,9 @@ TEST_F(PartialResultTest, OnlyWholePartialResultsOfThisFormatAndTheRunsChoicesAr
          "is cut short or damaged"},
         {"records with more after them", rewritten("long.qvp", records + "x"),
          "is cut short or damaged"},
-        {"another version", rewritten("v2.qvp", otherVersion),
-         "is a partial result of format version 2; this Quorvane reads version 1."},
+        {"another version", rewritten("next.qvp", otherVersion),
+         ("is a partial result of format version " + std::to_string(PartialFormatVersion + 1) +
+          "; this Quorvane reads version " + std::to_string(PartialFormatVersion) + ".")},
         {"other choices", folder_.Write("s5.qvp", PartialResultData(otherChoices)),
          "was counted with other choices"},
     };
