@@ -7,6 +7,7 @@
 #include "core/LogSource.h"
 #include "core/TextLineReader.h"
 #include "core/Utf8.h"
+#include "core/Workers.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -542,8 +543,7 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
                              const TReadOptions& options) {
     TFileAnalysis result;
     const std::int32_t hitsBefore = info.TotalHits;
-    const unsigned threads =
-        options.Threads != 0 ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = options.Threads != 0 ? options.Threads : WorkerCount(0, 0);
     std::uint64_t total = 0;
     std::optional<TLogSource> source;
     TReadEnd end;

@@ -4,6 +4,7 @@
 #include "core/DateTime.h"
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
+#include "core/Workers.h"
 #include "run/AnalysisRun.h"
 #include "widgets/Application.h"
 #include "widgets/DialogControls.h"
@@ -252,6 +253,7 @@ void TAnalysisForm::ButtonAnalysisClick() {
     const std::int32_t sessions = BytesFieldValue(settings.ReadString(SessionsSetting));
     AnalysisInfo.SessionMinutes = sessions;
     ProgramRun().Budget.SetLimit(MemoryBudgetBytes(settings.ReadInteger(MemoryBudgetSetting)));
+    ProgramRun().Threads = WorkerCount(0, settings.ReadInteger(ThreadsSetting));
     SetTimeZone(AnalysisInfo, settings.ReadString(TimeZoneSetting));
     AnalysisInfo.ReportDir = settings.ReadFolder(ReportFolderSetting);
     // The items are in the order of TReportFormat.

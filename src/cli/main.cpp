@@ -11,6 +11,7 @@
 #include "core/TextLineReader.h"
 #include "core/Unit_Util.h"
 #include "core/Version.h"
+#include "core/Workers.h"
 #ifdef QUORVANE_NET
 #include "download/DownloadRules.h"
 #include "download/FetchLog.h"
@@ -49,7 +50,7 @@ constexpr const char* UsageText =
     "Usage: quorvane-cli [--json] [--report DIR] [--domain NAME] [--no-report] [--strict]\n"
     "                    [--from TIME] [--to TIME] [--time-zone HOURS]\n"
     "                    [--session-minutes N] [--format html|csv] [--memory MB]\n"
-    "                    [--timeout SECONDS] [--password-stdin]\n"
+    "                    [--threads N] [--timeout SECONDS] [--password-stdin]\n"
     "                    [--save-partial FILE] [--state FILE]\n"
     "                    [FILE | - | --project FILE.qlx | --fetch URL]...\n"
     "       quorvane-cli --merge [--json] [--report DIR] [--domain NAME] [--no-report]\n"
@@ -98,6 +99,11 @@ constexpr const char* UsageText =
     "  --memory MB the megabytes the tables of the run may take together (default: the\n"
     "              \"MemoryMB\" setting, else 180); past them, the tables keep the\n"
     "              entries with the most hits and estimate the rest, with error bounds\n"
+    "  --threads N the worker threads that read a log, from 0 (automatic) to 256\n"
+    "              (default: the environment variable QUORVANE_THREADS, else the\n"
+    "              \"Threads\" setting, else as many as the CPUs that the affinity and\n"
+    "              the cgroup's CPU quota leave the process); the results are the same\n"
+    "              at every count\n"
     "  --format html|csv\n"
     "              write the report as HTML pages (the default) or as CSV files for\n"
     "              spreadsheet programs: summary.csv and one file per table\n"
@@ -164,6 +170,7 @@ struct TOptions {
     std::optional<std::int32_t> TimeZoneHours;
     std::optional<std::int32_t> SessionMinutes;
     std::optional<std::int32_t> MemoryMegabytes;
+    unsigned Threads = 0;                   // 0: automatic
     std::optional<std::string> SavePartial; // "-": standard output
     bool Merge = false;                     // the inputs are partial results
     std::optional<std::string> State;
@@ -219,6 +226,7 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     run.Info.ReportFormat = options.Format;
     run.Budget.SetLimit(MemoryBudgetBytes(
         options.MemoryMegabytes.value_or(settings.ReadInteger(MemoryBudgetSetting))));
+    run.Threads = WorkerCount(options.Threads, settings.ReadInteger(ThreadsSetting));
     run.Templates = TemplateFolder();
     // The detail tables feed only the report, the JSON and what is kept for later runs;
     // counting alone goes without.
@@ -334,6 +342,15 @@ std::optional<int> ParseArguments(int argc, char** argv, TOptions& options) {
                 std::cerr << UsageText;
                 return ExitUsage;
             }
+        } else if (arg == "--threads") {
+            const std::optional<unsigned> threads =
+                ++i < argc ? ParseWorkerCount(argv[i]) : std::nullopt;
+            if (!threads) {
+                Complain("--threads needs a whole number from 0 to " + std::to_string(MaxWorkers));
+                std::cerr << UsageText;
+                return ExitUsage;
+            }
+            options.Threads = *threads;
         } else if (arg == "--timeout" || arg == "--session-minutes") {
             const std::optional<std::int32_t> value =
                 ++i < argc ? WholeNumber(argv[i], 1, std::numeric_limits<std::int32_t>::max())

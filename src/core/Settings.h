@@ -105,6 +105,8 @@ inline constexpr TTextSetting TimeZoneSetting{{"Option", "TimeZone"}, "0"};
 // The megabytes the detail tables and visits of a run may take together; past them, the
 // tables keep estimates.
 inline constexpr TIntegerSetting MemoryBudgetSetting{{"Option", "MemoryMB"}, 180};
+// The worker threads that read a log; 0 (or below): as many as the CPUs the process may use.
+inline constexpr TIntegerSetting ThreadsSetting{{"Option", "Threads"}, 0};
 inline constexpr TFolderSetting ReportFolderSetting{{"Option", "Save"}, "report"};
 // Read only: the program never writes the FTP section.
 inline constexpr TTextSetting FtpPortSetting{{"FTP", "port"}, "21"};

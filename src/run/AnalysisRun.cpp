@@ -21,6 +21,7 @@ TFileAnalysis ReadInto(TAnalysisRun& run, const std::string& path, TReadProgress
     TReadOptions options;
     options.Tables = run.GatherDetails ? &run.Details : nullptr;
     options.Progress = std::move(progress);
+    options.Threads = run.Threads;
     options.Resume = std::move(from);
     TFileAnalysis analysis;
     try {

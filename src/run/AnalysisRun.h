@@ -38,6 +38,9 @@ class TAnalysisRun {
     std::string Templates;
     // Whether reading gathers the detail tables; only the report and the JSON need them.
     bool GatherDetails = true;
+    // The worker threads each reading uses (WorkerCount); 0: automatic. No output depends
+    // on it.
+    unsigned Threads = 0;
 
     // Clears the figures, the tables, the outcomes and the cancel flag; the choices and the
     // admitted files stay.

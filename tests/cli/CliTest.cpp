@@ -393,6 +393,26 @@ std::string WithoutReportDate(const std::string& json) {
     return std::regex_replace(json, std::regex("\"ReportDate\": \"[^\"]*\""), "");
 }
 
+// The worker count changes how a log is read, never what comes of it; a count that is no
+// whole number from 0 to 256 is a usage error.
+TEST(CliTest, TheWorkerCountLeavesTheResultsAsTheyAre) {
+    const std::string log = RealLog("elastic-apache_logs.log");
+    const RunResult three = RunCli({"--threads", "3", "--json", log});
+    const RunResult one = RunCli({"--threads", "1", "--json", log});
+    EXPECT_EQ(three.Status, 0);
+    EXPECT_NE(three.Out.find("\"TotalHits\": 10000"), std::string::npos) << three.Out;
+    EXPECT_EQ(WithoutReportDate(three.Out), WithoutReportDate(one.Out));
+    EXPECT_EQ(RunCli({"--threads", "0", log}).Status, 0);
+    for (const char* count : {"x", "257", "-1", "1.5", "", "4 "}) {
+        const RunResult run = RunCli({"--threads", count, log}, true);
+        EXPECT_EQ(run.Status, 2) << count;
+        EXPECT_TRUE(run.Out.starts_with(
+            "quorvane-cli: --threads needs a whole number from 0 to 256\nUsage:"))
+            << run.Out;
+    }
+    EXPECT_EQ(RunCli({log, "--threads"}).Status, 2);
+}
+
 // The map and reduce steps as the README's recipe runs them with GNU parallel, on this
 // machine in place of several: a partial result per log on standard output, then the merge.
 TEST(CliTest, TheParallelRecipeOfPartialResultsGivesOneRun) {
