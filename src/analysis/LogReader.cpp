@@ -19,6 +19,9 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 void TLeftOutLines::Add(std::uint64_t number, std::string_view message, std::string_view line) {
     ++Count;
@@ -345,10 +348,24 @@ class TChunkSource {
 };
 
 // The chunks read and not yet folded, and the bytes of their text, whatever the number of
-// workers: the memory of a reading does not grow with them. A chunk may be as long as its
-// longest line; while the chunks held have more than their share of bytes, nothing more is
-// read, so that a file of long lines holds one of them at a time.
+// workers: the memory of a reading does not grow with them, and no more workers start than
+// chunks may be held. A chunk may be as long as its longest line; while the chunks held have
+// more than their share of bytes, nothing more is read, so that a file of long lines holds
+// one of them at a time.
 constexpr std::size_t ChunksHeld = 16;
+
+// The C library's allocator keeps what each thread frees in an arena of the thread's, and
+// raises the size from which it maps blocks apart each time such a block is freed: both make
+// a reading's memory grow with its workers. Set once, before workers first start.
+void BoundAllocatorRetention() {
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 256 << 10);
+        mallopt(M_ARENA_MAX, 4);
+    });
+#endif
+}
 
 // Each worker reads the next chunk itself, in turn with the others, so that the chunk is
 // still in its core's cache when it counts it; the worker that finishes the first chunk
@@ -509,8 +526,9 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     if (threads == 1) {
         guarded();
     } else {
+        BoundAllocatorRetention();
         std::vector<std::thread> workers;
-        for (unsigned t = 0; t < threads; ++t)
+        for (std::size_t t = 0; t < std::min<std::size_t>(threads, ChunksHeld); ++t)
             workers.emplace_back(guarded);
         for (auto& worker : workers)
             worker.join();

@@ -79,7 +79,7 @@ struct TReadOptions {
     TReadProgress Progress;
     // 0: every core; 1: line by line on the calling thread.
     unsigned Threads = 0;
-    std::size_t ChunkBytes = std::size_t{512} << 10;
+    std::size_t ChunkBytes = std::size_t{256} << 10;
     // Goes on from a point an earlier reading of the file reached: its text up to
     // Resume->Offset is skipped, Resume->Format is the file's format where the reading
     // starts, lines are numbered from Resume->LineBreaks + 1, and a plain file is read only

@@ -270,6 +270,7 @@ void TVisitTable::Absorb(TVisitTable&& other, std::int64_t gap) {
     std::swap(level_, other.level_);
     std::swap(gap_, other.gap_);
     std::swap(closed_, other.closed_);
+    std::swap(closeAt_, other.closeAt_);
     // Visits joined under another gap are joined anew.
     unsettled_ = unsettled_ || gap_ != gap;
     gap_ = gap;
@@ -328,6 +329,7 @@ void TVisitTable::Clear() {
     settledRecords_ = 0;
     level_ = 0;
     closed_ = {};
+    closeAt_ = MinRecordsClosed;
 }
 
 TVisitTotals TVisitTable::Totals() const {
@@ -538,6 +540,13 @@ void TVisitTable::Close(std::int64_t margin) {
     AccountRecords();
 }
 
+void TVisitTable::CloseWhenMany() {
+    if (records_.size() < closeAt_)
+        return;
+    Close(OpenVisitSeconds);
+    closeAt_ = std::max(MinRecordsClosed, 2 * records_.size());
+}
+
 template <typename TVisitFound> void TVisitTable::ReadClosed(TVisitFound&& found) const {
     if (closed_.PerHost.size() > hosts_.size())
         throw EDataError("the closed visits do not match their hosts");
@@ -570,6 +579,7 @@ void TVisitTable::Reopen() {
     });
     closed_ = {};
     unsettled_ = true;
+    closeAt_ = std::max(closeAt_, 2 * records_.size());
     AccountRecords();
 }
 
@@ -584,4 +594,5 @@ void TVisitHits::MoveTo(TVisitTable& table, std::int64_t gap) {
                   gap);
     }
     Clear();
+    table.CloseWhenMany();
 }

@@ -39,6 +39,11 @@ struct TVisitTotals {
     std::int64_t Seconds = 0; // the visits' lengths, last hit less first hit, added up
 };
 
+// The visits that ended this long before the latest hit are closed (TVisitTable::Close) as a
+// state is saved and while a run gathers many: a log read on in time order, long requests
+// logged late included, will not join them again.
+inline constexpr std::int64_t OpenVisitSeconds = 86400;
+
 class TVisitTable {
   public:
     TVisitTable() = default;
@@ -89,6 +94,12 @@ class TVisitTable {
     // the sample need them). A table kept from run to run then costs what its open visits
     // cost, not what all of them do; every figure stays the same.
     void Close(std::int64_t margin);
+    // Closes the visits OpenVisitSeconds old once the records have doubled since the last
+    // time (and are many), so that a long log in time order takes the memory of its hosts and
+    // their open visits rather than of every visit; once a hit took closed visits back, the
+    // next closing waits for twice as many records, so that a log out of time order is not
+    // closed and reopened over and over.
+    void CloseWhenMany();
 
   private:
     // A visit before a host's latest one.
@@ -145,6 +156,8 @@ class TVisitTable {
     unsigned level_ = 0; // the sample holds the hosts whose hash lies below 2^(64 - level_)
     std::size_t recordsReserved_ = 0;
     TClosed closed_;
+    std::size_t closeAt_ = MinRecordsClosed; // the records at which CloseWhenMany closes
+    static constexpr std::size_t MinRecordsClosed = std::size_t{1} << 20;
 };
 
 // The hits of visits held back, in the order they came, to be added to a table later: by a

@@ -36,11 +36,6 @@ class TAnalysisRun;
 // (KeyHash with a seed of its own, the same in every process).
 inline constexpr std::size_t LogHeadBytes = 4096;
 
-// The visits that ended this long before the latest hit are closed as a run ends
-// (TVisitTable::Close): a log read on in time order, long requests logged late included, will
-// not join them again, and the next run need not go through them.
-inline constexpr std::int64_t OpenVisitSeconds = 86400;
-
 // What the state knows of one log file.
 struct TLogRecord {
     TFileIdentity Identity; // where the file was last seen; 0 when another file took it over
