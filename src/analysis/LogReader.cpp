@@ -436,9 +436,11 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
             else
                 recycle(std::move(work));
             mergedAny = true;
+            // Each chunk's end is shown, also when a chunk read late lets several merge at
+            // once: the progress climbs through the file instead of leaping to its end.
+            if (options.Progress)
+                options.Progress(std::min(end.Taken, total), total);
         }
-        if (mergedAny && options.Progress)
-            options.Progress(std::min(end.Taken, total), total);
         return mergedAny;
     };
 

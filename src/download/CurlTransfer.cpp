@@ -15,9 +15,14 @@ TCurlTransfer::TCurlTransfer(const TTransferLimits& limits, const TTransferEvent
     // Before the first handle and only once, whichever thread gets here first.
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    handle_ = curl_easy_init();
-    if (handle_ == nullptr)
+    multi_ = curl_multi_init();
+    if (multi_ == nullptr)
         throw std::bad_alloc();
+    handle_ = curl_easy_init();
+    if (handle_ == nullptr) {
+        curl_multi_cleanup(multi_);
+        throw std::bad_alloc();
+    }
     curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorBuffer_);
     curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS,
@@ -36,17 +41,59 @@ TCurlTransfer::TCurlTransfer(const TTransferLimits& limits, const TTransferEvent
 
 TCurlTransfer::~TCurlTransfer() {
     curl_easy_cleanup(handle_);
+    curl_multi_cleanup(multi_);
 }
+
+namespace {
+
+CURLcode FromMultiCode(CURLMcode code) {
+    return code == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+}
+
+} // namespace
 
 CURLcode TCurlTransfer::Perform() {
     errorBuffer_[0] = '\0';
     staleErrorText_ = false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline_ - std::chrono::steady_clock::now());
-    // At least 1 ms: libcurl takes 0 for no limit.
-    curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS,
-                     static_cast<long>(std::max<std::int64_t>(left.count(), 1)));
-    return curl_easy_perform(handle_);
+    pastDeadline_ = false;
+    // libcurl's own time-out of a request would count from its start in whole milliseconds
+    // rounded either way, by a clock of its own, and might end the request a little before
+    // the deadline, under a text that does not name the limit: the deadline is kept here.
+    if (const CURLMcode added = curl_multi_add_handle(multi_, handle_))
+        return FromMultiCode(added);
+    CURLcode code = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (const CURLMcode performed = curl_multi_perform(multi_, &running)) {
+            code = FromMultiCode(performed);
+            break;
+        }
+        if (running == 0) {
+            code = CURLE_FAILED_INIT; // unless libcurl tells how the request ended
+            int queued = 0;
+            while (const CURLMsg* message = curl_multi_info_read(multi_, &queued))
+                if (message->msg == CURLMSG_DONE && message->easy_handle == handle_)
+                    code = message->data.result;
+            break;
+        }
+        const auto left = deadline_ - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            pastDeadline_ = true;
+            code = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        // Woken no later than the deadline, nor than a second from now, which the cancel
+        // check needs; libcurl wakes sooner for its own timers and the sockets.
+        const auto wait = std::min<std::chrono::milliseconds::rep>(
+            std::chrono::ceil<std::chrono::milliseconds>(left).count(), 1000);
+        if (const CURLMcode polled =
+                curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait), nullptr)) {
+            code = FromMultiCode(polled);
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi_, handle_);
+    return code;
 }
 
 bool TCurlTransfer::Restart() {
@@ -61,9 +108,10 @@ std::string TCurlTransfer::ErrorText(CURLcode code) const {
     if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED)
         return "The transfer was stopped: the file is larger than " +
                FormatByteSize(maxFileBytes_) + ", the most a log file may hold.";
-    // libcurl's time-out of the request is past the deadline, its other time-outs (the
-    // stall rule, a connection, an FTP reply) before it.
-    if (code == CURLE_OPERATION_TIMEDOUT && std::chrono::steady_clock::now() >= deadline_)
+    // A time-out of libcurl's own (the stall rule, a connection, an FTP reply, the server's
+    // data connection) that came once the deadline had passed is the deadline's too.
+    const bool timedOut = code == CURLE_OPERATION_TIMEDOUT || code == CURLE_FTP_ACCEPT_TIMEOUT;
+    if (pastDeadline_ || (timedOut && std::chrono::steady_clock::now() >= deadline_))
         return "The transfer was stopped: it took longer than " + std::to_string(totalSeconds_) +
                (totalSeconds_ == 1 ? " second" : " seconds") + ", the longest a download may take.";
     return errorBuffer_[0] != '\0' && !staleErrorText_ ? errorBuffer_ : curl_easy_strerror(code);

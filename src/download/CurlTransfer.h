@@ -27,7 +27,8 @@ class TCurlTransfer {
 
     CURL* Handle() const { return handle_; }
     // Runs the request the handle is set up for. The limits' TotalSeconds count from the
-    // object's creation, over all its requests together.
+    // object's creation, over all its requests together; at that deadline the request is
+    // stopped with CURLE_OPERATION_TIMEDOUT.
     CURLcode Perform();
     // Empties the file for the answer of a next request; false when it cannot be emptied.
     bool Restart();
@@ -43,6 +44,9 @@ class TCurlTransfer {
     // Notes a text in the error buffer as stale once the server's lines or data go on.
     void NoteProgress();
 
+    // The multi handle runs the requests, so that the deadline is kept here, by this
+    // clock, not by libcurl's timer; its connections last from one request to the next.
+    CURLM* multi_;
     CURL* handle_;
     const TTransferEvents& events_;
     std::function<bool(std::string_view)> onLine_;
@@ -55,6 +59,7 @@ class TCurlTransfer {
     std::int64_t maxFileBytes_;
     std::int32_t totalSeconds_;
     std::chrono::steady_clock::time_point deadline_;
+    bool pastDeadline_ = false; // Perform stopped the request at the deadline
     std::int64_t written_ = 0;
     bool tooLarge_ = false;
     curl_off_t lastReceived_ = 0;

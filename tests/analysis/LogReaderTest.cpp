@@ -154,6 +154,39 @@ TEST(AnalyseLogFileTest, AFileThatStopsIsSummedUpAndItsProgressEndsWhereItStoppe
 }
 
 // A file none of whose lines is in a known format (here a comma-separated log) is not passed
+
+// Read in chunks on many threads, the progress rises chunk by chunk to the file's size,
+// also when chunks finish out of order and merge several at a time.
+TEST(AnalyseLogFileTest, TheProgressRisesByAChunkAtATime) {
+    TTempDir dir;
+    std::string text;
+    while (text.size() < 400000)
+        text += Lines({L1, L2, L3});
+    const std::string path = dir.Write("access.log", text);
+    constexpr std::size_t chunkBytes = 4096;
+    for (int round = 0; round < 20; ++round) {
+        TAnalysisStruct info;
+        TDetailTables tables;
+        TReadOptions options;
+        options.Tables = &tables;
+        options.Threads = 8;
+        options.ChunkBytes = chunkBytes;
+        std::vector<std::uint64_t> shown;
+        options.Progress = [&](std::uint64_t done, std::uint64_t total) {
+            EXPECT_EQ(total, text.size());
+            shown.push_back(done);
+        };
+        AnalyseLogFile(info, path, options);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), text.size());
+        std::uint64_t before = 0;
+        for (const std::uint64_t done : shown) {
+            ASSERT_GE(done, before);
+            ASSERT_LE(done - before, chunkBytes) << "round " << round << ", after " << before;
+            before = done;
+        }
+    }
+}
 // off as read: it ends with a message, whatever the reading.
 TEST(AnalyseLogFileTest, AFileWithNoLineInAKnownFormatSaysSo) {
     TTempDir dir;

@@ -94,6 +94,29 @@ TEST(HostileDownloadTest, AWebServerThatStallsAfterItsHeaders) {
     EXPECT_TRUE(IsEmpty(temp));
 }
 
+// The stall rule and the time limit both end this transfer after a second, the stall rule
+// never before the limit: the limit names the cause, whichever of them comes first, every
+// time.
+TEST(HostileDownloadTest, AStallAsLongAsTheTimeLimitIsToldAsTheTimeLimit) {
+    const TTestServer server("hostile_servers.py", {"http"});
+    for (int round = 0; round < 3; ++round) {
+        TTempDir temp;
+        THttpRequest request;
+        request.Address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/silent";
+        request.Folder = temp.Path().string();
+        request.Limits.StallSeconds = 1;
+        request.Limits.TotalSeconds = 1;
+        TEnd end;
+        const TTransferOutcome outcome = HttpGet(request, Recording(end));
+        EXPECT_EQ(outcome.End, TTransferEnd::Error);
+        EXPECT_EQ(outcome.Text, "The transfer was stopped: it took longer than 1 second, the "
+                                "longest a download may take.")
+            << "round " << round;
+        EXPECT_EQ(end.Ends, 1);
+        EXPECT_TRUE(IsEmpty(temp));
+    }
+}
+
 // An anonymous request for ROOT/access.log of the server into the folder.
 TFtpRequest AnonymousRequest(const TTestServer& server, const TTempDir& downloads) {
     TFtpRequest request;
