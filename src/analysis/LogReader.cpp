@@ -587,7 +587,7 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
         // Line by line and in chunks give the same tables within the budget, and past it
         // tables that depend on the text alone: a file is read the one way or the other
         // whatever the number of workers.
-        if (reading && (small || (threads == 1 && options.Tables == nullptr)))
+        if (reading && small)
             ReadLineByLine(info, *source, path, options.Tables, result, end);
         else if (reading)
             ReadInChunks(info, *source, path, options, threads, result, end);
