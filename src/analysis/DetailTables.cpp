@@ -16,9 +16,6 @@ namespace {
 constexpr std::int64_t SecondsPerDay = 86400;
 // Hits of visits gathered before they go to the table.
 constexpr std::size_t VisitBatch = 4096;
-// Distinct agents, and their bytes, gathered before they go to the tables.
-constexpr std::size_t AgentBatch = 4096;
-constexpr std::size_t AgentBatchBytes = std::size_t{1} << 20;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     const std::int64_t q = a / b;
@@ -306,34 +303,15 @@ void TDetailCollector::Defer(TDeferred& deferred, TTrafficTable& table, std::str
     table.Prefetch(deferred.Hash);
 }
 
-void TDetailCollector::CountAgent(std::string_view agent) {
-    if (agent.size() > WrittenKeyBytes) {
-        // A flood of bytes: classified whole, at once, and counted under its held key.
-        tables_.Agents.Add(HeldKey(agent, heldKey_), {1, 0, 0});
-        AddFamily(tables_, ClassifyAgent(agent), {1, 0, 0});
-        return;
-    }
-    const std::size_t agents = agents_.size();
-    agents_.Add(agent, {1, 0, 0});
-    if (agents_.size() != agents)
-        agentBytes_ += agent.size();
-    if (agents_.size() == AgentBatch || agentBytes_ > AgentBatchBytes)
-        AddAgents();
-}
-
-void TDetailCollector::AddAgents() {
-    agents_.ForEach([&](std::string_view agent, const TTraffic& traffic) {
-        tables_.Agents.Add(agent, traffic);
-        AddFamily(tables_, ClassifyAgent(agent), traffic);
+void AddAgentFamilies(TDetailTables& tables) {
+    tables.Agents.ForEach([&](std::string_view agent, const TTraffic& traffic) {
+        AddFamily(tables, ClassifyAgent(HeldText(agent)), traffic);
     });
-    agents_.Clear();
-    agentBytes_ = 0;
 }
 
 void TDetailCollector::Flush() {
     for (TDeferred* deferred : {&host_, &path_, &notFound_, &referrer_})
         Apply(*deferred);
-    AddAgents();
     if (!holdsBack_)
         hits_.MoveTo(tables_.Visits, visitGap_);
 }
@@ -356,7 +334,7 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split)
     if (!quoted.Referrer.empty())
         Defer(referrer_, tables_.Referrers, HeldKey(quoted.Referrer, heldKey_), {1, 0, 0});
     if (!quoted.Agent.empty())
-        CountAgent(quoted.Agent);
+        tables_.Agents.Add(HeldKey(quoted.Agent, heldKey_), {1, 0, 0});
 
     const TFileKind kind = CountTransfer(info, line, values);
     const std::int64_t page = kind == TFileKind::Page;
@@ -385,7 +363,13 @@ void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLo
     split.VirtualHost = details.VirtualHost;
     split.Rest = details.Rest;
     split.Named = details.Named;
-    TDetailCollector(tables).CountLine(info, split);
+    TDetailTables gathered;
+    TVisitHits hits;
+    TDetailCollector(gathered, &hits).CountLine(info, split);
+    AddAgentFamilies(gathered);
+    const std::int64_t gap = VisitGapSeconds(info.SessionMinutes);
+    tables.Merge(gathered, gap);
+    hits.MoveTo(tables.Visits, gap);
 }
 
 std::string_view HeldKey(std::string_view key, std::string& scratch) {
@@ -410,10 +394,12 @@ std::uint64_t KeyBytes(std::string_view held) {
     return length;
 }
 
+std::string_view HeldText(std::string_view held) {
+    return held.size() <= WrittenKeyBytes ? held : held.substr(0, held.size() - HeldKeyTail);
+}
+
 std::string WrittenKey(std::string_view held) {
-    return held.size() <= WrittenKeyBytes
-               ? std::string(held)
-               : std::string(held.substr(0, held.size() - HeldKeyTail)) + "...";
+    return held.size() <= WrittenKeyBytes ? std::string(held) : std::string(HeldText(held)) + "...";
 }
 
 std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,

@@ -73,12 +73,16 @@ struct TAgentFamily {
     std::string_view Robot;
 };
 TAgentFamily ClassifyAgent(std::string_view agent);
+// Adds to the family tables of `tables`, gathered over some lines alone, the families of
+// their agents, each classified once: most lines share their agent with many others.
+void AddAgentFamilies(TDetailTables& tables);
 
 // The path of a request without its method, protocol and query ("GET/a/b.gif?x=1HTTP/1.0"
 // gives "/a/b.gif"); the request as it is when it does not have that shape.
 std::string_view RequestPath(std::string_view request);
 
-// Counts lines and gathers them into the tables. The hits of visits go to the tables' visits a
+// Counts lines and gathers them into the tables, but for the families of their agents
+// (AddAgentFamilies). The hits of visits go to the tables' visits a
 // batch at a time, or, when the collector is given `heldBack`, there, for its owner to add. The
 // updates of the tables that grow with the log (hosts, paths, referrers), where a look-up would
 // mostly wait on memory, are held back by one line, after their slots were asked into the cache;
@@ -96,6 +100,7 @@ class TDetailCollector {
     // throws before anything of it counts.
     void CountLine(TAnalysisStruct& info, const TSplitLine& line);
     void Flush();
+    TDetailTables& Tables() { return tables_; }
 
   private:
     struct TDeferred {
@@ -109,16 +114,8 @@ class TDetailCollector {
     static void Defer(TDeferred& deferred, TTrafficTable& table, std::string_view key,
                       const TTraffic& delta);
     static void Apply(TDeferred& deferred);
-    // Adds one hit of `agent` to the agents and its families.
-    void CountAgent(std::string_view agent);
-    // Adds the agents gathered since the last time, each classified once.
-    void AddAgents();
 
     TDetailTables& tables_;
-    // The agents of the lines since AddAgents, with their hits: most lines share their agent
-    // with many others, and the families need each agent looked at once, not each hit.
-    TTrafficTable agents_;
-    std::size_t agentBytes_ = 0; // of the agents in agents_
     std::string heldKey_;
     TVisitHits ownHits_;
     TVisitHits& hits_;
@@ -132,7 +129,7 @@ class TDetailCollector {
     TDeferred referrer_;
 };
 
-// One line through a collector of its own.
+// One line through a collector of its own, its agent's family with it.
 void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineView& line,
                          const TLineDetails& details);
 
@@ -144,6 +141,8 @@ void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLo
 std::string_view HeldKey(std::string_view key, std::string& scratch);
 // The length of the key that `held` stands for.
 std::uint64_t KeyBytes(std::string_view held);
+// The bytes of the key that `held` holds: a held key's cut.
+std::string_view HeldText(std::string_view held);
 // A key as the report data, the JSON and the CSV files write it: a held key as its cut
 // followed by "...".
 std::string WrittenKey(std::string_view held);

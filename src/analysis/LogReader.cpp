@@ -55,16 +55,24 @@ std::string LeftOutMessage(const std::string& path, const TFileAnalysis& analysi
 
 namespace {
 
-// Counts one line of a file, with or without the detail tables (the hits of their visits
-// held back in `heldBack` when given); a line whose time or bytes cannot be read goes to the
-// left-out lines instead.
+// Counts one line of a file, with or without the detail tables (gathered over these lines
+// alone, the hits of their visits held back in `heldBack`); a line whose time or bytes cannot
+// be read goes to the left-out lines instead.
 class TLineCounter {
   public:
     TLineCounter(TAnalysisStruct& info, TDetailTables* tables, TLeftOutLines& leftOut,
-                 TVisitHits* heldBack = nullptr)
+                 TVisitHits& heldBack)
         : info_(info), leftOut_(leftOut) {
         if (tables != nullptr)
-            collector_.emplace(*tables, heldBack);
+            collector_.emplace(*tables, &heldBack);
+    }
+
+    // The tables are whole, the families of their agents in them.
+    void Finish() {
+        if (collector_) {
+            collector_->Flush();
+            AddAgentFamilies(collector_->Tables());
+        }
     }
 
     // `number`: the line's number in the text counted.
@@ -96,11 +104,27 @@ struct TReadEnd {
     bool EndMark = false;    // at a byte 26
 };
 
-// Reads from `end.Point`, where the source stands.
+// Folds tables gathered over some lines alone, with the hits of their visits, into the run's,
+// after every line gathered there before.
+void FoldGathered(TDetailTables& run, const TDetailTables& gathered, TVisitHits& hits,
+                  std::int64_t visitGap) {
+    run.Merge(gathered, visitGap);
+    hits.MoveTo(run.Visits, visitGap);
+}
+
+// Reads from `end.Point`, where the source stands; the tables are gathered apart and folded
+// into `tables` at the end, as a chunk's are.
 void ReadLineByLine(TAnalysisStruct& info, TLogSource& source, const std::string& path,
                     TDetailTables* tables, TFileAnalysis& result, TReadEnd& end) {
     TTextLineReader reader(source, path);
-    TLineCounter counter(info, tables, result.LeftOut);
+    TDetailTables gathered;
+    TVisitHits hits;
+    TLineCounter counter(info, tables != nullptr ? &gathered : nullptr, result.LeftOut, hits);
+    const auto fold = [&] {
+        counter.Finish();
+        if (tables != nullptr)
+            FoldGathered(*tables, gathered, hits, VisitGapSeconds(info.SessionMinutes));
+    };
     const std::uint64_t lineBreaksBefore = end.Point.LineBreaks;
     TLogFormat format = end.Point.Format;
     const auto reached = [&] {
@@ -119,9 +143,11 @@ void ReadLineByLine(TAnalysisStruct& info, TLogSource& source, const std::string
         }
     } catch (const std::runtime_error&) {
         reached();
+        fold();
         throw;
     }
     reached();
+    fold();
     end.Taken = source.BytesTaken();
 }
 
@@ -190,7 +216,7 @@ void CountChunk(const TChunk& chunk, const std::string& path, bool withTables,
                 TChunkResult& result) {
     const std::string_view text(chunk.Text.data(), chunk.Text.size());
     TLineCounter counter(result.Counted.Info, withTables ? &result.Tables : nullptr,
-                         result.Counted.LeftOut, &result.Hits);
+                         result.Counted.LeftOut, result.Hits);
     TLogFormat& format = result.Format;
     format = chunk.Format;
     std::string scratch;
@@ -217,6 +243,7 @@ void CountChunk(const TChunk& chunk, const std::string& path, bool withTables,
         if (FollowLogFormat(line, format))
             counter.Count(line, format, result.LineBreaks + 1);
     }
+    counter.Finish();
     result.Scanned = pos;
 }
 
@@ -361,7 +388,7 @@ void BoundAllocatorRetention() {
 #if defined(__GLIBC__)
     static std::once_flag once;
     std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 256 << 10);
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
         mallopt(M_ARENA_MAX, 4);
     });
 #endif
@@ -465,8 +492,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
                     work = std::move(toFold.front());
                     toFold.pop_front();
                 }
-                tables->Merge(work->Result.Tables, visitGap);
-                work->Result.Hits.MoveTo(tables->Visits, visitGap);
+                FoldGathered(*tables, work->Result.Tables, work->Result.Hits, visitGap);
                 std::lock_guard lock(mutex);
                 recycle(std::move(work));
             }

@@ -448,7 +448,9 @@ void TTrafficTable::Thin() {
 void TTrafficTable::Merge(const TTrafficTable& other) {
     const std::int64_t added = addedHits_ + other.addedHits_;
     TakeBounds(other);
-    other.ForEach([&](std::string_view key, const TTraffic& traffic) { Add(key, traffic); });
+    other.ForEachAhead(*this, [&](std::string_view key, std::uint64_t hash, const TTraffic& traffic) {
+        Add(key, hash, traffic);
+    });
     addedHits_ = added;
 }
 

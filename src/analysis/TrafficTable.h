@@ -240,6 +240,19 @@ template <typename TValue> class TKeyTable {
         for (const std::size_t index : used_)
             visit(KeyOf(slots_[index]), slots_[index].Value);
     }
+    // Goes through the entries as ForEach does, telling each its hash as well, and asks the
+    // slots of `into` where entries a few places on will be looked up into the cache: adding
+    // the entries to a large table then seldom waits on memory.
+    template <typename TOther, typename Visit>
+    void ForEachAhead(const TKeyTable<TOther>& into, Visit&& visit) const {
+        constexpr std::size_t ahead = 8;
+        for (std::size_t i = 0; i < used_.size(); ++i) {
+            if (i + ahead < used_.size())
+                into.Prefetch(slots_[used_[i + ahead]].Hash);
+            const TSlot& slot = slots_[used_[i]];
+            visit(KeyOf(slot), slot.Hash, slot.Value);
+        }
+    }
     template <typename Visit> void ForEachValue(Visit&& visit) {
         for (const std::size_t index : used_)
             visit(slots_[index].Value);

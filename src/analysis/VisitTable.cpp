@@ -508,9 +508,9 @@ void TVisitTable::Close(std::int64_t margin) {
     closed_.PerHost.resize(hosts_.size(), 0);
     TDataWriter out;
     TDayCounter days(closed_.Days);
-    // A host's records in time order: those that ended before `before` come first.
+    // A host's records in time order: those that ended before `before` come first. The open
+    // ones take the room they need, not that of every record.
     TPlainArray<TRecord> open;
-    open.Reserve(records_.size());
     for (std::uint32_t host = 0; host < entries.size(); ++host) {
         std::uint32_t at = start[host];
         while (at < start[host + 1] && records_[order[at]].Visit.Last < before)

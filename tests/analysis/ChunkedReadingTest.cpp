@@ -1,5 +1,5 @@
-// Reading a file in chunks on several threads must give what reading it line by line gives:
-// every figure, every table, the file's tag, the lines left out and the message of the
+// Reading a file in chunks, at any number of workers, must give what reading it line by line
+// gives: every figure, every table, the file's tag, the lines left out and the message of the
 // error that stops it.
 
 #include "analysis/DetailTables.h"
@@ -8,6 +8,7 @@
 #include "core/DateTime.h"
 #include "core/TextLineReader.h"
 #include "support/TestFiles.h"
+#include "support/WorkerCounts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-// `choices`: the run's time shift and report range.
+// `choices`: the run's time shift and report range. A file of one chunk or less is read line
+// by line.
 std::string Outcome(const std::string& path, unsigned threads, std::size_t chunkBytes,
                     const TAnalysisStruct& choices = {}) {
     TAnalysisStruct info = choices;
@@ -87,6 +89,19 @@ std::string RandomLine(std::mt19937& random) {
     }
 }
 
+// Reads `path` in chunks of a few sizes, each at a worker count that changes from round to
+// round, so that the rounds together meet every count.
+void ExpectEveryChunkingAgrees(const std::string& path, int round, const TAnalysisStruct& choices,
+                               const std::string& expected, const std::string& text) {
+    const std::size_t chunks[] = {16, 100, 777};
+    for (std::size_t at = 0; at < std::size(chunks); ++at) {
+        const unsigned threads = WorkerCounts[(round + at) % std::size(WorkerCounts)];
+        ASSERT_EQ(Outcome(path, threads, chunks[at], choices), expected)
+            << "round " << round << " chunk " << chunks[at] << " workers " << threads << "\n"
+            << text;
+    }
+}
+
 TEST(ChunkedReadingTest, AgreesWithLineByLineOnRandomLogs) {
     TTempDir dir;
     std::mt19937 random(20261215);
@@ -121,10 +136,9 @@ TEST(ChunkedReadingTest, AgreesWithLineByLineOnRandomLogs) {
                 TTimeRange{from, from + static_cast<std::int64_t>(random() % 30) * 86400};
         }
         const std::string expected = Outcome(path, 1, 1 << 20, choices);
-        for (const std::size_t chunk : {std::size_t{16}, std::size_t{100}, std::size_t{777}})
-            ASSERT_EQ(Outcome(path, 3, chunk, choices), expected)
-                << "round " << round << " chunk " << chunk << "\n"
-                << text;
+        ExpectEveryChunkingAgrees(path, round, choices, expected, text);
+        if (HasFatalFailure())
+            return;
     }
 }
 
@@ -216,10 +230,9 @@ TEST(ChunkedReadingTest, AgreesWithLineByLineOnEveryShape) {
         TAnalysisStruct choices;
         choices.SessionMinutes = 30;
         const std::string expected = Outcome(path, 1, 1 << 20, choices);
-        for (const std::size_t chunk : {std::size_t{16}, std::size_t{100}, std::size_t{777}})
-            ASSERT_EQ(Outcome(path, 3, chunk, choices), expected)
-                << "round " << round << " chunk " << chunk << "\n"
-                << text;
+        ExpectEveryChunkingAgrees(path, round, choices, expected, text);
+        if (HasFatalFailure())
+            return;
     }
 }
 
@@ -228,7 +241,10 @@ TEST(ChunkedReadingTest, AgreesOnTheRealLogs) {
         const std::string path = RealLog(name);
         TAnalysisStruct choices;
         choices.SessionMinutes = 30;
-        EXPECT_EQ(Outcome(path, 2, 64 << 10, choices), Outcome(path, 1, 1 << 20, choices)) << name;
+        const std::string lineByLine = Outcome(path, 1, 1 << 20, choices);
+        for (const unsigned threads : WorkerCounts)
+            EXPECT_EQ(Outcome(path, threads, 64 << 10, choices), lineByLine)
+                << name << " " << threads << " workers";
     }
 }
 

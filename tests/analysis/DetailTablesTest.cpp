@@ -113,13 +113,15 @@ TEST(DetailTablesTest, TopEntriesAreExactWithManyDistinctKeys) {
 }
 
 // A key of a flood of bytes is held and written cut, never inside a UTF-8 letter, with its
-// length; floods that differ only past the cut stay apart, and the families of an agent come
-// from the whole of it. A key of the longest written length stays whole.
+// length; floods that differ only past the cut stay apart, and an agent's family is that of
+// the agent as held. A key of the longest written length stays whole.
 TEST(DetailTablesTest, KeysPastTheWrittenLengthAreHeldCut) {
     std::string flood = "x";
     for (std::size_t i = 0; i < WrittenKeyBytes; ++i)
         flood += "\xC3\xA9"; // e acute: a cut at the limit would fall inside one
     const std::string whole(WrittenKeyBytes, 'a');
+    const std::string firefox = "Firefox/1 " + flood;
+    const std::string robot = "Googlebot " + flood + " and past the cut, Firefox/2";
     const auto line = [](const std::string& path, const std::string& agent) {
         return "h - - [10/Oct/2000:13:55:36 -0700] \"GET " + path + " HTTP/1.0\" 200 5 \"-\" \"" +
                agent + "\"\n";
@@ -127,12 +129,12 @@ TEST(DetailTablesTest, KeysPastTheWrittenLengthAreHeldCut) {
     TTempDir dir;
     TRun run;
     AnalyseInto(run, dir, "flood.log",
-                line("/" + flood, flood + " Firefox/1") + line("/" + flood, flood + " Firefox/1") +
-                    line("/" + flood + "2", flood + " Googlebot") + line("/a", whole));
+                line("/" + flood, firefox) + line("/" + flood, firefox) +
+                    line("/" + flood + "2", robot) + line("/a", whole));
     const TTrafficTable& agents = run.Tables.Agents;
     ASSERT_EQ(agents.size(), 3u);
     EXPECT_EQ(run.Tables.Paths[static_cast<int>(TFileKind::Other)].size(), 3u);
-    EXPECT_EQ(Hits(run.Tables.Browsers, "Firefox"), 2) << "classified by the whole agent";
+    EXPECT_EQ(Hits(run.Tables.Browsers, "Firefox"), 2);
     EXPECT_EQ(Hits(run.Tables.Robots, "Googlebot"), 1);
     agents.ForEach([](std::string_view key, const TTraffic&) {
         EXPECT_LE(key.size(), WrittenKeyBytes + HeldKeyTail);
@@ -140,13 +142,13 @@ TEST(DetailTablesTest, KeysPastTheWrittenLengthAreHeldCut) {
     std::string json;
     AppendDetailsJson(json, run.Tables);
     std::string scratch;
-    const std::string held(HeldKey(flood + " Firefox/1", scratch));
+    const std::string held(HeldKey(firefox, scratch));
     const std::string cut = WrittenKey(held);
     EXPECT_EQ(cut.size(), WrittenKeyBytes - 1 + 3) << "cut before the letter the limit splits";
     EXPECT_TRUE(cut.ends_with("\xC3\xA9..."));
-    EXPECT_EQ(KeyBytes(held), flood.size() + 10);
-    EXPECT_NE(json.find("{\"key\": \"" + cut +
-                        "\", \"keyBytes\": " + std::to_string(flood.size() + 10) + ", \"hits\": 2"),
+    EXPECT_EQ(KeyBytes(held), firefox.size());
+    EXPECT_NE(json.find("{\"key\": \"" + cut + "\", \"keyBytes\": " +
+                        std::to_string(firefox.size()) + ", \"hits\": 2"),
               std::string::npos);
     EXPECT_NE(json.find("{\"key\": \"" + whole + "\", \"hits\": 1"), std::string::npos);
     EXPECT_EQ(json.find(flood), std::string::npos);

@@ -1,5 +1,6 @@
 // The memory budget of a run's tables: within it every table is exact and the output the
-// same as without one; past it, the tables keep estimates within the bounds they state.
+// same as without one; past it, the tables keep estimates within the bounds they state. Either
+// way the output is the same at every number of workers.
 
 #include "analysis/DetailTables.h"
 #include "analysis/LogReader.h"
@@ -7,6 +8,7 @@
 #include "run/AnalysisRun.h"
 #include "run/PartialResult.h"
 #include "support/TestFiles.h"
+#include "support/WorkerCounts.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +42,7 @@ void Read(TOutcome& outcome, const std::string& path, unsigned threads, TMemoryB
 
 TEST(MemoryBudgetTest, WithinTheBudgetTheOutputIsTheSame) {
     for (const char* name : {"elastic-apache_logs.log", "logparser-hackers-access.log"}) {
-        for (const unsigned threads : {1u, 2u}) {
+        for (const unsigned threads : WorkerCounts) {
             TOutcome unlimited;
             Read(unlimited, RealLog(name), threads, nullptr);
             TMemoryBudget budget(64 << 20);
@@ -97,6 +99,10 @@ void ExpectWithinBounds(const TOutcome& outcome, const TAnalysisStruct& exact,
         std::abs(static_cast<double>(hosts.Distinct() - distinct)) / static_cast<double>(distinct);
     EXPECT_GT(hosts.DistinctError(), 0.0);
     EXPECT_LE(error, SampleSlack * hosts.DistinctError()) << hosts.Distinct();
+    // The estimates stay within the exact figures that bound them.
+    EXPECT_LE(outcome.Info.TotalVisits, exact.TotalHits);
+    EXPECT_LE(outcome.Info.TotalHosts, outcome.Info.TotalVisits);
+    EXPECT_LE(hosts.Distinct(), hosts.AddedHits());
     // The visits come from a sample of the hosts: each host made one visit.
     ASSERT_TRUE(outcome.Tables.Visits.Estimated());
     EXPECT_GT(outcome.Info.VisitsError, 0.0);
@@ -107,9 +113,10 @@ void ExpectWithinBounds(const TOutcome& outcome, const TAnalysisStruct& exact,
                   SampleSlack * outcome.Info.VisitsError)
             << figure;
     // The one day's visits, within the bound stated for them.
-    const auto days = outcome.Tables.Visits.VisitsPerDay();
+    const auto days = outcome.Tables.VisitsPerDay();
     ASSERT_EQ(days.size(), 1u);
     const std::int64_t dayVisits = days.begin()->second;
+    EXPECT_LE(dayVisits, outcome.Tables.Days.begin()->second.Hits);
     EXPECT_LE(std::abs(dayVisits - distinct),
               SampleSlack * static_cast<double>(outcome.Tables.Visits.ErrorBound(dayVisits)));
     EXPECT_NE(outcome.Json.find("\"visitsError\": "), std::string::npos);
@@ -121,13 +128,17 @@ TEST(MemoryBudgetTest, PastTheBudgetTheEstimatesKeepTheirBounds) {
     const std::string path = dir.Write("flood.log", FloodWithHeavyHosts(heavy));
     TOutcome exact;
     Read(exact, path, 1, nullptr);
-    for (const unsigned threads : {1u, 2u}) {
-        SCOPED_TRACE(threads == 1 ? "line by line" : "in chunks");
+    std::string first;
+    for (const unsigned threads : WorkerCounts) {
+        SCOPED_TRACE(std::to_string(threads) + " workers");
         TMemoryBudget budget(1 << 20);
         TOutcome outcome;
         Read(outcome, path, threads, &budget);
         ExpectWithinBounds(outcome, exact.Info, heavy);
         EXPECT_LE(budget.Used(), budget.Limit() + (64 << 10)) << "a table's first slots";
+        if (first.empty())
+            first = outcome.Json;
+        EXPECT_EQ(outcome.Json, first) << "the same estimates as with one worker";
     }
 }
 

@@ -311,4 +311,35 @@ TEST(ClosedVisitsTest, ClosingVisitsChangesNoFigure) {
     EXPECT_EQ(VisitFigures(loaded, hosts), VisitFigures(plain, hosts));
 }
 
+// A long log in time order: the hits added a batch at a time close the visits a day old as
+// they become many, so that the table holds its hosts and their open visits; every figure is
+// that of a table that kept every visit, also after a hit from long before takes them back.
+TEST(ClosedVisitsTest, ALongLogClosesItsOldVisitsAsItGoes) {
+    constexpr int hosts = 50;
+    constexpr std::int64_t gap = 1800;
+    TMemoryBudget plainBudget(std::size_t{1} << 30), closingBudget(std::size_t{1} << 30);
+    TVisitTable plain, closing;
+    plain.SetBudget(&plainBudget);
+    closing.SetBudget(&closingBudget);
+    TVisitHits batch;
+    std::int64_t now = 3'900'000'000;
+    for (int hour = 0; hour < 26000; ++hour, now += 3600)
+        for (int host = 0; host < hosts; ++host) {
+            const std::string name = "h" + std::to_string(host);
+            plain.Add(name, KeyHash(name), now + host, gap);
+            batch.Add(name, KeyHash(name), now + host);
+            if (batch.size() == 4096)
+                batch.MoveTo(closing, gap);
+        }
+    batch.MoveTo(closing, gap);
+    const std::string expected = VisitFigures(plain, hosts);
+    EXPECT_EQ(VisitFigures(closing, hosts), expected);
+    EXPECT_LT(closingBudget.Used() * 2, plainBudget.Used())
+        << closingBudget.Used() << " of " << plainBudget.Used();
+    plain.Add("h7", KeyHash("h7"), 3'900'000'000 + 1, gap);
+    batch.Add("h7", KeyHash("h7"), 3'900'000'000 + 1);
+    batch.MoveTo(closing, gap);
+    EXPECT_EQ(VisitFigures(closing, hosts), VisitFigures(plain, hosts));
+}
+
 } // namespace

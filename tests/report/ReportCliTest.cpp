@@ -3,6 +3,7 @@
 
 #include "support/RunProgram.h"
 #include "support/TestFiles.h"
+#include "support/WorkerCounts.h"
 
 #include <gtest/gtest.h>
 
@@ -121,9 +122,11 @@ TEST_F(ReportCliTest, PastTheMemoryBudgetEveryEstimateIsMarked) {
     EXPECT_EQ(header(elsewhere_.Path() / "summary.csv"),
               "\xEF\xBB\xBFname,number,shown,relativeError");
     EXPECT_NE(summary.find("\r\nTOTAL_HITS,60000,60000,\r\n"), std::string::npos) << summary;
-    EXPECT_TRUE(
-        std::regex_search(summary, std::regex("\r\nTOTAL_VISITORS,[0-9]+,[0-9]+,0\\.[0-9]+\r\n")))
+    std::smatch visits;
+    ASSERT_TRUE(std::regex_search(summary, visits,
+                                  std::regex("\r\nTOTAL_VISITORS,([0-9]+),[0-9]+,0\\.[0-9]+\r\n")))
         << summary;
+    EXPECT_LE(std::stoll(visits[1]), 60000) << "no more visits than hits";
     EXPECT_NE(summary.find("\r\ndistinct keys of hosts.csv,"), std::string::npos) << summary;
     EXPECT_NE(summary.find("\r\ndistinct keys of pages.csv,"), std::string::npos) << summary;
     EXPECT_EQ(header(elsewhere_.Path() / "hosts.csv"),
@@ -132,6 +135,17 @@ TEST_F(ReportCliTest, PastTheMemoryBudgetEveryEstimateIsMarked) {
               "\xEF\xBB\xBF"
               "date,hits,pageViews,bytes,visits,visitsError");
     EXPECT_EQ(header(elsewhere_.Path() / "statuses.csv"), "\xEF\xBB\xBFkey,hits,pageViews,bytes");
+    // Every file the same at every number of workers.
+    for (const unsigned threads : WorkerCounts) {
+        TTempDir again;
+        const TProgramRun run = Run({"--memory", "1", "--threads", std::to_string(threads),
+                                     "--format", "csv", "--report", again.Path().string(), log});
+        EXPECT_EQ(run.Status, 0) << run.Output;
+        for (const auto& file : fs::directory_iterator(elsewhere_.Path()))
+            EXPECT_EQ(ReadWholeFile(again.Path() / file.path().filename()),
+                      ReadWholeFile(file.path()))
+                << file.path().filename() << " at " << threads << " workers";
+    }
 
     TTempDir within;
     const TProgramRun exact = Run({"--format", "csv", "--report", within.Path().string(), log});
