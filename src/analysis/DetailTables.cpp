@@ -56,14 +56,6 @@ void WriteTraffic(TJsonWriter& json, const TTraffic& traffic) {
     json.Key("bytes").Integer(traffic.Bytes);
 }
 
-// The traffic of each day and hour of `other` added to `into`.
-void AddDaysAndHours(TDetailTables& into, const TDetailTables& other) {
-    for (const auto& [day, traffic] : other.Days)
-        into.Days[day] += traffic;
-    for (std::size_t hour = 0; hour < into.Hours.size(); ++hour)
-        into.Hours[hour] += other.Hours[hour];
-}
-
 // `visits`, when given, adds each key's visits.
 void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& table,
                 const TVisitTable* visits = nullptr) {
@@ -132,7 +124,7 @@ void TDetailTables::SetBudget(TMemoryBudget* budget) {
 }
 
 void TDetailTables::Merge(const TDetailTables& other, std::int64_t visitGap) {
-    AddDaysAndHours(*this, other);
+    MergeDaysAndHours(other);
     const auto theirs = other.TrafficTables();
     const auto mine = TrafficTables();
     for (std::size_t table = 0; table < mine.size(); ++table)
@@ -179,13 +171,20 @@ void TDetailTables::Load(TDataReader& in) {
 }
 
 void TDetailTables::Absorb(TDetailTables&& other, std::int64_t visitGap) {
-    AddDaysAndHours(*this, other);
+    MergeDaysAndHours(other);
     const auto theirs = other.TrafficTables();
     const auto mine = TrafficTables();
     for (std::size_t table = 0; table < mine.size(); ++table)
         mine[table]->Absorb(std::move(*theirs[table]));
     Visits.Absorb(std::move(other.Visits), visitGap);
     other.Clear();
+}
+
+void TDetailTables::MergeDaysAndHours(const TDetailTables& other) {
+    for (const auto& [day, traffic] : other.Days)
+        Days[day] += traffic;
+    for (std::size_t hour = 0; hour < Hours.size(); ++hour)
+        Hours[hour] += other.Hours[hour];
 }
 
 std::map<std::int64_t, std::int64_t> TDetailTables::VisitsPerDay() const {

@@ -50,6 +50,8 @@ struct TDetailTables {
     // The same, taking the tables: each gives back its room in the budget before its entries
     // are added here, so that tables gathered apart never need the budget twice over.
     void Absorb(TDetailTables&& other, std::int64_t visitGap);
+    // Adds the traffic of each day and hour of `other`.
+    void MergeDaysAndHours(const TDetailTables& other);
     // The visits that began on each day, never more than the day's hits, which are exact
     // where the visits may come from a sample.
     std::map<std::int64_t, std::int64_t> VisitsPerDay() const;

@@ -10,10 +10,13 @@
 #include "core/Workers.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -104,12 +107,32 @@ struct TReadEnd {
     bool EndMark = false;    // at a byte 26
 };
 
-// Folds tables gathered over some lines alone, with the hits of their visits, into the run's,
-// after every line gathered there before.
+// The fold of tables gathered over some lines alone into the run's, after every line
+// gathered there before, in parts that touch tables of their own, so that they may run side
+// by side: the visits, then groups of the traffic tables (by their place in TrafficTables()).
+// The days and hours are not among them.
+constexpr std::size_t FoldParts = 5;
+constexpr std::array<std::size_t, 13> FoldPartOfTable = {4, 2, 2, 2, 2, 2, 1, 3, 4, 4, 4, 4, 4};
+
+void FoldPart(std::size_t part, TDetailTables& run, const TDetailTables& gathered, TVisitHits& hits,
+              std::int64_t visitGap) {
+    if (part == 0) {
+        hits.MoveTo(run.Visits, visitGap);
+        return;
+    }
+    const auto mine = run.TrafficTables();
+    const auto theirs = gathered.TrafficTables();
+    for (std::size_t table = 0; table < mine.size(); ++table)
+        if (FoldPartOfTable[table] == part)
+            mine[table]->Merge(*theirs[table]);
+}
+
+// The whole fold, its parts in their order.
 void FoldGathered(TDetailTables& run, const TDetailTables& gathered, TVisitHits& hits,
                   std::int64_t visitGap) {
-    run.Merge(gathered, visitGap);
-    hits.MoveTo(run.Visits, visitGap);
+    run.MergeDaysAndHours(gathered);
+    for (std::size_t part = 0; part < FoldParts; ++part)
+        FoldPart(part, run, gathered, hits, visitGap);
 }
 
 // Reads from `end.Point`, where the source stands; the tables are gathered apart and folded
@@ -200,7 +223,11 @@ struct TChunkResult {
     TAccumulator Counted;
     TDetailTables Tables; // the chunk's lines alone, with no budget: a chunk is small
     TVisitHits Hits;      // the hits of visits, in the order of the lines
-    TLogFormat Format;    // the file's format where the chunk ends
+    // For each table of Tables.TrafficTables(), its keys' bytes kept apart from the slots;
+    // the same for the hosts of the visits.
+    std::array<std::size_t, 13> KeyBytes{};
+    std::size_t HostBytes = 0;
+    TLogFormat Format; // the file's format where the chunk ends
     // An error of the file rather than of a line (a line too long, a read error): it stops
     // the file where it stands.
     std::optional<std::string> FileError;
@@ -245,6 +272,19 @@ void CountChunk(const TChunk& chunk, const std::string& path, bool withTables,
     }
     counter.Finish();
     result.Scanned = pos;
+    if (withTables) {
+        const auto tables = std::as_const(result.Tables).TrafficTables();
+        for (std::size_t table = 0; table < tables.size(); ++table) {
+            result.KeyBytes[table] = 0;
+            tables[table]->ForEach([&](std::string_view key, const TTraffic&) {
+                result.KeyBytes[table] += TTrafficTable::OutOfSlotBytes(key);
+            });
+        }
+        result.HostBytes = 0;
+        result.Tables.Hosts.ForEach([&](std::string_view host, const TTraffic&) {
+            result.HostBytes += TKeyTable<THostVisits>::OutOfSlotBytes(host);
+        });
+    }
 }
 
 // Merges one chunk after all earlier ones, whose line breaks numbered `lineOffset`; false
@@ -374,6 +414,68 @@ class TChunkSource {
     std::string scratch_;
 };
 
+// What the chunks whose folds may run side by side add to the run's tables at most. While the
+// budget has room for it, none of the folds is refused room, and what they give does not
+// depend on the order in which they take it; past that, a chunk is folded once every fold
+// before it is done, its parts in their order, so that the budget is spent the same way every
+// time. The bound counts from the tables as they stood when no fold ran.
+class TFoldBound {
+  public:
+    // Called while no fold runs.
+    void Restart(const TDetailTables& run) {
+        const auto tables = run.TrafficTables();
+        for (std::size_t table = 0; table < tables.size(); ++table)
+            states_[table] = tables[table]->GrowthState();
+        visits_ = run.Visits.GrowthState();
+        used_ = run.Budget() != nullptr ? run.Budget()->Used() : 0;
+        entries_ = {};
+        keyBytes_ = {};
+        hits_ = hosts_ = hostBytes_ = 0;
+        earliest_ = std::numeric_limits<std::int64_t>::max();
+    }
+
+    // Whether `chunk` may be folded side by side with the others taken since Restart; if so,
+    // it is counted with them.
+    bool Take(const TDetailTables& run, const TChunkResult& chunk) {
+        const TMemoryBudget* budget = run.Budget();
+        if (budget == nullptr)
+            return true;
+        const std::optional<std::size_t> visits = TVisitTable::GrowthBound(
+            visits_, hits_ + chunk.Hits.size(), hosts_ + chunk.Tables.Hosts.size(),
+            hostBytes_ + chunk.HostBytes, std::min(earliest_, chunk.Hits.Earliest()));
+        if (!visits)
+            return false;
+        std::size_t growth = *visits;
+        const auto theirs = chunk.Tables.TrafficTables();
+        for (std::size_t table = 0; table < states_.size(); ++table)
+            growth +=
+                TTrafficTable::GrowthBound(states_[table], entries_[table] + theirs[table]->size(),
+                                           keyBytes_[table] + chunk.KeyBytes[table]);
+        if (used_ + growth > budget->Limit())
+            return false;
+        for (std::size_t table = 0; table < states_.size(); ++table) {
+            entries_[table] += theirs[table]->size();
+            keyBytes_[table] += chunk.KeyBytes[table];
+        }
+        hits_ += chunk.Hits.size();
+        hosts_ += chunk.Tables.Hosts.size();
+        hostBytes_ += chunk.HostBytes;
+        earliest_ = std::min(earliest_, chunk.Hits.Earliest());
+        return true;
+    }
+
+  private:
+    std::array<TTrafficTable::TGrowthState, 13> states_{};
+    TVisitTable::TGrowthState visits_;
+    std::size_t used_ = 0;
+    std::array<std::size_t, 13> entries_{};
+    std::array<std::size_t, 13> keyBytes_{};
+    std::size_t hits_ = 0;
+    std::size_t hosts_ = 0;
+    std::size_t hostBytes_ = 0;
+    std::int64_t earliest_ = std::numeric_limits<std::int64_t>::max();
+};
+
 // The chunks read and not yet folded, and the bytes of their text, whatever the number of
 // workers: the memory of a reading does not grow with them, and no more workers start than
 // chunks may be held. A chunk may be as long as its longest line; while the chunks held have
@@ -417,15 +519,22 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         TChunk Chunk;
         TChunkResult Result;
         bool Done = false;
+        // Its fold: each part after the same part of the chunks before, side by side with the
+        // others (Apart), or all parts at once after every fold before.
+        bool Apart = false;
+        std::size_t PartsDone = 0;
     };
     std::mutex sourceMutex; // held while a chunk is read, so that chunks come in file order
     std::mutex mutex;       // guards the rest
     std::condition_variable roomMade;
     std::deque<std::unique_ptr<TWork>> window; // read or being read, not yet merged, in order
-    // Merged chunks whose tables and visits are still to be folded, in file order, by one
-    // thread at a time: the one that holds `foldTurn`.
+    // Merged chunks whose tables and visits are still to be folded, in file order; the first
+    // `admitted` of them may be folded, and part p of toFold[nextOfPart[p]] is the next to.
     std::deque<std::unique_ptr<TWork>> toFold;
-    std::mutex foldTurn;
+    std::size_t admitted = 0;
+    std::array<std::size_t, FoldParts> nextOfPart{};
+    std::array<bool, FoldParts> partBusy{};
+    TFoldBound bound;
     std::vector<std::unique_ptr<TWork>> spare;
     const std::int64_t visitGap = VisitGapSeconds(info.SessionMinutes);
     std::uint64_t lineBreaks = end.Point.LineBreaks; // of the text before the chunks merged
@@ -458,10 +567,13 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
             end.Point = {chunk.TextEnd - chunk.Text.size() + counted.Scanned, lineBreaks,
                          counted.Format};
             end.EndMark = counted.EndMark;
-            if (tables != nullptr)
+            if (tables != nullptr) {
+                tables->MergeDaysAndHours(counted.Tables);
+                work->PartsDone = 0;
                 toFold.push_back(std::move(work));
-            else
+            } else {
                 recycle(std::move(work));
+            }
             mergedAny = true;
             // Each chunk's end is shown, also when a chunk read late lets several merge at
             // once: the progress climbs through the file instead of leaping to its end.
@@ -471,30 +583,58 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         return mergedAny;
     };
 
-    // Folds the merged chunks, unless another thread is at it; called without the lock.
+    // Takes a part of a fold to do, or every part of one; called with the lock held.
+    constexpr std::size_t allParts = FoldParts;
+    const auto takePart = [&]() -> std::optional<std::pair<TWork*, std::size_t>> {
+        const bool idle = std::none_of(partBusy.begin(), partBusy.end(), std::identity());
+        while (admitted < toFold.size()) {
+            TWork& work = *toFold[admitted];
+            if (admitted == 0 && idle)
+                bound.Restart(*tables);
+            if (bound.Take(*tables, work.Result)) {
+                work.Apart = true;
+                ++admitted;
+                continue;
+            }
+            if (admitted != 0 || !idle)
+                break;
+            // No room for it even counting from the tables as they stand: alone, in order.
+            work.Apart = false;
+            ++admitted;
+            partBusy.fill(true);
+            return std::pair{&work, allParts};
+        }
+        for (std::size_t part = 0; part < FoldParts; ++part)
+            if (!partBusy[part] && nextOfPart[part] < admitted && toFold[nextOfPart[part]]->Apart) {
+                partBusy[part] = true;
+                return std::pair{toFold[nextOfPart[part]].get(), part};
+            }
+        return std::nullopt;
+    };
+    // Does the parts of folds there are to take; called without the lock.
     const auto foldMerged = [&] {
-        // A chunk queued while the thread at it was letting go of its turn is seen when it
-        // looks again, once it has let go: none stays behind.
-        const auto anyToFold = [&] {
-            std::lock_guard lock(mutex);
-            return !toFold.empty();
-        };
-        while (anyToFold()) {
-            std::unique_lock turn(foldTurn, std::try_to_lock);
-            if (!turn)
-                return;
-            for (;;) {
-                std::unique_ptr<TWork> work;
-                {
-                    std::lock_guard lock(mutex);
-                    if (toFold.empty())
-                        break;
-                    work = std::move(toFold.front());
-                    toFold.pop_front();
+        std::unique_lock lock(mutex);
+        while (const auto taken = takePart()) {
+            const auto [work, part] = *taken;
+            lock.unlock();
+            TChunkResult& chunk = work->Result;
+            for (std::size_t each = 0; each < FoldParts; ++each)
+                if (part == allParts || part == each)
+                    FoldPart(each, *tables, chunk.Tables, chunk.Hits, visitGap);
+            lock.lock();
+            for (std::size_t each = 0; each < FoldParts; ++each)
+                if (part == allParts || part == each) {
+                    partBusy[each] = false;
+                    ++nextOfPart[each];
+                    ++work->PartsDone;
                 }
-                FoldGathered(*tables, work->Result.Tables, work->Result.Hits, visitGap);
-                std::lock_guard lock(mutex);
-                recycle(std::move(work));
+            while (!toFold.empty() && toFold.front()->PartsDone == FoldParts) {
+                std::unique_ptr<TWork> done = std::move(toFold.front());
+                toFold.pop_front();
+                --admitted;
+                for (std::size_t& next : nextOfPart)
+                    --next;
+                recycle(std::move(done));
             }
         }
     };

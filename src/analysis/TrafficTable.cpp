@@ -448,9 +448,8 @@ void TTrafficTable::Thin() {
 void TTrafficTable::Merge(const TTrafficTable& other) {
     const std::int64_t added = addedHits_ + other.addedHits_;
     TakeBounds(other);
-    other.ForEachAhead(*this, [&](std::string_view key, std::uint64_t hash, const TTraffic& traffic) {
-        Add(key, hash, traffic);
-    });
+    other.ForEachAhead(*this, [&](std::string_view key, std::uint64_t hash,
+                                  const TTraffic& traffic) { Add(key, hash, traffic); });
     addedHits_ = added;
 }
 
@@ -605,6 +604,26 @@ template <typename TValue> void TKeyTable<TValue>::Reserve(std::size_t count) {
     decltype(slots_)(slots).swap(slots_);
     used_.reserve(count);
     Account();
+}
+
+template <typename TValue>
+std::size_t TKeyTable<TValue>::GrowthBound(const TGrowthState& state, std::size_t entries,
+                                           std::size_t keyBytes) {
+    const std::size_t count = state.Entries + entries;
+    std::size_t slots = std::max<std::size_t>(state.Slots, 64);
+    while (count * 2 > slots)
+        slots *= 2;
+    std::size_t growth = (slots - state.Slots) * sizeof(TSlot);
+    // Each time the key block grows, it grows to what it needs or by a quarter and 1024
+    // bytes, whichever is more: never past a quarter and 1024 bytes more than it needs.
+    if (const std::size_t needed = state.KeyBytes + keyBytes; needed > state.KeyCapacity)
+        growth += needed + needed / 4 + 1024 - state.KeyCapacity;
+    for (std::size_t capacity = state.IndexCapacity; count > capacity;) {
+        const std::size_t next = capacity + std::max<std::size_t>(capacity, 1);
+        growth += (next - capacity) * sizeof(std::size_t);
+        capacity = next;
+    }
+    return growth;
 }
 
 template <typename TValue> void TKeyTable<TValue>::Grow() {

@@ -226,15 +226,50 @@ template <typename TValue> class TKeyTable {
     }
     // Asks for the slot where a look-up of `hash` starts to be brought into the cache.
     void Prefetch(std::uint64_t hash) const;
+    // The same, inline; as a statement of its own, so that the compiler (GCC 12), which drops
+    // such a __builtin_prefetch, keeps it.
+    void PrefetchSlot(std::uint64_t hash) const {
+        if (slots_.empty())
+            return;
+        const TSlot* const slot = slots_.data() + (hash & (slots_.size() - 1));
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(slot)));
+#else
+        __builtin_prefetch(slot);
+#endif
+    }
     const TValue* Find(std::string_view key) const;
-    std::size_t size() const { return used_.size(); }
-    bool empty() const { return used_.empty(); }
+    std::size_t size() const {
+        return used_.size();
+    }
+    bool empty() const {
+        return used_.empty();
+    }
     // Empties the table and keeps its memory for the next use.
     void Clear();
     // Empties the table and gives its memory back.
     void Free();
     // Room for `count` entries in an empty table, so that filling it never grows it.
     void Reserve(std::size_t count);
+    // What the growth of the table depends on.
+    struct TGrowthState {
+        std::size_t Entries = 0;
+        std::size_t Slots = 0;
+        std::size_t KeyBytes = 0;
+        std::size_t KeyCapacity = 0;
+        std::size_t IndexCapacity = 0;
+    };
+    TGrowthState GrowthState() const {
+        return {used_.size(), slots_.size(), keys_.size(), keys_.capacity(), used_.capacity()};
+    }
+    // The most a table in `state` can take from its budget while `entries` keys are added,
+    // whose bytes past InlineKeyBytes come to `keyBytes`.
+    static std::size_t GrowthBound(const TGrowthState& state, std::size_t entries,
+                                   std::size_t keyBytes);
+    // The bytes of `key` that the table keeps apart from its slots.
+    static std::size_t OutOfSlotBytes(std::string_view key) {
+        return key.size() > InlineKeyBytes ? key.size() : 0;
+    }
 
     template <typename Visit> void ForEach(Visit&& visit) const {
         for (const std::size_t index : used_)
@@ -245,10 +280,10 @@ template <typename TValue> class TKeyTable {
     // the entries to a large table then seldom waits on memory.
     template <typename TOther, typename Visit>
     void ForEachAhead(const TKeyTable<TOther>& into, Visit&& visit) const {
-        constexpr std::size_t ahead = 8;
+        constexpr std::size_t ahead = 32;
         for (std::size_t i = 0; i < used_.size(); ++i) {
             if (i + ahead < used_.size())
-                into.Prefetch(slots_[used_[i + ahead]].Hash);
+                into.PrefetchSlot(slots_[used_[i + ahead]].Hash);
             const TSlot& slot = slots_[used_[i]];
             visit(KeyOf(slot), slot.Hash, slot.Value);
         }

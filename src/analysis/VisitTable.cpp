@@ -547,6 +547,20 @@ void TVisitTable::CloseWhenMany() {
     closeAt_ = std::max(MinRecordsClosed, 2 * records_.size());
 }
 
+std::optional<std::size_t> TVisitTable::GrowthBound(const TGrowthState& state, std::size_t hits,
+                                                    std::size_t hosts, std::size_t hostBytes,
+                                                    std::int64_t earliest) {
+    if (earliest < state.ReopenBelow || state.Records + hits >= state.CloseAt)
+        return std::nullopt;
+    std::size_t growth = TKeyTable<THostVisits>::GrowthBound(state.Hosts, hosts, hostBytes);
+    for (std::size_t capacity = state.RecordCapacity; state.Records + hits > capacity;) {
+        const std::size_t next = capacity + capacity / 4 + 1024;
+        growth += (next - capacity) * sizeof(TRecord);
+        capacity = next;
+    }
+    return growth;
+}
+
 template <typename TVisitFound> void TVisitTable::ReadClosed(TVisitFound&& found) const {
     if (closed_.PerHost.size() > hosts_.size())
         throw EDataError("the closed visits do not match their hosts");

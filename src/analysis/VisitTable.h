@@ -100,6 +100,25 @@ class TVisitTable {
     // next closing waits for twice as many records, so that a log out of time order is not
     // closed and reopened over and over.
     void CloseWhenMany();
+    // What the growth of the table depends on.
+    struct TGrowthState {
+        TKeyTable<THostVisits>::TGrowthState Hosts;
+        std::size_t Records = 0;
+        std::size_t RecordCapacity = 0;
+        std::int64_t ReopenBelow = 0;
+        std::size_t CloseAt = 0;
+    };
+    TGrowthState GrowthState() const {
+        return {hosts_.GrowthState(), records_.size(), records_.capacity(), closed_.ReopenBelow,
+                closeAt_};
+    }
+    // The most a table in `state` can take from its budget while `hits` hits of `hosts` hosts
+    // (whose bytes past a slot's come to `hostBytes`), none before `earliest`, are added a
+    // batch at a time; none when it cannot tell: such hits may take closed visits back, or
+    // close some.
+    static std::optional<std::size_t> GrowthBound(const TGrowthState& state, std::size_t hits,
+                                                  std::size_t hosts, std::size_t hostBytes,
+                                                  std::int64_t earliest);
 
   private:
     // A visit before a host's latest one.
@@ -170,6 +189,13 @@ class TVisitHits {
         keys_.append(host);
     }
     std::size_t size() const { return hits_.size(); }
+    // The time of the earliest hit; the largest time when there is none.
+    std::int64_t Earliest() const {
+        std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
+        for (const THit& hit : hits_)
+            earliest = std::min(earliest, hit.Seconds);
+        return earliest;
+    }
     void Clear() {
         hits_.clear();
         keys_.clear();

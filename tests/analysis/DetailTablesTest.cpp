@@ -147,8 +147,8 @@ TEST(DetailTablesTest, KeysPastTheWrittenLengthAreHeldCut) {
     EXPECT_EQ(cut.size(), WrittenKeyBytes - 1 + 3) << "cut before the letter the limit splits";
     EXPECT_TRUE(cut.ends_with("\xC3\xA9..."));
     EXPECT_EQ(KeyBytes(held), firefox.size());
-    EXPECT_NE(json.find("{\"key\": \"" + cut + "\", \"keyBytes\": " +
-                        std::to_string(firefox.size()) + ", \"hits\": 2"),
+    EXPECT_NE(json.find("{\"key\": \"" + cut +
+                        "\", \"keyBytes\": " + std::to_string(firefox.size()) + ", \"hits\": 2"),
               std::string::npos);
     EXPECT_NE(json.find("{\"key\": \"" + whole + "\", \"hits\": 1"), std::string::npos);
     EXPECT_EQ(json.find(flood), std::string::npos);
