@@ -55,6 +55,26 @@ TEST(MemoryBudgetTest, WithinTheBudgetTheOutputIsTheSame) {
     }
 }
 
+// A budget that the tables reach halfway through the log: chunks before that point may be
+// folded side by side, the later ones are folded in order; the estimates are the same at every
+// number of workers.
+TEST(MemoryBudgetTest, ABudgetReachedHalfwayGivesTheSameEstimatesAtEveryWorkerCount) {
+    const std::string path = RealLog("elastic-apache_logs.log");
+    TMemoryBudget measure(std::size_t{1} << 30);
+    TOutcome whole;
+    Read(whole, path, 1, &measure);
+    std::string first;
+    for (const unsigned threads : WorkerCounts) {
+        TMemoryBudget budget(measure.Used() / 2);
+        TOutcome outcome;
+        Read(outcome, path, threads, &budget);
+        EXPECT_TRUE(outcome.Tables.Hosts.Estimated() || outcome.Tables.Visits.Estimated());
+        if (first.empty())
+            first = outcome.Json;
+        EXPECT_EQ(outcome.Json, first) << threads << " workers";
+    }
+}
+
 // 30,000 hosts of one hit each, through which 40 hosts with 60 to 99 hits each are spread.
 std::string FloodWithHeavyHosts(std::map<std::string, std::int64_t>& heavy) {
     std::vector<std::string> hosts;
