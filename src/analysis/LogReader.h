@@ -77,7 +77,8 @@ using TReadProgress = std::function<void(std::uint64_t done, std::uint64_t total
 struct TReadOptions {
     TDetailTables* Tables = nullptr; // also gather the detail tables, when given
     TReadProgress Progress;
-    // 0: every core; 1: line by line on the calling thread.
+    // 0: WorkerCount(0, 0) (core/Workers.h); 1: on the calling thread alone. The outcome is
+    // the same at any count.
     unsigned Threads = 0;
     std::size_t ChunkBytes = std::size_t{256} << 10;
     // Goes on from a point an earlier reading of the file reached: its text up to

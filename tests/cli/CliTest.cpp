@@ -108,7 +108,7 @@ TEST(CliTest, JsonCarriesEveryFigureAndEachFile) {
         EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
 }
 
-// A file of several chunks, read on every core: the bar climbs to 100% on a terminal, and
+// A file of several chunks, read by the workers: the bar climbs to 100% on a terminal, and
 // nothing of it goes into a pipe.
 TEST(CliTest, AProgressBarOnATerminalOnly) {
     TTempDir dir;
