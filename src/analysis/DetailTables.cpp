@@ -104,13 +104,13 @@ void TDetailTables::Clear() {
     Visits.Clear();
 }
 
-std::array<const TTrafficTable*, 13> TDetailTables::TrafficTables() const {
+std::array<const TTrafficTable*, TrafficTableCount> TDetailTables::TrafficTables() const {
     return {&Statuses,  &Paths[0], &Paths[1],     &Paths[2], &Paths[3], &NotFound, &Hosts,
             &Referrers, &Agents,   &VirtualHosts, &Browsers, &Systems,  &Robots};
 }
 
-std::array<TTrafficTable*, 13> TDetailTables::TrafficTables() {
-    std::array<TTrafficTable*, 13> tables{};
+std::array<TTrafficTable*, TrafficTableCount> TDetailTables::TrafficTables() {
+    std::array<TTrafficTable*, TrafficTableCount> tables{};
     const auto shown = std::as_const(*this).TrafficTables();
     for (std::size_t table = 0; table < tables.size(); ++table)
         tables[table] = const_cast<TTrafficTable*>(shown[table]);
@@ -224,8 +224,13 @@ TAgentFamily ClassifyAgent(std::string_view agent) {
         {"semrushbot", "SemrushBot"},   {"facebookexternalhit", "Facebook"},
         {"bot", "Other robot"},         {"crawl", "Other robot"},
         {"spider", "Other robot"}};
+    // Folded once, the robots' markers are found as plain text: an agent is looked at for
+    // each hit of a flood of distinct agents.
+    thread_local std::string folded;
+    folded.assign(agent);
+    std::ranges::transform(folded, folded.begin(), FoldLetter);
     for (const auto& [marker, name] : robots)
-        if (ContainsText(agent, marker)) {
+        if (Contains(folded, marker)) {
             family.Robot = name;
             return family;
         }

@@ -20,6 +20,9 @@ class TDataReader;
 class TDataWriter;
 class TJsonWriter;
 
+// The keyed traffic tables of TDetailTables.
+inline constexpr std::size_t TrafficTableCount = 13;
+
 struct TDetailTables {
     std::map<std::int64_t, TTraffic> Days; // day number (days since 30 December 1899)
     std::array<std::int64_t, 24> Hours{};
@@ -37,8 +40,8 @@ struct TDetailTables {
     TVisitTable Visits;
 
     // The keyed traffic tables, in one order.
-    std::array<TTrafficTable*, 13> TrafficTables();
-    std::array<const TTrafficTable*, 13> TrafficTables() const;
+    std::array<TTrafficTable*, TrafficTableCount> TrafficTables();
+    std::array<const TTrafficTable*, TrafficTableCount> TrafficTables() const;
     // Their memory is taken from `budget` from now on (none: no budget).
     void SetBudget(TMemoryBudget* budget);
     TMemoryBudget* Budget() const { return Statuses.Budget(); }

@@ -112,7 +112,8 @@ struct TReadEnd {
 // by side: the visits, then groups of the traffic tables (by their place in TrafficTables()).
 // The days and hours are not among them.
 constexpr std::size_t FoldParts = 5;
-constexpr std::array<std::size_t, 13> FoldPartOfTable = {4, 2, 2, 2, 2, 2, 1, 3, 4, 4, 4, 4, 4};
+constexpr std::array<std::size_t, TrafficTableCount> FoldPartOfTable = {4, 2, 2, 2, 2, 2, 1,
+                                                                        3, 4, 4, 4, 4, 4};
 
 void FoldPart(std::size_t part, TDetailTables& run, const TDetailTables& gathered, TVisitHits& hits,
               std::int64_t visitGap) {
@@ -225,7 +226,7 @@ struct TChunkResult {
     TVisitHits Hits;      // the hits of visits, in the order of the lines
     // For each table of Tables.TrafficTables(), its keys' bytes kept apart from the slots;
     // the same for the hosts of the visits.
-    std::array<std::size_t, 13> KeyBytes{};
+    std::array<std::size_t, TrafficTableCount> KeyBytes{};
     std::size_t HostBytes = 0;
     TLogFormat Format; // the file's format where the chunk ends
     // An error of the file rather than of a line (a line too long, a read error): it stops
@@ -465,11 +466,11 @@ class TFoldBound {
     }
 
   private:
-    std::array<TTrafficTable::TGrowthState, 13> states_{};
+    std::array<TTrafficTable::TGrowthState, TrafficTableCount> states_{};
     TVisitTable::TGrowthState visits_;
     std::size_t used_ = 0;
-    std::array<std::size_t, 13> entries_{};
-    std::array<std::size_t, 13> keyBytes_{};
+    std::array<std::size_t, TrafficTableCount> entries_{};
+    std::array<std::size_t, TrafficTableCount> keyBytes_{};
     std::size_t hits_ = 0;
     std::size_t hosts_ = 0;
     std::size_t hostBytes_ = 0;

@@ -199,6 +199,16 @@ class TMemoryBudget {
     std::size_t limit_;
 };
 
+// Asks for the cache line at `address` to be brought into the cache. A statement of its own:
+// GCC 12 drops a __builtin_prefetch inlined into a loop such as TTrafficTable::Merge's.
+inline void PrefetchLine(const void* address) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
 // A table of values by text key: open addressing over one flat array, keys kept together in
 // one block, so that the per-line look-up costs one hash and mostly one cache line.
 template <typename TValue> class TKeyTable {
@@ -226,25 +236,14 @@ template <typename TValue> class TKeyTable {
     }
     // Asks for the slot where a look-up of `hash` starts to be brought into the cache.
     void Prefetch(std::uint64_t hash) const;
-    // The same, inline; as a statement of its own, so that the compiler (GCC 12), which drops
-    // such a __builtin_prefetch, keeps it.
+    // The same, inline.
     void PrefetchSlot(std::uint64_t hash) const {
-        if (slots_.empty())
-            return;
-        const TSlot* const slot = slots_.data() + (hash & (slots_.size() - 1));
-#if defined(__x86_64__) || defined(__i386__)
-        asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(slot)));
-#else
-        __builtin_prefetch(slot);
-#endif
+        if (!slots_.empty())
+            PrefetchLine(slots_.data() + (hash & (slots_.size() - 1)));
     }
     const TValue* Find(std::string_view key) const;
-    std::size_t size() const {
-        return used_.size();
-    }
-    bool empty() const {
-        return used_.empty();
-    }
+    std::size_t size() const { return used_.size(); }
+    bool empty() const { return used_.empty(); }
     // Empties the table and keeps its memory for the next use.
     void Clear();
     // Empties the table and gives its memory back.

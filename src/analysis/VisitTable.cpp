@@ -544,7 +544,8 @@ void TVisitTable::CloseWhenMany() {
     if (records_.size() < closeAt_)
         return;
     Close(OpenVisitSeconds);
-    closeAt_ = std::max(MinRecordsClosed, 2 * records_.size());
+    // A closing goes through every host and record: it comes again once as many have come.
+    closeAt_ = std::max({MinRecordsClosed, 2 * records_.size(), 2 * hosts_.size()});
 }
 
 std::optional<std::size_t> TVisitTable::GrowthBound(const TGrowthState& state, std::size_t hits,

@@ -95,10 +95,10 @@ class TVisitTable {
     // cost, not what all of them do; every figure stays the same.
     void Close(std::int64_t margin);
     // Closes the visits OpenVisitSeconds old once the records have doubled since the last
-    // time (and are many), so that a long log in time order takes the memory of its hosts and
-    // their open visits rather than of every visit; once a hit took closed visits back, the
-    // next closing waits for twice as many records, so that a log out of time order is not
-    // closed and reopened over and over.
+    // time (and are many, and as many as twice the hosts), so that a long log in time order takes
+    // the memory of its hosts and their open visits rather than of every visit; once a hit took
+    // closed visits back, the next closing waits for twice as many records, so that a log out of
+    // time order is not closed and reopened over and over.
     void CloseWhenMany();
     // What the growth of the table depends on.
     struct TGrowthState {
