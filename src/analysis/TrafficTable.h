@@ -202,7 +202,7 @@ class TMemoryBudget {
 // Asks for the cache line at `address` to be brought into the cache. A statement of its own:
 // GCC 12 drops a __builtin_prefetch inlined into a loop such as TTrafficTable::Merge's.
 inline void PrefetchLine(const void* address) {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
 #else
     __builtin_prefetch(address);
