@@ -520,6 +520,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         TChunk Chunk;
         TChunkResult Result;
         bool Done = false;
+        std::size_t Owner = 0; // the worker whose spare chunk it is: its memory is in that cache
         // Its fold: each part after the same part of the chunks before, side by side with the
         // others (Apart), or all parts at once after every fold before.
         bool Apart = false;
@@ -536,7 +537,25 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
     std::array<std::size_t, FoldParts> nextOfPart{};
     std::array<bool, FoldParts> partBusy{};
     TFoldBound bound;
-    std::vector<std::unique_ptr<TWork>> spare;
+    const std::size_t workers = std::min<std::size_t>(threads, ChunksHeld);
+    // Each worker's spare chunks, and how many chunks there are in all: a worker reads into a
+    // chunk of its own while there is one (its memory is in that worker's cache), and takes
+    // another's once there are one more than may be held, as many as one worker needs.
+    std::vector<std::vector<std::unique_ptr<TWork>>> spares(workers);
+    std::size_t works = 0;
+    const auto spareFor = [&](std::size_t worker) {
+        std::vector<std::unique_ptr<TWork>>* from = &spares[worker];
+        if (from->empty() && works <= ChunksHeld) {
+            ++works;
+            from->push_back(std::make_unique<TWork>());
+        }
+        for (std::size_t other = 0; from->empty(); ++other)
+            from = &spares[other];
+        std::unique_ptr<TWork> work = std::move(from->back());
+        from->pop_back();
+        work->Owner = worker;
+        return work;
+    };
     const std::int64_t visitGap = VisitGapSeconds(info.SessionMinutes);
     std::uint64_t lineBreaks = end.Point.LineBreaks; // of the text before the chunks merged
     bool sourceDone = false;
@@ -549,7 +568,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         heldBytes -= work->Chunk.Text.size();
         if (work->Chunk.Text.capacity() > 2 * options.ChunkBytes)
             TBytes().swap(work->Chunk.Text);
-        spare.push_back(std::move(work));
+        spares[work->Owner].push_back(std::move(work));
         roomMade.notify_all();
     };
 
@@ -584,9 +603,11 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         return mergedAny;
     };
 
-    // Takes a part of a fold to do, or every part of one; called with the lock held.
+    // Takes a part of a fold to do, or every part of one; called with the lock held. The part
+    // a worker did last comes first: its tables are in that worker's cache.
     constexpr std::size_t allParts = FoldParts;
-    const auto takePart = [&]() -> std::optional<std::pair<TWork*, std::size_t>> {
+    const auto takePart =
+        [&](std::size_t preferred) -> std::optional<std::pair<TWork*, std::size_t>> {
         const bool idle = std::none_of(partBusy.begin(), partBusy.end(), std::identity());
         while (admitted < toFold.size()) {
             TWork& work = *toFold[admitted];
@@ -605,18 +626,22 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
             partBusy.fill(true);
             return std::pair{&work, allParts};
         }
-        for (std::size_t part = 0; part < FoldParts; ++part)
+        for (std::size_t step = 0; step < FoldParts; ++step) {
+            const std::size_t part = (preferred + step) % FoldParts;
             if (!partBusy[part] && nextOfPart[part] < admitted && toFold[nextOfPart[part]]->Apart) {
                 partBusy[part] = true;
                 return std::pair{toFold[nextOfPart[part]].get(), part};
             }
+        }
         return std::nullopt;
     };
     // Does the parts of folds there are to take; called without the lock.
-    const auto foldMerged = [&] {
+    const auto foldMerged = [&](std::size_t& lastPart) {
         std::unique_lock lock(mutex);
-        while (const auto taken = takePart()) {
+        while (const auto taken = takePart(lastPart)) {
             const auto [work, part] = *taken;
+            if (part != allParts)
+                lastPart = part;
             lock.unlock();
             TChunkResult& chunk = work->Result;
             for (std::size_t each = 0; each < FoldParts; ++each)
@@ -640,7 +665,8 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         }
     };
 
-    const auto work = [&] {
+    const auto work = [&](std::size_t worker) {
+        std::size_t lastPart = 0;
         for (;;) {
             std::unique_lock sourceLock(sourceMutex);
             std::unique_lock lock(mutex);
@@ -650,10 +676,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
             });
             if (stop || sourceDone)
                 return;
-            if (spare.empty())
-                spare.push_back(std::make_unique<TWork>());
-            window.push_back(std::move(spare.back()));
-            spare.pop_back();
+            window.push_back(spareFor(worker));
             TWork& work = *window.back();
             work.Done = false;
             lock.unlock();
@@ -661,7 +684,7 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
             lock.lock();
             if (!more) {
                 sourceDone = true;
-                spare.push_back(std::move(window.back()));
+                spares[worker].push_back(std::move(window.back()));
                 window.pop_back();
                 roomMade.notify_all();
                 return;
@@ -677,12 +700,12 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
                 roomMade.notify_all();
             lock.unlock();
             if (tables != nullptr)
-                foldMerged();
+                foldMerged(lastPart);
         }
     };
-    const auto guarded = [&] {
+    const auto guarded = [&](std::size_t worker) {
         try {
-            work();
+            work(worker);
         } catch (...) {
             std::lock_guard lock(mutex);
             if (!failure)
@@ -692,21 +715,23 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
         }
     };
 
-    if (threads == 1) {
-        guarded();
+    if (workers == 1) {
+        guarded(0);
     } else {
         BoundAllocatorRetention();
-        std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < std::min<std::size_t>(threads, ChunksHeld); ++t)
-            workers.emplace_back(guarded);
-        for (auto& worker : workers)
-            worker.join();
+        std::vector<std::thread> running;
+        for (std::size_t worker = 0; worker < workers; ++worker)
+            running.emplace_back(guarded, worker);
+        for (auto& thread : running)
+            thread.join();
     }
     if (failure)
         std::rethrow_exception(failure);
     // The chunks merged up to where the file ended or stopped.
-    if (tables != nullptr)
-        foldMerged();
+    if (tables != nullptr) {
+        std::size_t lastPart = 0;
+        foldMerged(lastPart);
+    }
 }
 
 } // namespace
