@@ -90,7 +90,8 @@ void BM_SplitCountAndCollect(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitCountAndCollect)->Unit(benchmark::kMillisecond);
 
-// A whole file: arguments are the threads (0: as many as the CPUs the process may use) and whether tables are gathered.
+// A whole file: arguments are the threads (0: as many as the CPUs the process may use) and
+// whether tables are gathered.
 void BM_AnalyseLogFile(benchmark::State& state) {
     const auto path = std::filesystem::temp_directory_path() / "quorvane-bench-combined.log";
     constexpr std::uint64_t bytes = std::uint64_t{128} << 20;

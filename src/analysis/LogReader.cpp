@@ -109,8 +109,8 @@ struct TReadEnd {
 
 // The fold of tables gathered over some lines alone into the run's, after every line
 // gathered there before, in parts that touch tables of their own, so that they may run side
-// by side: the visits, then groups of the traffic tables (by their place in TrafficTables()).
-// The days and hours are not among them.
+// by side: the visits, then groups of the traffic tables (by their place in TrafficTables()),
+// the last with the days and hours.
 constexpr std::size_t FoldParts = 5;
 constexpr std::array<std::size_t, TrafficTableCount> FoldPartOfTable = {4, 2, 2, 2, 2, 2, 1,
                                                                         3, 4, 4, 4, 4, 4};
@@ -126,12 +126,13 @@ void FoldPart(std::size_t part, TDetailTables& run, const TDetailTables& gathere
     for (std::size_t table = 0; table < mine.size(); ++table)
         if (FoldPartOfTable[table] == part)
             mine[table]->Merge(*theirs[table]);
+    if (part == FoldParts - 1)
+        run.MergeDaysAndHours(gathered);
 }
 
 // The whole fold, its parts in their order.
 void FoldGathered(TDetailTables& run, const TDetailTables& gathered, TVisitHits& hits,
                   std::int64_t visitGap) {
-    run.MergeDaysAndHours(gathered);
     for (std::size_t part = 0; part < FoldParts; ++part)
         FoldPart(part, run, gathered, hits, visitGap);
 }
@@ -228,7 +229,8 @@ struct TChunkResult {
     // the same for the hosts of the visits.
     std::array<std::size_t, TrafficTableCount> KeyBytes{};
     std::size_t HostBytes = 0;
-    TLogFormat Format; // the file's format where the chunk ends
+    std::int64_t EarliestHit = 0; // the time of the earliest hit of Hits
+    TLogFormat Format;            // the file's format where the chunk ends
     // An error of the file rather than of a line (a line too long, a read error): it stops
     // the file where it stands.
     std::optional<std::string> FileError;
@@ -285,6 +287,7 @@ void CountChunk(const TChunk& chunk, const std::string& path, bool withTables,
         result.Tables.Hosts.ForEach([&](std::string_view host, const TTraffic&) {
             result.HostBytes += TKeyTable<THostVisits>::OutOfSlotBytes(host);
         });
+        result.EarliestHit = result.Hits.Earliest();
     }
 }
 
@@ -443,7 +446,7 @@ class TFoldBound {
             return true;
         const std::optional<std::size_t> visits = TVisitTable::GrowthBound(
             visits_, hits_ + chunk.Hits.size(), hosts_ + chunk.Tables.Hosts.size(),
-            hostBytes_ + chunk.HostBytes, std::min(earliest_, chunk.Hits.Earliest()));
+            hostBytes_ + chunk.HostBytes, std::min(earliest_, chunk.EarliestHit));
         if (!visits)
             return false;
         std::size_t growth = *visits;
@@ -461,7 +464,7 @@ class TFoldBound {
         hits_ += chunk.Hits.size();
         hosts_ += chunk.Tables.Hosts.size();
         hostBytes_ += chunk.HostBytes;
-        earliest_ = std::min(earliest_, chunk.Hits.Earliest());
+        earliest_ = std::min(earliest_, chunk.EarliestHit);
         return true;
     }
 
@@ -500,8 +503,9 @@ void BoundAllocatorRetention() {
 // Each worker reads the next chunk itself, in turn with the others, so that the chunk is
 // still in its core's cache when it counts it; the worker that finishes the first chunk
 // not yet merged merges its figures, and every finished one after it, in file order; then
-// one worker at a time folds the merged chunks' tables and visits into the run's, in file
-// order. No thread waits on another but for a turn at reading or for room among the chunks
+// the workers fold the merged chunks' tables and visits into the run's, each part of a fold
+// after the same part of the chunks before (TFoldBound says when parts may run side by
+// side). No thread waits on another but for a turn at reading or for room among the chunks
 // held: waking a thread costs more than merging a chunk. One worker does it all on the
 // calling thread.
 void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& path,
@@ -588,7 +592,6 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
                          counted.Format};
             end.EndMark = counted.EndMark;
             if (tables != nullptr) {
-                tables->MergeDaysAndHours(counted.Tables);
                 work->PartsDone = 0;
                 toFold.push_back(std::move(work));
             } else {
@@ -644,9 +647,10 @@ void ReadInChunks(TAnalysisStruct& info, TLogSource& text, const std::string& pa
                 lastPart = part;
             lock.unlock();
             TChunkResult& chunk = work->Result;
-            for (std::size_t each = 0; each < FoldParts; ++each)
-                if (part == allParts || part == each)
-                    FoldPart(each, *tables, chunk.Tables, chunk.Hits, visitGap);
+            if (part == allParts)
+                FoldGathered(*tables, chunk.Tables, chunk.Hits, visitGap);
+            else
+                FoldPart(part, *tables, chunk.Tables, chunk.Hits, visitGap);
             lock.lock();
             for (std::size_t each = 0; each < FoldParts; ++each)
                 if (part == allParts || part == each) {

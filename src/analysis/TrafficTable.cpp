@@ -306,13 +306,6 @@ TValue* TKeyTable<TValue>::TryEntry(std::string_view key, std::uint64_t hash) {
     return &Insert(SlotOf(key, hash), key, hash);
 }
 
-// Out of line: inlined into a caller, the compiler (GCC 12) may drop the prefetch.
-template <typename TValue> void TKeyTable<TValue>::Prefetch(std::uint64_t hash) const {
-    const std::size_t count = slots_.size();
-    if (count != 0)
-        __builtin_prefetch(slots_.data() + (hash & (count - 1)));
-}
-
 template <typename TValue> const TValue* TKeyTable<TValue>::Find(std::string_view key) const {
     if (slots_.empty())
         return nullptr;

@@ -200,7 +200,7 @@ class TMemoryBudget {
 };
 
 // Asks for the cache line at `address` to be brought into the cache. A statement of its own:
-// GCC 12 drops a __builtin_prefetch inlined into a loop such as TTrafficTable::Merge's.
+// GCC 12 drops a __builtin_prefetch inlined into a caller (it did in TTrafficTable::Merge).
 inline void PrefetchLine(const void* address) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
@@ -235,9 +235,7 @@ template <typename TValue> class TKeyTable {
         return KeyHash(key, seed);
     }
     // Asks for the slot where a look-up of `hash` starts to be brought into the cache.
-    void Prefetch(std::uint64_t hash) const;
-    // The same, inline.
-    void PrefetchSlot(std::uint64_t hash) const {
+    void Prefetch(std::uint64_t hash) const {
         if (!slots_.empty())
             PrefetchLine(slots_.data() + (hash & (slots_.size() - 1)));
     }
@@ -282,7 +280,7 @@ template <typename TValue> class TKeyTable {
         constexpr std::size_t ahead = 32;
         for (std::size_t i = 0; i < used_.size(); ++i) {
             if (i + ahead < used_.size())
-                into.PrefetchSlot(slots_[used_[i + ahead]].Hash);
+                into.Prefetch(slots_[used_[i + ahead]].Hash);
             const TSlot& slot = slots_[used_[i]];
             visit(KeyOf(slot), slot.Hash, slot.Value);
         }
