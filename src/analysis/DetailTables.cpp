@@ -1,8 +1,7 @@
 #include "analysis/DetailTables.h"
 
 #include "core/BinaryData.h"
-#include "core/DateTime.h"
-#include "core/Json.h"
+#include "core/Counts.h"
 #include "core/SameText.h"
 #include "core/Utf8.h"
 
@@ -16,6 +15,7 @@ namespace {
 constexpr std::int64_t SecondsPerDay = 86400;
 // Hits of visits gathered before they go to the table.
 constexpr std::size_t VisitBatch = 4096;
+constexpr std::string_view HourHits = "the hits of an hour of the day";
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     const std::int64_t q = a / b;
@@ -50,50 +50,6 @@ bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-void WriteTraffic(TJsonWriter& json, const TTraffic& traffic) {
-    json.Key("hits").Integer(traffic.Hits);
-    json.Key("pageViews").Integer(traffic.PageViews);
-    json.Key("bytes").Integer(traffic.Bytes);
-}
-
-// `visits`, when given, adds each key's visits.
-void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& table,
-                const TVisitTable* visits = nullptr) {
-    json.Key(name).BeginObject();
-    json.Key("distinct").Integer(table.Distinct());
-    // Past the memory budget: the bounds of the estimates. Each entry's hits lie between
-    // "hits" and "hits" + "hitsError", its page views and bytes fall short by at most the
-    // errors named; the number of distinct keys is within "distinctError" of it (relative).
-    if (table.Estimated()) {
-        json.Key("estimate").BeginObject();
-        json.Key("hitsError").Integer(table.HitsError());
-        json.Key("pageViewsError").Integer(table.HitsError());
-        json.Key("bytesError").Integer(table.BytesError());
-        json.Key("distinctError").Real(table.DistinctError());
-        json.EndObject();
-    }
-    json.Key("top").BeginArray();
-    for (const auto& [key, traffic] : TopEntries(table, TopEntryCount)) {
-        json.BeginObject().Key("key").String(WrittenKey(key));
-        if (key.size() > WrittenKeyBytes)
-            json.Key("keyBytes").Integer(static_cast<std::int64_t>(KeyBytes(key)));
-        WriteTraffic(json, traffic);
-        if (table.Estimated())
-            json.Key("hitsError").Integer(table.HitsError());
-        if (visits != nullptr) {
-            // A host outside the sample of a table past its budget: not known.
-            const std::optional<std::int64_t> count = visits->VisitsOf(key);
-            json.Key("visits");
-            if (count)
-                json.Integer(*count);
-            else
-                json.Null();
-        }
-        json.EndObject();
-    }
-    json.EndArray().EndObject();
-}
-
 } // namespace
 
 void TDetailTables::Clear() {
@@ -104,16 +60,55 @@ void TDetailTables::Clear() {
     Visits.Clear();
 }
 
-std::array<const TTrafficTable*, TrafficTableCount> TDetailTables::TrafficTables() const {
-    return {&Statuses,  &Paths[0], &Paths[1],     &Paths[2], &Paths[3], &NotFound, &Hosts,
-            &Referrers, &Agents,   &VirtualHosts, &Browsers, &Systems,  &Robots};
+namespace {
+
+template <TTrafficTable TDetailTables::*Table> TTrafficTable& TableOf(TDetailTables& tables) {
+    return tables.*Table;
+}
+
+template <TFileKind Kind> TTrafficTable& PathsOf(TDetailTables& tables) {
+    return tables.Paths[static_cast<std::size_t>(Kind)];
+}
+
+using T = TDetailTables;
+
+constexpr std::array<TDetailTable, TrafficTableCount> DetailTableList{{
+    {&TableOf<&T::Statuses>, "statuses", 1, "statuses.csv", 1},
+    {&PathsOf<TFileKind::Other>, "otherPaths", 2, "other-paths.csv", 5},
+    {&PathsOf<TFileKind::Page>, "pages", 3, "pages.csv", 2},
+    {&PathsOf<TFileKind::Download>, "downloads", 4, "downloads.csv", 3},
+    {&PathsOf<TFileKind::Image>, "images", 5, "images.csv", 4},
+    {&TableOf<&T::NotFound>, "notFound", 6, "not-found.csv", 6},
+    {&TableOf<&T::Hosts>, "hosts", 7, "hosts.csv", 7, true},
+    {&TableOf<&T::Referrers>, "referrers", 9, "referrers.csv", 9},
+    {&TableOf<&T::Agents>, "agents", 10, "agents.csv", 10},
+    {&TableOf<&T::VirtualHosts>, "virtualHosts", 8, "virtual-hosts.csv", 8},
+    {&TableOf<&T::Browsers>, "browsers", 11, "browsers.csv", 11},
+    {&TableOf<&T::Systems>, "systems", 12, "systems.csv", 12},
+    {&TableOf<&T::Robots>, "robots", 13, "robots.csv", 13},
+}};
+
+} // namespace
+
+std::vector<const TDetailTable*> DetailTablesBy(int TDetailTable::*place) {
+    std::vector<const TDetailTable*> tables;
+    for (const TDetailTable& table : DetailTableList)
+        tables.push_back(&table);
+    std::ranges::sort(tables, {}, [&](const TDetailTable* table) { return table->*place; });
+    return tables;
 }
 
 std::array<TTrafficTable*, TrafficTableCount> TDetailTables::TrafficTables() {
     std::array<TTrafficTable*, TrafficTableCount> tables{};
-    const auto shown = std::as_const(*this).TrafficTables();
     for (std::size_t table = 0; table < tables.size(); ++table)
-        tables[table] = const_cast<TTrafficTable*>(shown[table]);
+        tables[table] = &DetailTableList[table].In(*this);
+    return tables;
+}
+
+std::array<const TTrafficTable*, TrafficTableCount> TDetailTables::TrafficTables() const {
+    std::array<const TTrafficTable*, TrafficTableCount> tables{};
+    for (std::size_t table = 0; table < tables.size(); ++table)
+        tables[table] = &DetailTableList[table].In(*this);
     return tables;
 }
 
@@ -184,7 +179,7 @@ void TDetailTables::MergeDaysAndHours(const TDetailTables& other) {
     for (const auto& [day, traffic] : other.Days)
         Days[day] += traffic;
     for (std::size_t hour = 0; hour < Hours.size(); ++hour)
-        Hours[hour] += other.Hours[hour];
+        AddCount(Hours[hour], other.Hours[hour], HourHits);
 }
 
 std::map<std::int64_t, std::int64_t> TDetailTables::VisitsPerDay() const {
@@ -332,8 +327,9 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split)
         day_ = day;
         dayEntry_ = &tables_.Days[day];
     }
-    ++dayEntry_->Hits;
-    ++tables_.Hours[static_cast<std::size_t>((seconds - day * SecondsPerDay) / 3600)];
+    AddCount(dayEntry_->Hits, 1, TrafficHits);
+    AddCount(tables_.Hours[static_cast<std::size_t>((seconds - day * SecondsPerDay) / 3600)], 1,
+             HourHits);
     const TRefererAgent quoted = split.Rest.empty() ? split.Named : ReadRefererAgent(split.Rest);
     if (!quoted.Referrer.empty())
         Defer(referrer_, tables_.Referrers, HeldKey(quoted.Referrer, heldKey_), {1, 0, 0});
@@ -347,8 +343,8 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split)
     visitGap_ = VisitGapSeconds(info.SessionMinutes);
     if (!holdsBack_ && hits_.size() == VisitBatch)
         hits_.MoveTo(tables_.Visits, visitGap_);
-    dayEntry_->PageViews += page;
-    dayEntry_->Bytes += values.Bytes;
+    AddCount(dayEntry_->PageViews, page, TrafficPageViews);
+    AddCount(dayEntry_->Bytes, values.Bytes, TrafficBytes);
     tables_.Statuses.Add(HeldKey(line.Status, heldKey_), {1, 0, values.Bytes});
     const std::string_view path = RequestPath(line.Request);
     Defer(path_, tables_.Paths[static_cast<std::size_t>(kind)], HeldKey(path, heldKey_),
@@ -428,43 +424,4 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
     });
     std::sort_heap(entries.begin(), entries.end(), order);
     return entries;
-}
-
-void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
-    json.BeginObject().Key("days").BeginArray();
-    const std::map<std::int64_t, std::int64_t> visits = tables.VisitsPerDay();
-    for (const auto& [day, traffic] : tables.Days) {
-        json.BeginObject().Key("day").Integer(day).Key("date").String(
-            IsoDate(static_cast<TDateTime>(day)));
-        WriteTraffic(json, traffic);
-        const auto dayVisits = visits.find(day);
-        const std::int64_t dayCount = dayVisits == visits.end() ? 0 : dayVisits->second;
-        json.Key("visits").Integer(dayCount);
-        // From a sample of the hosts, past the memory budget: within "visits" ± "visitsError".
-        if (tables.Visits.Estimated())
-            json.Key("visitsError").Integer(tables.Visits.ErrorBound(dayCount));
-        json.EndObject();
-    }
-    json.EndArray().Key("hours").BeginArray();
-    for (const std::int64_t hits : tables.Hours)
-        json.Integer(hits);
-    json.EndArray();
-    WriteTable(json, "statuses", tables.Statuses);
-    static constexpr std::string_view pathNames[] = {"otherPaths", "pages", "downloads", "images"};
-    for (std::size_t kind = 0; kind < tables.Paths.size(); ++kind)
-        WriteTable(json, pathNames[kind], tables.Paths[kind]);
-    WriteTable(json, "notFound", tables.NotFound);
-    WriteTable(json, "hosts", tables.Hosts, &tables.Visits);
-    WriteTable(json, "virtualHosts", tables.VirtualHosts);
-    WriteTable(json, "referrers", tables.Referrers);
-    WriteTable(json, "agents", tables.Agents);
-    WriteTable(json, "browsers", tables.Browsers);
-    WriteTable(json, "systems", tables.Systems);
-    WriteTable(json, "robots", tables.Robots);
-    json.EndObject();
-}
-
-void AppendDetailsJson(std::string& out, const TDetailTables& tables) {
-    TJsonWriter json(out);
-    WriteDetailsJson(json, tables);
 }

@@ -18,7 +18,6 @@
 
 class TDataReader;
 class TDataWriter;
-class TJsonWriter;
 
 // The keyed traffic tables of TDetailTables.
 inline constexpr std::size_t TrafficTableCount = 13;
@@ -39,7 +38,7 @@ struct TDetailTables {
     TTrafficTable Robots;
     TVisitTable Visits;
 
-    // The keyed traffic tables, in one order.
+    // The keyed traffic tables, in the order of DetailTableList.
     std::array<TTrafficTable*, TrafficTableCount> TrafficTables();
     std::array<const TTrafficTable*, TrafficTableCount> TrafficTables() const;
     // Their memory is taken from `budget` from now on (none: no budget).
@@ -64,6 +63,31 @@ struct TDetailTables {
     void Save(TDataWriter& out) const;
     void Load(TDataReader& in);
 };
+
+// One keyed traffic table of TDetailTables, as each output and the partial results know it.
+struct TDetailTable {
+    TTrafficTable& (*Table)(TDetailTables& tables);
+    // Its member in the JSON of the tables and its place among them, 1 first.
+    std::string_view JsonName;
+    int JsonPlace = 0;
+    // Its file in a CSV report and its place among them (summary.csv lists the estimated
+    // tables in that order), 1 first.
+    std::string_view CsvFile;
+    int CsvPlace = 0;
+    // Each key's visits beside its traffic: the key is a host.
+    bool WithVisits = false;
+
+    TTrafficTable& In(TDetailTables& tables) const { return Table(tables); }
+    const TTrafficTable& In(const TDetailTables& tables) const {
+        return Table(const_cast<TDetailTables&>(tables)); // which it only points into
+    }
+};
+
+// Every keyed traffic table is one entry of DetailTableList (DetailTables.cpp), in the order of
+// TrafficTables(), in which the partial results hold them; the JSON, the CSV files, saving,
+// loading and merging walk it. A new table is one entry there and the code that gathers it.
+// The list in the order of `place` (&TDetailTable::JsonPlace or CsvPlace):
+std::vector<const TDetailTable*> DetailTablesBy(int TDetailTable::*place);
 
 // The detail tables of the desktop program's run, beside AnalysisInfo.
 extern TDetailTables& AnalysisDetails;
@@ -157,8 +181,3 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
                                                               std::size_t limit);
 
 inline constexpr std::size_t TopEntryCount = 100;
-
-// The tables as one JSON object, each keyed table cut to its top entries.
-void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables);
-// The object on its own, appended to `out`.
-void AppendDetailsJson(std::string& out, const TDetailTables& tables);

@@ -3,6 +3,7 @@
 #include "analysis/DetailTables.h"
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
+#include "core/Counts.h"
 #include "core/Errors.h"
 #include "core/LogSource.h"
 #include "core/TextLineReader.h"
@@ -758,7 +759,7 @@ void SummariseRun(TAnalysisStruct& info, const TDetailTables* tables) {
 TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
                              const TReadOptions& options) {
     TFileAnalysis result;
-    const std::int32_t hitsBefore = info.TotalHits;
+    const std::int64_t hitsBefore = info.TotalHits;
     const unsigned threads = options.Threads != 0 ? options.Threads : WorkerCount(0, 0);
     std::uint64_t total = 0;
     std::optional<TLogSource> source;
@@ -787,6 +788,8 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
             ReadLineByLine(info, *source, path, options.Tables, result, end);
         else if (reading)
             ReadInChunks(info, *source, path, options, threads, result, end);
+    } catch (const ECountOverflow&) {
+        throw;
     } catch (const std::runtime_error& error) {
         result.Error = error.what();
         // A line too long or a read error ends the reading where the source stands.
@@ -799,7 +802,7 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
     if (!result.Error && end.AnyLine && result.LogFormat.empty())
         result.Error = NoKnownFormatText(path);
     result.CountedLines = static_cast<std::uint64_t>(info.TotalHits - hitsBefore);
-    info.LeftOutLines += static_cast<std::int64_t>(result.LeftOut.Count);
+    AddCount(info.LeftOutLines, static_cast<std::int64_t>(result.LeftOut.Count), "LeftOutLines");
     // The summary covers the lines counted, whether the file was read to its end or not.
     SummariseRun(info, options.Tables);
     if (options.Progress)

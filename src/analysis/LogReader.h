@@ -92,7 +92,8 @@ struct TReadOptions {
 // Adds the lines of one file to `info`, then recomputes the summary, also when the file
 // stops early. A line whose time or
 // bytes cannot be converted is left out and the reading goes on; a file that cannot be
-// opened or read, or a line too long, stops the file there.
+// opened or read, or a line too long, stops the file there. A count that would pass the
+// 64-bit range throws ECountOverflow: the run cannot go on.
 // A large file is read in chunks on several threads; the outcome is the same, figure for
 // figure and message for message, as reading it line by line.
 TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,

@@ -1,13 +1,16 @@
 #include "analysis/Statistics.h"
 
+#include "core/Counts.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
+#include "core/Figures.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -112,9 +115,39 @@ bool IsW3cTime(std::string_view text) {
     throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 
-std::int32_t RoundedAverage(std::int64_t total, std::int64_t divisor) {
-    return static_cast<std::int32_t>(
-        RoundHalfEven(static_cast<double>(total) / static_cast<double>(divisor)));
+// `total` over `divisor` (1 or more), halves to the even neighbour. Over 1 it is the total
+// itself, which a double may not hold; any other quotient is no more than half the range.
+std::int64_t RoundedAverage(std::int64_t total, std::int64_t divisor) {
+    return divisor == 1 ? total
+                        : RoundHalfEven(static_cast<double>(total) / static_cast<double>(divisor));
+}
+
+// An optional sign and decimal digits within [low, high]; throws EConvertError.
+std::int64_t DecimalValue(std::string_view text, std::int64_t low, std::int64_t high) {
+    std::string_view digits = text;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty())
+        ThrowInvalidInteger(text);
+    // The magnitude, up to that of the least 64-bit value.
+    constexpr std::uint64_t most = std::uint64_t{1} << 63;
+    std::uint64_t magnitude = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            ThrowInvalidInteger(text);
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (magnitude > (most - digit) / 10)
+            ThrowInvalidInteger(text);
+        magnitude = magnitude * 10 + digit;
+    }
+    // Unsigned, 0 - x is the magnitude of a negative x and the negative of a magnitude x.
+    if (magnitude >
+        (negative ? 0 - static_cast<std::uint64_t>(low) : static_cast<std::uint64_t>(high)))
+        ThrowInvalidInteger(text);
+    return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
 }
 
 } // namespace
@@ -251,28 +284,14 @@ TFileKind ClassifyExtension(std::string_view extension) {
     return set[0].Kind;
 }
 
-std::int32_t BytesFieldValue(std::string_view text) {
-    std::string_view digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty())
-        ThrowInvalidInteger(text);
-    std::int64_t value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9')
-            ThrowInvalidInteger(text);
-        value = value * 10 + (c - '0');
-        if (value > 2147483648LL)
-            ThrowInvalidInteger(text);
-    }
-    if (negative)
-        value = -value;
-    if (value > 2147483647LL)
-        ThrowInvalidInteger(text);
-    return static_cast<std::int32_t>(value);
+std::int64_t BytesFieldValue(std::string_view text) {
+    return DecimalValue(text, std::numeric_limits<std::int64_t>::min(),
+                        std::numeric_limits<std::int64_t>::max());
+}
+
+std::int32_t IntegerValue(std::string_view text) {
+    return static_cast<std::int32_t>(DecimalValue(text, std::numeric_limits<std::int32_t>::min(),
+                                                  std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int64_t RoundHalfEven(double value) {
@@ -305,35 +324,35 @@ void CountHit(TAnalysisStruct& info, const TLineValues& values) {
         info.FirstTime = time;
     if (time > info.LastTime)
         info.LastTime = time;
-    ++info.TotalHits;
+    AddCount(info.TotalHits, 1, "TotalHits");
 }
 
 TFileKind CountTransfer(TAnalysisStruct& info, const TLogLineView& line,
                         const TLineValues& values) {
     if (values.Cached)
-        ++info.CachedHits;
+        AddCount(info.CachedHits, 1, "CachedHits");
     else
-        info.TotalBytes += values.Bytes;
+        AddCount(info.TotalBytes, values.Bytes, "TotalBytes");
 
     const TFileKind kind = ClassifyExtension(RequestExtension(line.Request));
     switch (kind) {
     case TFileKind::Page:
-        ++info.TotalPageViews;
+        AddCount(info.TotalPageViews, 1, "TotalPageViews");
         break;
     case TFileKind::Download:
-        ++info.TotalDownloads;
+        AddCount(info.TotalDownloads, 1, "TotalDownloads");
         break;
     case TFileKind::Image:
-        ++info.TotalImages;
+        AddCount(info.TotalImages, 1, "TotalImages");
         break;
     case TFileKind::Other:
         break;
     }
 
     if (line.Status == "206")
-        ++info.IncompleteDownloads;
+        AddCount(info.IncompleteDownloads, 1, "IncompleteDownloads");
     else if (line.Status == "404")
-        ++info.FailedRequests;
+        AddCount(info.FailedRequests, 1, "FailedRequests");
     return kind;
 }
 
@@ -354,30 +373,25 @@ void ComputeSummary(TAnalysisStruct& info) {
     // exactly 23 hours can fall a hair short and lose an hour.
     const std::int64_t span =
         std::llabs(DateTimeToSeconds(info.LastTime) - DateTimeToSeconds(info.FirstTime));
-    info.TotalDays = static_cast<std::int32_t>(span / 86400 + 1);
+    info.TotalDays = span / 86400 + 1;
     info.ReportDate = FormatDateTime(NowDateTime());
     info.AvgHitsPerDay = RoundedAverage(info.TotalHits, info.TotalDays);
-    info.TotalHours = static_cast<std::int32_t>(span / 3600 + 1);
+    info.TotalHours = span / 3600 + 1;
     info.AvgHitsPerHour = RoundedAverage(info.TotalHits, info.TotalHours);
     info.AvgPageViewsPerDay = RoundedAverage(info.TotalPageViews, info.TotalDays);
     info.AvgDownloadsPerDay = RoundedAverage(info.TotalDownloads, info.TotalDays);
     info.AvgImagesPerDay = RoundedAverage(info.TotalImages, info.TotalDays);
-    info.AvgBytesPerDay =
-        RoundHalfEven(static_cast<double>(info.TotalBytes) / static_cast<double>(info.TotalDays));
+    info.AvgBytesPerDay = RoundedAverage(info.TotalBytes, info.TotalDays);
     // With no counted line there is no traffic per hit to speak of: 0, not a division by zero.
-    info.AvgBytesPerHit = info.TotalHits == 0 ? 0
-                                              : RoundHalfEven(static_cast<double>(info.TotalBytes) /
-                                                              static_cast<double>(info.TotalHits));
+    info.AvgBytesPerHit = info.TotalHits == 0 ? 0 : RoundedAverage(info.TotalBytes, info.TotalHits);
     info.AvgVisitsPerDay = RoundedAverage(info.TotalVisits, info.TotalDays);
     // No visit, no figure per visit: 0 likewise.
     const auto perVisit = [&](std::int64_t total) {
-        return info.TotalVisits == 0 ? 0
-                                     : RoundHalfEven(static_cast<double>(total) /
-                                                     static_cast<double>(info.TotalVisits));
+        return info.TotalVisits == 0 ? 0 : RoundedAverage(total, info.TotalVisits);
     };
-    info.AvgHitsPerVisit = static_cast<std::int32_t>(perVisit(info.TotalHits));
-    info.AvgPageViewsPerVisit = static_cast<std::int32_t>(perVisit(info.TotalPageViews));
-    info.AvgDownloadsPerVisit = static_cast<std::int32_t>(perVisit(info.TotalDownloads));
+    info.AvgHitsPerVisit = perVisit(info.TotalHits);
+    info.AvgPageViewsPerVisit = perVisit(info.TotalPageViews);
+    info.AvgDownloadsPerVisit = perVisit(info.TotalDownloads);
     info.AvgBytesPerVisit = perVisit(info.TotalBytes);
     info.AvgVisitSeconds = perVisit(info.VisitSeconds);
 }
@@ -387,15 +401,23 @@ void ComputeSummary() {
 }
 
 void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part) {
-    if (into.FirstTime == 0.0 || (part.FirstTime != 0.0 && part.FirstTime < into.FirstTime))
-        into.FirstTime = part.FirstTime;
-    into.LastTime = std::max(into.LastTime, part.LastTime);
-    into.TotalHits += part.TotalHits;
-    into.CachedHits += part.CachedHits;
-    into.TotalPageViews += part.TotalPageViews;
-    into.TotalDownloads += part.TotalDownloads;
-    into.TotalImages += part.TotalImages;
-    into.FailedRequests += part.FailedRequests;
-    into.IncompleteDownloads += part.IncompleteDownloads;
-    into.TotalBytes += part.TotalBytes;
+    for (const TFigure& figure : RunFigures()) {
+        switch (figure.Merge) {
+        case TFigureMerge::Earliest: {
+            TDateTime& time = into.*figure.Real;
+            const TDateTime theirs = part.*figure.Real;
+            if (time == 0.0 || (theirs != 0.0 && theirs < time))
+                time = theirs;
+            break;
+        }
+        case TFigureMerge::Latest:
+            into.*figure.Real = std::max(into.*figure.Real, part.*figure.Real);
+            break;
+        case TFigureMerge::Sum:
+            AddCount(into.*figure.Number, part.*figure.Number, figure.Key);
+            break;
+        case TFigureMerge::Derived:
+            break;
+        }
+    }
 }

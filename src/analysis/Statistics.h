@@ -17,7 +17,7 @@ enum class TFileKind { Other, Page, Download, Image };
 // Adds one accepted line to the results: its time shifted by the local time adjustment,
 // and nothing of it when that time lies outside the report range. Throws EConvertError
 // when the time or the bytes field cannot be read (a negative count included), before
-// anything of the line counts.
+// anything of the line counts; ECountOverflow when a count would pass the 64-bit range.
 void CountLogLine(TAnalysisStruct& info, const TLogLineView& line);
 void CountLogLine();
 
@@ -36,8 +36,9 @@ bool ReadLineValues(const TAnalysisStruct& info, const TLogLineView& line, TLine
 void CountHit(TAnalysisStruct& info, const TLineValues& values);
 TFileKind CountTransfer(TAnalysisStruct& info, const TLogLineView& line, const TLineValues& values);
 
-// Adds the figures of `part`, counted over other lines under the same choices: time span,
-// hits, transfers (not the lines left out, which the readers add with their list).
+// Adds the figures of `part`, counted over other lines under the same choices, as RunFigures
+// says each merges: time span, hits, transfers, lines left out. Throws ECountOverflow when a
+// sum would pass the 64-bit range.
 void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part);
 
 // Recomputes days, hours, averages and the report date from the totals.
@@ -56,9 +57,12 @@ std::int64_t LogTimeToSeconds(std::string_view logTime);
 std::string_view RequestExtension(std::string_view request);
 TFileKind ClassifyExtension(std::string_view extension);
 
-// Reads a bytes field: an optional sign and decimal digits within the signed 32-bit range.
+// Reads a bytes field: an optional sign and decimal digits within the signed 64-bit range.
 // Throws EConvertError with "'%s' is not a valid integer value".
-std::int32_t BytesFieldValue(std::string_view text);
+std::int64_t BytesFieldValue(std::string_view text);
+// Reads a whole number of the settings and dialogs (session minutes, a port) by the same rule,
+// within the signed 32-bit range.
+std::int32_t IntegerValue(std::string_view text);
 
 // Halves go to the even neighbour.
 std::int64_t RoundHalfEven(double value);

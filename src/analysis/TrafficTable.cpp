@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr std::string_view ErrorHits = "the error bound of a detail table";
+
 // The 128-bit product of a and b, its two halves folded into one.
 inline std::uint64_t Fold(std::uint64_t a, std::uint64_t b) {
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -375,10 +377,10 @@ double TKeySample::Error() const {
 }
 
 void TTrafficTable::Add(std::string_view key, std::uint64_t hash, const TTraffic& traffic) {
-    const std::int64_t bytesPerHit = traffic.Hits == 1 ? traffic.Bytes
-                                     : traffic.Hits == 0
-                                         ? 0
-                                         : (traffic.Bytes + traffic.Hits - 1) / traffic.Hits;
+    const std::int64_t bytesPerHit =
+        traffic.Hits == 1   ? traffic.Bytes
+        : traffic.Hits == 0 ? 0
+                            : traffic.Bytes / traffic.Hits + (traffic.Bytes % traffic.Hits != 0);
     largestBytes_ = std::max(largestBytes_, bytesPerHit);
     TTraffic* entry = TryEntry(key, hash);
     while (entry == nullptr) {
@@ -392,7 +394,7 @@ void TTrafficTable::Add(std::string_view key, std::uint64_t hash, const TTraffic
     if (estimated_)
         sample_.Add(SampleHash(key));
     *entry += traffic;
-    addedHits_ += traffic.Hits;
+    AddCount(addedHits_, traffic.Hits, TrafficHits);
 }
 
 void TTrafficTable::MarkEstimate(std::int64_t hitsError, std::int64_t largestBytes) {
@@ -417,7 +419,7 @@ void TTrafficTable::Thin() {
     std::nth_element(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(middle), hits.end(),
                      std::greater<>());
     const std::int64_t cut = std::max<std::int64_t>(hits[middle], 1);
-    hitsError_ += cut;
+    AddCount(hitsError_, cut, ErrorHits);
     // The entries that stay, their keys copied out while the table is emptied.
     std::vector<char, TSlotAllocator<char>> keys;
     std::vector<std::pair<std::size_t, TTraffic>, TSlotAllocator<std::pair<std::size_t, TTraffic>>>
@@ -439,7 +441,8 @@ void TTrafficTable::Thin() {
 }
 
 void TTrafficTable::Merge(const TTrafficTable& other) {
-    const std::int64_t added = addedHits_ + other.addedHits_;
+    std::int64_t added = addedHits_;
+    AddCount(added, other.addedHits_, TrafficHits);
     TakeBounds(other);
     other.ForEachAhead(*this, [&](std::string_view key, std::uint64_t hash,
                                   const TTraffic& traffic) { Add(key, hash, traffic); });
@@ -451,7 +454,7 @@ void TTrafficTable::TakeBounds(const TTrafficTable& other) {
         BecomeEstimate();
     if (estimated_)
         sample_.Merge(other.sample_);
-    hitsError_ += other.hitsError_;
+    AddCount(hitsError_, other.hitsError_, ErrorHits);
     largestBytes_ = std::max(largestBytes_, other.largestBytes_);
 }
 
@@ -471,7 +474,8 @@ void TTrafficTable::Absorb(TTrafficTable&& other) {
         keys.insert(keys.end(), key.begin(), key.end());
     });
     TakeBounds(other);
-    const std::int64_t added = addedHits_ + other.addedHits_;
+    std::int64_t added = addedHits_;
+    AddCount(added, other.addedHits_, TrafficHits);
     other.Free();
     other.Clear();
     std::size_t offset = 0;
@@ -555,8 +559,8 @@ void TTrafficTable::Load(TDataReader& in) {
     Clear();
     estimated_ = in.UpTo(1) == 1;
     hitsError_ = static_cast<std::int64_t>(in.UpTo(std::uint64_t{1} << 40));
-    // The bytes field of one line holds at most 2^31 - 1.
-    largestBytes_ = static_cast<std::int64_t>(in.UpTo(std::numeric_limits<std::int32_t>::max()));
+    // The bytes field of one line holds at most 2^63 - 1.
+    largestBytes_ = static_cast<std::int64_t>(in.UpTo(std::numeric_limits<std::int64_t>::max()));
     addedHits_ = static_cast<std::int64_t>(in.UpTo(most));
     if (estimated_)
         sample_.Load(in);

@@ -1,11 +1,14 @@
 #pragma once
 // Tables by text key (host, path, agent, ...) and the traffic they count.
 
+#include "core/Counts.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -14,15 +17,21 @@
 class TDataReader;
 class TDataWriter;
 
+// The counts of a detail table, as an overflow names them.
+inline constexpr std::string_view TrafficHits = "the hits of a detail table";
+inline constexpr std::string_view TrafficPageViews = "the page views of a detail table";
+inline constexpr std::string_view TrafficBytes = "the bytes of a detail table";
+
 struct TTraffic {
     std::int64_t Hits = 0;
     std::int64_t PageViews = 0;
     std::int64_t Bytes = 0;
 
+    // Throws ECountOverflow when a sum would pass the 64-bit range.
     TTraffic& operator+=(const TTraffic& other) {
-        Hits += other.Hits;
-        PageViews += other.PageViews;
-        Bytes += other.Bytes;
+        AddCount(Hits, other.Hits, TrafficHits);
+        AddCount(PageViews, other.PageViews, TrafficPageViews);
+        AddCount(Bytes, other.Bytes, TrafficBytes);
         return *this;
     }
     TTraffic& operator-=(const TTraffic& other) {
@@ -372,7 +381,13 @@ class TTrafficTable : public TKeyTable<TTraffic> {
     // key not in the table had at most HitsError hits. Its page views and bytes fall short
     // by at most HitsError page views and BytesError bytes.
     std::int64_t HitsError() const { return hitsError_; }
-    std::int64_t BytesError() const { return hitsError_ * largestBytes_; }
+    // Past the 64-bit range, the bound is the range: no key's bytes can pass it.
+    std::int64_t BytesError() const {
+        std::int64_t error = 0;
+        return __builtin_mul_overflow(hitsError_, largestBytes_, &error)
+                   ? std::numeric_limits<std::int64_t>::max()
+                   : error;
+    }
     // The distinct keys seen, and its error relative to it (0 when exact). An estimate lies
     // between the keys kept and the hits added: each key came with a hit at least.
     std::int64_t Distinct() const;

@@ -1,12 +1,15 @@
 #include "analysis/VisitTable.h"
 
 #include "core/BinaryData.h"
+#include "core/Counts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
+
+constexpr std::string_view VisitFigures = "the visits and their lengths";
 
 constexpr std::int64_t SecondsPerDay = 86400;
 
@@ -337,18 +340,21 @@ TVisitTotals TVisitTable::Totals() const {
     TVisitTotals totals;
     hosts_.ForEach([&](std::string_view, const THostVisits& entry) {
         const std::int64_t earlier = std::int64_t{entry.Earlier} + ClosedOf(entry);
-        totals.Visits += earlier + 1;
+        AddCount(totals.Visits, earlier + 1, VisitFigures);
         ++totals.Hosts;
         ++(earlier == 0 ? totals.HostsVisitingOnce : totals.HostsVisitingMore);
-        totals.Seconds += entry.Latest.Last - entry.Latest.First;
+        AddCount(totals.Seconds, entry.Latest.Last - entry.Latest.First, VisitFigures);
     });
-    totals.Seconds += closed_.Seconds;
+    AddCount(totals.Seconds, closed_.Seconds, VisitFigures);
     for (const TRecord& record : records_)
-        totals.Seconds += record.Visit.Last - record.Visit.First;
+        AddCount(totals.Seconds, record.Visit.Last - record.Visit.First, VisitFigures);
     // A sample of 1 in 2^level_ hosts stands for all of them.
     for (std::int64_t* figure : {&totals.Visits, &totals.Hosts, &totals.HostsVisitingOnce,
-                                 &totals.HostsVisitingMore, &totals.Seconds})
+                                 &totals.HostsVisitingMore, &totals.Seconds}) {
+        if (*figure > std::numeric_limits<std::int64_t>::max() >> level_)
+            ThrowCountOverflow(VisitFigures);
         *figure <<= level_;
+    }
     return totals;
 }
 

@@ -250,7 +250,7 @@ void TAnalysisForm::ButtonAnalysisClick() {
     // The minutes are converted before anything is stored: a text that is no whole number
     // leaves AnalysisInfo as it was and the dialog open. A whole number is read as a log
     // line's bytes field is: decimal digits with an optional sign.
-    const std::int32_t sessions = BytesFieldValue(settings.ReadString(SessionsSetting));
+    const std::int32_t sessions = IntegerValue(settings.ReadString(SessionsSetting));
     AnalysisInfo.SessionMinutes = sessions;
     ProgramRun().Budget.SetLimit(MemoryBudgetBytes(settings.ReadInteger(MemoryBudgetSetting)));
     ProgramRun().Threads = WorkerCount(0, settings.ReadInteger(ThreadsSetting));

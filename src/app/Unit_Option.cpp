@@ -151,7 +151,7 @@ void TFormOption::ButtonOKClick() {
     settings.WriteString(ReportFolderSetting, folder);
     // Read as the Analysis dialog reads it; a text that is no whole number stops here, after
     // the writes, and leaves AnalysisInfo as it was.
-    AnalysisInfo.SessionMinutes = BytesFieldValue(sessions);
+    AnalysisInfo.SessionMinutes = IntegerValue(sessions);
     SetTimeZone(AnalysisInfo, timeZone);
     AnalysisInfo.ReportDir = folder;
     accept();

@@ -2,6 +2,7 @@
 // scripts, scheduled jobs and benchmarks.
 
 #include "analysis/Statistics.h"
+#include "core/Counts.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
 #include "core/Helpers.h"
@@ -216,7 +217,7 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     const TSettingsFile settings(SettingsFilePath());
     run.Info.SessionMinutes = options.SessionMinutes
                                   ? *options.SessionMinutes
-                                  : BytesFieldValue(settings.ReadString(SessionsSetting));
+                                  : IntegerValue(settings.ReadString(SessionsSetting));
     SetTimeZone(run.Info, options.TimeZoneHours ? std::to_string(*options.TimeZoneHours)
                                                 : settings.ReadString(TimeZoneSetting));
     if (options.From || options.To)
@@ -644,7 +645,8 @@ bool SavePartial(const TAnalysisRun& run, const std::string& path) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+// A count that would pass the 64-bit range ends the run: no figure of it is given.
+int main(int argc, char** argv) try {
     TOptions options;
     if (const std::optional<int> status = ParseArguments(argc, argv, options))
         return *status;
@@ -713,4 +715,7 @@ int main(int argc, char** argv) {
         }
     }
     return status;
+} catch (const ECountOverflow& error) {
+    Complain(error.what());
+    return ExitFileError;
 }

@@ -11,24 +11,9 @@ std::string LanguageName;
 std::int32_t OptionPage = 0;
 
 void ResetAnalysis(TAnalysisStruct& info) {
-    TAnalysisStruct cleared;
-    // Everything from DoAnalysis to LogFileName is run control and settings; keep it.
-    cleared.DoAnalysis = info.DoAnalysis;
-    cleared.ShowOptions = info.ShowOptions;
-    cleared.DomainName = std::move(info.DomainName);
-    cleared.WholeLog = info.WholeLog;
-    cleared.BeginDate = std::move(info.BeginDate);
-    cleared.BeginTime = std::move(info.BeginTime);
-    cleared.EndDate = std::move(info.EndDate);
-    cleared.EndTime = std::move(info.EndTime);
-    cleared.SessionMinutes = info.SessionMinutes;
-    cleared.TimeZone = std::move(info.TimeZone);
-    cleared.TimeShiftSeconds = info.TimeShiftSeconds;
-    cleared.Range = info.Range;
-    cleared.ReportDir = std::move(info.ReportDir);
-    cleared.ReportFormat = info.ReportFormat;
-    cleared.LogFileName = std::move(info.LogFileName);
-    info = std::move(cleared);
+    static_cast<TRunCounts&>(info) = {};
+    static_cast<TRunSummary&>(info) = {};
+    info.Cancelled = false;
 }
 
 void ResetAnalysis() {

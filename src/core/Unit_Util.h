@@ -45,8 +45,9 @@ struct TTimeRange {
 // The kind of files a report is written as.
 enum class TReportFormat { Html, Csv };
 
-struct TAnalysisStruct {
-    // Run control and the settings recorded by the analysis dialog.
+// The choices of a run: run control and the settings recorded by the analysis dialog. They
+// stay from one run to the next (ResetAnalysis).
+struct TRunChoices {
     bool DoAnalysis = false;
     bool ShowOptions = false;
     std::string DomainName;
@@ -62,31 +63,39 @@ struct TAnalysisStruct {
     std::string ReportDir;
     TReportFormat ReportFormat = TReportFormat::Html;
     std::string LogFileName;
-    bool Cancelled = false;
+    bool Cancelled = false; // the run ends after the file being read; cleared by ResetAnalysis
+};
 
-    // Results of the run.
+// What a run counts over its lines, each added with AddCount (core/Counts.h). Partial
+// results save and merge these (core/Figures.h).
+struct TRunCounts {
     TDateTime FirstTime = 0.0;
     TDateTime LastTime = 0.0;
-    std::int32_t TotalDays = 0;
-    std::int32_t TotalHours = 0;
-    std::string ReportDate;
-    std::int32_t TotalHits = 0;
-    std::int32_t CachedHits = 0;
-    std::int32_t AvgHitsPerDay = 0;
-    std::int32_t AvgHitsPerHour = 0;
-    std::int32_t TotalPageViews = 0;
-    std::int32_t AvgPageViewsPerDay = 0;
-    std::int32_t TotalDownloads = 0;
-    std::int32_t AvgDownloadsPerDay = 0;
-    std::int32_t TotalImages = 0;
-    std::int32_t AvgImagesPerDay = 0;
-    std::int32_t FailedRequests = 0;
-    std::int32_t IncompleteDownloads = 0;
+    std::int64_t TotalHits = 0;
+    std::int64_t CachedHits = 0;
+    std::int64_t TotalPageViews = 0;
+    std::int64_t TotalDownloads = 0;
+    std::int64_t TotalImages = 0;
+    std::int64_t FailedRequests = 0;
+    std::int64_t IncompleteDownloads = 0;
     std::int64_t TotalBytes = 0;
-    std::int64_t AvgBytesPerDay = 0;
-    std::int64_t AvgBytesPerHit = 0;
     // Lines whose time or bytes could not be read, left out of every figure.
     std::int64_t LeftOutLines = 0;
+};
+
+// What is worked out from the counts and the detail tables (SummariseRun, ComputeSummary):
+// never saved or merged, worked out anew instead.
+struct TRunSummary {
+    std::int64_t TotalDays = 0;
+    std::int64_t TotalHours = 0;
+    std::string ReportDate;
+    std::int64_t AvgHitsPerDay = 0;
+    std::int64_t AvgHitsPerHour = 0;
+    std::int64_t AvgPageViewsPerDay = 0;
+    std::int64_t AvgDownloadsPerDay = 0;
+    std::int64_t AvgImagesPerDay = 0;
+    std::int64_t AvgBytesPerDay = 0;
+    std::int64_t AvgBytesPerHit = 0;
     // Visits, gathered with the detail tables: the counted hits of one host belong to one
     // visit as long as none follows the one before it by more than SessionMinutes.
     std::int64_t TotalVisits = 0;
@@ -94,16 +103,19 @@ struct TAnalysisStruct {
     std::int64_t HostsVisitingOnce = 0;
     std::int64_t HostsVisitingMore = 0;
     std::int64_t VisitSeconds = 0; // the visits' lengths (last hit less first hit) added up
-    std::int32_t AvgVisitsPerDay = 0;
-    std::int32_t AvgHitsPerVisit = 0;
-    std::int32_t AvgPageViewsPerVisit = 0;
-    std::int32_t AvgDownloadsPerVisit = 0;
+    std::int64_t AvgVisitsPerDay = 0;
+    std::int64_t AvgHitsPerVisit = 0;
+    std::int64_t AvgPageViewsPerVisit = 0;
+    std::int64_t AvgDownloadsPerVisit = 0;
     std::int64_t AvgBytesPerVisit = 0;
     std::int64_t AvgVisitSeconds = 0;
     // Past the memory budget, the visit figures come from a sample of the hosts: three
     // standard errors, relative to each figure; 0 when exact.
     double VisitsError = 0.0;
 };
+
+// One run: its choices, its counts and their summary.
+struct TAnalysisStruct : TRunChoices, TRunCounts, TRunSummary {};
 
 struct TDownloadStruct {
     bool AnalyseAfterDownload = false;
@@ -142,7 +154,7 @@ inline constexpr const char* SupportEmail = QUORVANE_SUPPORT_EMAIL;
 inline constexpr std::int32_t ProbeSize = 4096;
 inline constexpr bool FlatLook = false;
 
-// Clears the results and the cancel flag of a run; the settings members stay.
+// Clears the counts, the summary and the cancel flag of a run; the choices stay.
 void ResetAnalysis(TAnalysisStruct& info);
 // Records the local time adjustment: whole hours as text; a text that is no whole number
 // (or beyond a day) shifts by 0, as the Options dialog shows it.

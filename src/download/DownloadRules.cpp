@@ -68,8 +68,8 @@ std::string CheckDownloadInput(const TDownloadEntries& entries) {
 }
 
 std::int32_t ConvertPortText(std::string_view text) {
-    // The same whole-number rule as a log line's bytes field.
-    return BytesFieldValue(text);
+    // The whole-number rule of the settings.
+    return IntegerValue(text);
 }
 
 std::optional<std::int32_t> DownloadProgressPosition(std::int64_t received,

@@ -149,7 +149,7 @@ std::string TableFile(std::string_view keyName, const TCsvRows& rows, const TCsv
 
 // One file of a detail table: every row, in the order of its top entries.
 struct TTableFile {
-    const char* Name;
+    std::string_view Name;
     const TTrafficTable& Table;
     const TCsvColumns& Columns;
 };
@@ -180,7 +180,7 @@ std::string SummaryFile(const TAnalysisStruct& info, const std::vector<TTableFil
         if (!table.Table.Estimated())
             continue;
         const std::int64_t distinct = table.Table.Distinct();
-        csv.Text(std::string("distinct keys of ") + table.Name)
+        csv.Text("distinct keys of " + std::string(table.Name))
             .Number(distinct)
             .Text(std::to_string(distinct))
             .Real(table.Table.DistinctError())
@@ -237,24 +237,9 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
     hosts.push_back({"visits", [&](std::string_view host, const TTraffic&) {
                          return details.Visits.VisitsOf(host);
                      }});
-    const auto paths = [&](TFileKind kind) -> const TTrafficTable& {
-        return details.Paths[static_cast<std::size_t>(kind)];
-    };
-    const std::vector<TTableFile> tables{
-        {"statuses.csv", details.Statuses, traffic},
-        {"pages.csv", paths(TFileKind::Page), traffic},
-        {"downloads.csv", paths(TFileKind::Download), traffic},
-        {"images.csv", paths(TFileKind::Image), traffic},
-        {"other-paths.csv", paths(TFileKind::Other), traffic},
-        {"not-found.csv", details.NotFound, traffic},
-        {"hosts.csv", details.Hosts, hosts},
-        {"virtual-hosts.csv", details.VirtualHosts, traffic},
-        {"referrers.csv", details.Referrers, traffic},
-        {"agents.csv", details.Agents, traffic},
-        {"browsers.csv", details.Browsers, traffic},
-        {"systems.csv", details.Systems, traffic},
-        {"robots.csv", details.Robots, traffic},
-    };
+    std::vector<TTableFile> tables;
+    for (const TDetailTable* table : DetailTablesBy(&TDetailTable::CsvPlace))
+        tables.push_back({table->CsvFile, table->In(details), table->WithVisits ? hosts : traffic});
     constexpr int fixedFiles = 3; // summary, daily, hourly
     const int totalFiles = fixedFiles + static_cast<int>(tables.size());
     int written = 0;

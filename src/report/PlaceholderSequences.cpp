@@ -1,8 +1,10 @@
 #include "report/PlaceholderSequences.h"
 
 #include "core/DateTime.h"
+#include "core/Figures.h"
 #include "core/Helpers.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -50,47 +52,23 @@ TPlaceholderSequence PageHeader(const TAnalysisStruct& info) {
 } // namespace
 
 std::vector<TSummaryFigure> SummaryFigures(const TAnalysisStruct& info) {
-    const auto count = [](std::string_view name, std::int64_t value) {
-        return TSummaryFigure{name, value, std::to_string(value)};
-    };
-    const auto size = [](std::string_view name, std::int64_t value) {
-        return TSummaryFigure{name, value, FormatByteSize(value)};
-    };
-    const auto duration = [](std::string_view name, std::int64_t seconds) {
-        return TSummaryFigure{name, seconds, FormatDuration(seconds)};
-    };
-    // The figures of the visits, estimated with them past the memory budget.
-    const auto visits = [&info](TSummaryFigure figure) {
-        figure.Error = info.VisitsError;
-        return figure;
-    };
-    return {
-        count("TOTAL_HITS", info.TotalHits),
-        count("TOTAL_CACHED_HITS", info.CachedHits),
-        count("AVG_HITS_PER_DAY", info.AvgHitsPerDay),
-        count("AVG_HITS_PER_HOUR", info.AvgHitsPerHour),
-        visits(count("AVG_HITS_PER_VISITOR", info.AvgHitsPerVisit)),
-        visits(count("TOTAL_VISITORS", info.TotalVisits)),
-        visits(count("AVG_VISITORS_PER_DAY", info.AvgVisitsPerDay)),
-        visits(duration("AVG_VISITORS_TIME", info.AvgVisitSeconds)),
-        visits(count("AVG_PGVW_PER_VISITOR", info.AvgPageViewsPerVisit)),
-        visits(count("AVG_DLD_PER_VISITOR", info.AvgDownloadsPerVisit)),
-        visits(count("TOTAL_IPS", info.TotalHosts)),
-        visits(count("VISIT_ONCE", info.HostsVisitingOnce)),
-        visits(count("VISIT_MORE_THAN_ONCE", info.HostsVisitingMore)),
-        count("TOTAL_PGVW", info.TotalPageViews),
-        count("AVG_PGVW_PER_DAY", info.AvgPageViewsPerDay),
-        count("TOTAL_DLD", info.TotalDownloads),
-        count("AVG_DLD_PER_DAY", info.AvgDownloadsPerDay),
-        count("TOTAL_IMG", info.TotalImages),
-        count("AVG_IMG_PER_DAY", info.AvgImagesPerDay),
-        count("FAILED_REQUEST", info.FailedRequests),
-        count("INCOMPLETE_DLD", info.IncompleteDownloads),
-        size("TOTAL_DATA_TRANSFERRED", info.TotalBytes),
-        size("AVG_BANDWIDTH_PER_DAY", info.AvgBytesPerDay),
-        size("AVG_BANDWIDTH_PER_HIT", info.AvgBytesPerHit),
-        visits(size("AVG_BANDWIDTH_PER_VISITOR", info.AvgBytesPerVisit)),
-    };
+    std::vector<const TFigure*> shown;
+    for (const TFigure& figure : RunFigures())
+        if (figure.PagePlace != 0)
+            shown.push_back(&figure);
+    std::ranges::sort(shown, {}, &TFigure::PagePlace);
+    std::vector<TSummaryFigure> figures;
+    figures.reserve(shown.size());
+    for (const TFigure* figure : shown) {
+        const std::int64_t value = info.*figure->Number;
+        std::string text = figure->Kind == TFigureKind::Bytes      ? FormatByteSize(value)
+                           : figure->Kind == TFigureKind::Duration ? FormatDuration(value)
+                                                                   : std::to_string(value);
+        // The figures of the visits, estimated with them past the memory budget.
+        figures.push_back({figure->Placeholder, value, std::move(text),
+                           figure->OfVisits ? info.VisitsError : 0.0});
+    }
+    return figures;
 }
 
 TPlaceholderSequence SummarySequence(const TAnalysisStruct& info, const std::string& homePageUrl) {

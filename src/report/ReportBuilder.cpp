@@ -1,5 +1,6 @@
 #include "report/ReportBuilder.h"
 
+#include "analysis/DetailsJson.h"
 #include "analysis/ResultsJson.h"
 #include "core/Errors.h"
 #include "core/Json.h"

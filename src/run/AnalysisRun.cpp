@@ -1,7 +1,10 @@
 #include "run/AnalysisRun.h"
 
+#include "analysis/DetailsJson.h"
 #include "analysis/ResultsJson.h"
+#include "core/Counts.h"
 #include "core/DateTime.h"
+#include "core/Figures.h"
 #include "core/Helpers.h"
 #include "core/Json.h"
 #include "report/CsvReport.h"
@@ -26,6 +29,8 @@ TFileAnalysis ReadInto(TAnalysisRun& run, const std::string& path, TReadProgress
     TFileAnalysis analysis;
     try {
         analysis = AnalyseLogFile(run.Info, path, options);
+    } catch (const ECountOverflow&) {
+        throw;
     } catch (const std::exception& error) {
         // Out of memory or threads: the file stops like one that cannot be read.
         analysis.Error = error.what();
@@ -52,46 +57,35 @@ TFileAnalysis TAnalysisRun::ReadText(const std::string& path, TReadProgress prog
 }
 
 std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() const {
-    std::vector<std::pair<std::string, std::string>> rows{
-        {"First time", DateTimeText(Info.FirstTime)},
-        {"Last time", DateTimeText(Info.LastTime)},
-        {"Days", std::to_string(Info.TotalDays)},
-        {"Hits", std::to_string(Info.TotalHits)},
-        {"Cached hits", std::to_string(Info.CachedHits)},
-        {"Hits per day", std::to_string(Info.AvgHitsPerDay)},
-        {"Hits per hour", std::to_string(Info.AvgHitsPerHour)},
-        {"Page views", std::to_string(Info.TotalPageViews)},
-        {"Page views per day", std::to_string(Info.AvgPageViewsPerDay)},
-        {"Downloads", std::to_string(Info.TotalDownloads)},
-        {"Downloads per day", std::to_string(Info.AvgDownloadsPerDay)},
-        {"Images", std::to_string(Info.TotalImages)},
-        {"Images per day", std::to_string(Info.AvgImagesPerDay)},
-        {"Failed requests (404)", std::to_string(Info.FailedRequests)},
-        {"Incomplete downloads (206)", std::to_string(Info.IncompleteDownloads)},
-        {"Bytes transferred", std::to_string(Info.TotalBytes)},
-        {"Bytes per day", std::to_string(Info.AvgBytesPerDay)},
-        {"Bytes per hit", std::to_string(Info.AvgBytesPerHit)},
-        {"Lines left out", std::to_string(Info.LeftOutLines)},
-    };
     // Visits are formed with the detail tables; past the memory budget, from a sample of the
     // hosts, and marked as estimates.
-    if (!GatherDetails)
-        return rows;
     const std::string estimate =
         Info.VisitsError > 0.0 ? " (estimate, " + ErrorPercentText(Info.VisitsError) + ")" : "";
-    const auto visits = [&](std::string name, const std::string& value) {
-        rows.emplace_back(std::move(name), value + estimate);
+    std::vector<std::pair<std::string, std::string>> rows;
+    const auto add = [&](const TFigure& figure) {
+        if (figure.OfVisits && !GatherDetails)
+            return;
+        std::string value;
+        switch (figure.Kind) {
+        case TFigureKind::Time:
+            value = DateTimeText(Info.*figure.Real);
+            break;
+        case TFigureKind::Duration:
+            value = FormatDuration(Info.*figure.Number);
+            break;
+        default:
+            value = std::to_string(Info.*figure.Number);
+        }
+        rows.emplace_back(figure.Row, figure.OfVisits ? value + estimate : value);
     };
-    visits("Visits", std::to_string(Info.TotalVisits));
-    visits("Visits per day", std::to_string(Info.AvgVisitsPerDay));
-    visits("Hosts", std::to_string(Info.TotalHosts));
-    visits("Hosts that visited once", std::to_string(Info.HostsVisitingOnce));
-    visits("Hosts that visited more than once", std::to_string(Info.HostsVisitingMore));
-    visits("Hits per visit", std::to_string(Info.AvgHitsPerVisit));
-    visits("Page views per visit", std::to_string(Info.AvgPageViewsPerVisit));
-    visits("Downloads per visit", std::to_string(Info.AvgDownloadsPerVisit));
-    visits("Bytes per visit", std::to_string(Info.AvgBytesPerVisit));
-    visits("Time per visit", FormatDuration(Info.AvgVisitSeconds));
+    for (const TFigure& figure : RunFigures()) {
+        if (figure.Row.empty() || !figure.RowAfter.empty())
+            continue;
+        add(figure);
+        for (const TFigure& after : RunFigures())
+            if (after.RowAfter == figure.Key)
+                add(after);
+    }
     return rows;
 }
 

@@ -56,7 +56,8 @@ class TAnalysisRun {
     // Reads one file into the figures and tables and works out the summary again; the
     // outcome is kept with the others. `progress` is told the bytes read so far, on the
     // reading threads. The call may run on a thread of its own; nothing else may touch the
-    // run meanwhile.
+    // run meanwhile. Throws ECountOverflow when a count would pass the 64-bit range: the run
+    // cannot go on.
     const TFileOutcome& ReadFile(const std::string& path, TReadProgress progress = {});
     // The same from the point `from` of the file's text on, up to its last line break (see
     // TReadOptions::Resume), the outcome given back rather than kept: for incremental runs.

@@ -4,6 +4,7 @@
 #include "analysis/Statistics.h"
 #include "core/BinaryData.h"
 #include "core/Errors.h"
+#include "core/Figures.h"
 #include "run/AnalysisRun.h"
 
 #include <limits>
@@ -55,39 +56,34 @@ bool SameChoices(const TAnalysisStruct& a, const TAnalysisStruct& b) {
            from(a) == from(b) && to(a) == to(b);
 }
 
-// The counters of the results, in the order of the file.
-template <typename TInfo> auto Counters(TInfo& info) {
-    return std::make_tuple(&info.TotalHits, &info.CachedHits, &info.TotalPageViews,
-                           &info.TotalDownloads, &info.TotalImages, &info.FailedRequests,
-                           &info.IncompleteDownloads, &info.TotalBytes, &info.LeftOutLines);
-}
-
+// The figures that are counted, not derived, in the order of RunFigures: the times as
+// doubles, the sums as unsigned numbers.
 void SaveResults(TDataWriter& out, const TAnalysisStruct& info) {
-    out.Double(info.FirstTime);
-    out.Double(info.LastTime);
-    std::apply([&](auto*... counter) { (out.Unsigned(static_cast<std::uint64_t>(*counter)), ...); },
-               Counters(info));
-}
-
-// A time of the results: 0 (none) or a day of the years 1 to 9999.
-TDateTime LoadTime(TDataReader& in) {
-    const TDateTime time = in.Double();
-    if (!(time >= -693593.0 && time <= 2958466.0))
-        throw EDataError("a time is out of range");
-    return time;
+    for (const TFigure& figure : RunFigures()) {
+        if (figure.Merge == TFigureMerge::Derived)
+            continue;
+        if (figure.Merge == TFigureMerge::Sum)
+            out.Unsigned(static_cast<std::uint64_t>(info.*figure.Number));
+        else
+            out.Double(info.*figure.Real);
+    }
 }
 
 void LoadResults(TDataReader& in, TAnalysisStruct& info) {
-    info.FirstTime = LoadTime(in);
-    info.LastTime = LoadTime(in);
-    std::apply(
-        [&](auto*... counter) {
-            ((*counter = static_cast<std::remove_reference_t<decltype(*counter)>>(
-                  in.UpTo(static_cast<std::uint64_t>(
-                      std::numeric_limits<std::remove_reference_t<decltype(*counter)>>::max())))),
-             ...);
-        },
-        Counters(info));
+    for (const TFigure& figure : RunFigures()) {
+        if (figure.Merge == TFigureMerge::Derived)
+            continue;
+        if (figure.Merge == TFigureMerge::Sum) {
+            info.*figure.Number = static_cast<std::int64_t>(
+                in.UpTo(static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
+        } else {
+            // 0 (none) or a day of the years 1 to 9999.
+            const TDateTime time = in.Double();
+            if (!(time >= -693593.0 && time <= 2958466.0))
+                throw EDataError("a time is out of range");
+            info.*figure.Real = time;
+        }
+    }
 }
 
 void SaveOutcome(TDataWriter& out, const TFileOutcome& outcome) {
@@ -111,9 +107,11 @@ TFileOutcome LoadOutcome(TDataReader& in) {
     TFileOutcome outcome;
     TFileAnalysis& analysis = outcome.Analysis;
     outcome.Path = in.Text();
-    analysis.CountedLines = in.Unsigned();
+    // Counts of lines, which a run gives as 64-bit signed numbers.
+    constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    analysis.CountedLines = in.UpTo(most);
     analysis.LogFormat = in.Text();
-    analysis.LeftOut.Count = in.Unsigned();
+    analysis.LeftOut.Count = in.UpTo(most);
     const std::size_t listed = in.Count(3);
     if (listed > ListedLeftOutLines || listed > analysis.LeftOut.Count)
         throw EDataError("a file lists too many lines left out");
@@ -166,7 +164,6 @@ void MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
         run.Info.Range = part.Range;
     }
     MergeResults(run.Info, part);
-    run.Info.LeftOutLines += part.LeftOutLines;
     run.Details.SetBudget(&run.Budget);
     run.Details.Absorb(std::move(tables), VisitGapSeconds(run.Info.SessionMinutes));
     for (TFileOutcome& outcome : outcomes)

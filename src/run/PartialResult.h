@@ -11,9 +11,10 @@
 //                             (a byte of flags, 1 from, 2 to, then those given, in
 //                             seconds since 30 December 1899): results merge only under
 //                             the same choices
-//   results                   first and last time (doubles, days since 30 December 1899),
-//                             hits, cached hits, page views, downloads, images, 404s, 206s,
-//                             bytes, lines left out
+//   results                   the counted figures of RunFigures (core/Figures.h), in its
+//                             order: first and last time (doubles, days since 30 December
+//                             1899), hits, cached hits, page views, downloads, images, 404s,
+//                             206s, bytes, lines left out
 //   tables                    TDetailTables::Save: days, hours, the 13 traffic tables
 //                             (each with its estimate: error bounds, the sample of its
 //                             keys; its entries in key order), the visits of every host
@@ -47,7 +48,8 @@ std::string PartialResultData(const TAnalysisRun& run);
 // `takeChoices`, the run takes the counting choices of the file (time shift, session minutes,
 // report range); otherwise the file's must be the run's. Throws EInOutError with the text for
 // the user when the file cannot be read, is no partial result, of another version, cut short
-// or damaged, or counted under other choices; the run is unchanged then.
+// or damaged, or counted under other choices; the run is unchanged then. Throws
+// ECountOverflow when a sum with the run's would pass the 64-bit range: the run cannot go on.
 void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeChoices);
 
 // The records after the header, for the state of incremental runs: SaveCounts writes them,

@@ -3,6 +3,7 @@
 // error that stops it.
 
 #include "analysis/DetailTables.h"
+#include "analysis/DetailsJson.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
 #include "core/DateTime.h"

@@ -1,10 +1,12 @@
 #include "analysis/DetailTables.h"
 
+#include "analysis/DetailsJson.h"
 #include "analysis/LogReader.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -168,6 +170,41 @@ TEST(DetailTablesTest, MergeEqualsOneTable) {
     AppendDetailsJson(merged, first.Tables);
     AppendDetailsJson(single, whole.Tables);
     EXPECT_EQ(merged, single);
+}
+
+// A count of a table is a sum over many lines or tables (a family over its agents, a merge,
+// an estimate's bounds): up to 2^63 - 1 it is exact, past it the run ends with the message
+// instead of a wrapped count.
+TEST(DetailTablesTest, ATableCountNearTheLargest64BitValue) {
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    const std::string firefox = "Mozilla/5.0 (X11; Linux x86_64) Firefox/";
+    TDetailTables tables;
+    tables.Agents.Add(firefox + "98", {1, 0, most - 1});
+    tables.Agents.Add(firefox + "99", {1, 0, 1});
+    AddAgentFamilies(tables);
+    const auto browsers = TopEntries(tables.Browsers, 1);
+    ASSERT_EQ(browsers.size(), 1u);
+    EXPECT_EQ(browsers[0].first, "Firefox");
+    EXPECT_EQ(browsers[0].second.Bytes, most);
+    EXPECT_EQ(browsers[0].second.Hits, 2);
+
+    tables.Agents.Add(firefox + "100", {1, 0, 1});
+    TDetailTables families;
+    families.Agents.Merge(tables.Agents);
+    try {
+        AddAgentFamilies(families);
+        ADD_FAILURE() << "the family's bytes wrapped";
+    } catch (const ECountOverflow& error) {
+        EXPECT_NE(std::string(error.what()).find("9,223,372,036,854,775,807"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("the bytes of a detail table"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_THROW(tables.Agents.Merge(families.Agents), ECountOverflow);
+
+    // An estimate's bytes bound stops at the range, which no key's bytes can pass.
+    TTrafficTable estimated;
+    estimated.MarkEstimate(4, most / 2);
+    EXPECT_EQ(estimated.BytesError(), most);
 }
 
 TEST(RequestPathTest, Table) {

@@ -28,13 +28,13 @@ std::string Lines(const std::vector<std::string_view>& lines, std::string_view e
 
 struct Figures {
     std::uint64_t Counted;
-    int Hits;
-    int Cached;
-    long long Bytes;
-    int Pages;
-    int Images;
-    int Downloads;
-    int Days;
+    std::int64_t Hits;
+    std::int64_t Cached;
+    std::int64_t Bytes;
+    std::int64_t Pages;
+    std::int64_t Images;
+    std::int64_t Downloads;
+    std::int64_t Days;
     bool Failed;
 };
 

@@ -3,6 +3,7 @@
 // way the output is the same at every number of workers.
 
 #include "analysis/DetailTables.h"
+#include "analysis/DetailsJson.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
 #include "run/AnalysisRun.h"

@@ -4,6 +4,7 @@
 // by line and in chunks alike.
 
 #include "analysis/DetailTables.h"
+#include "analysis/DetailsJson.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
 #include "support/TestFiles.h"

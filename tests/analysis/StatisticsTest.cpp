@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <random>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -155,19 +158,40 @@ TEST(LogTimeTest, TheKeptDateChangesNoOutcome) {
     }
 }
 
-TEST(BytesFieldTest, AcceptsOnlySignedDecimalIn32Bits) {
-    EXPECT_EQ(BytesFieldValue("0"), 0);
-    EXPECT_EQ(BytesFieldValue("+17"), 17);
-    EXPECT_EQ(BytesFieldValue("-5"), -5);
-    EXPECT_EQ(BytesFieldValue("2147483647"), 2147483647);
-    EXPECT_EQ(BytesFieldValue("-2147483648"), -2147483647 - 1);
-    for (const char* bad : {"", "+", "2147483648", "-2147483649", " 5", "5 ", "0x10", "1e3", "12a",
-                            "99999999999999999999"}) {
-        try {
-            BytesFieldValue(bad);
-            ADD_FAILURE() << "'" << bad << "' was accepted";
-        } catch (const EConvertError& error) {
-            EXPECT_EQ(error.what(), "'" + std::string(bad) + "' is not a valid integer value");
+// A bytes field is read in 64 bits (a download of several gigabytes), a whole number of the
+// settings in 32, by the same rule.
+TEST(BytesFieldTest, AcceptsOnlySignedDecimalWithinItsRange) {
+    const auto asBytes = [](const char* text) { return BytesFieldValue(text); };
+    const auto asInteger = [](const char* text) -> std::int64_t { return IntegerValue(text); };
+    const struct {
+        std::function<std::int64_t(const char*)> Read;
+        std::vector<std::pair<const char*, std::int64_t>> Accepted;
+        std::vector<const char*> Refused;
+    } cases[] = {
+        {asBytes,
+         {{"0", 0},
+          {"+17", 17},
+          {"-5", -5},
+          {"3221225472", 3221225472},
+          {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+          {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()}},
+         {"9223372036854775808", "-9223372036854775809", "99999999999999999999"}},
+        {asInteger,
+         {{"+17", 17}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}},
+         {"2147483648", "-2147483649", "3221225472"}},
+    };
+    for (const auto& range : cases) {
+        for (const auto& [text, value] : range.Accepted)
+            EXPECT_EQ(range.Read(text), value) << text;
+        std::vector<const char*> refused = range.Refused;
+        refused.insert(refused.end(), {"", "+", " 5", "5 ", "0x10", "1e3", "12a"});
+        for (const char* bad : refused) {
+            try {
+                range.Read(bad);
+                ADD_FAILURE() << "'" << bad << "' was accepted";
+            } catch (const EConvertError& error) {
+                EXPECT_EQ(error.what(), "'" + std::string(bad) + "' is not a valid integer value");
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 // before it by at most the session timeout, whatever the order of the lines and the files.
 
 #include "analysis/DetailTables.h"
+#include "analysis/DetailsJson.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
 #include "core/BinaryData.h"

@@ -1,5 +1,7 @@
 // Runs the real quorvane-cli program on real files.
 
+#include "run/AnalysisRun.h"
+#include "run/PartialResult.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -465,6 +467,44 @@ TEST(CliTest, WhatMergeAndStateCannotTakeIsRefused) {
     for (const char* expected : {"is not a partial result of Quorvane.",
                                  "is given twice; it is merged once", "\"TotalHits\": 3"})
         EXPECT_NE(merged.Out.find(expected), std::string::npos) << expected << "\n" << merged.Out;
+}
+
+// A count that would pass 2^63, reading (a file, standard input) or merging, ends the run with
+// the message naming it and a failure: no figure is printed, wrapped or not.
+TEST(CliTest, ACountPastTheLargest64BitValueEndsTheRun) {
+    TTempDir dir;
+    std::string lines;
+    for (const char* path : {"/a.iso", "/b.iso"})
+        lines += "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET " + std::string(path) +
+                 " HTTP/1.0\" 200 5000000000000000000\n";
+    const std::string log = dir.Write("huge.log", lines);
+    // A partial result of a run that counted near the limit, written by the program's own
+    // save path.
+    TAnalysisRun near;
+    near.ReadFile(dir.Write("access.log", Sample));
+    near.Info.TotalHits = 5'000'000'000'000'000'000;
+    const std::string partial = dir.Write("near.qvp", PartialResultData(near));
+    const struct {
+        std::vector<std::string> Args;
+        std::string Input;
+        const char* Count;
+    } cases[] = {
+        {{"--json", log}, "", "TotalBytes"},
+        {{"--json", "-"}, log, "TotalBytes"},
+        {{log}, "", "TotalBytes"},
+        {{"--merge", "--json", partial, dir.Write("copy.qvp", ReadWholeFile(partial))},
+         "",
+         "TotalHits"},
+    };
+    for (const auto& overflow : cases) {
+        const RunResult run = RunCli(overflow.Args, true, overflow.Input);
+        EXPECT_EQ(run.Status, 1) << run.Out;
+        EXPECT_NE(run.Out.find("The counts passed 9,223,372,036,854,775,807"), std::string::npos)
+            << run.Out;
+        EXPECT_NE(run.Out.find(overflow.Count), std::string::npos) << run.Out;
+        for (const char* figures : {"\"results\"", "Cached hits"})
+            EXPECT_EQ(run.Out.find(figures), std::string::npos) << run.Out;
+    }
 }
 
 TEST(CliTest, AStateRunReadsOnlyWhatIsNewAndAKilledRunLeavesTheStateAsItWas) {

@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 
 #include "analysis/DetailTables.h"
+#include "analysis/DetailsJson.h"
 #include "analysis/ResultsJson.h"
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"

@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "analysis/DetailTables.h"
+#include "analysis/DetailsJson.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
 

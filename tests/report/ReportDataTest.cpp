@@ -2,6 +2,7 @@
 // form, read back by a JSON reader of its own, and a hostile log line through the shipped
 // pages in a real browser.
 
+#include "analysis/DetailsJson.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
 #include "core/Errors.h"

@@ -5,6 +5,7 @@
 #include "run/PartialResult.h"
 
 #include "core/BinaryData.h"
+#include "core/Counts.h"
 #include "core/Errors.h"
 #include "run/AnalysisRun.h"
 #include "support/RunCounts.h"
@@ -163,6 +164,44 @@ TEST_F(PartialResultTest, OnlyWholePartialResultsOfThisFormatAndTheRunsChoicesAr
         }
         EXPECT_EQ(Counts(run), before) << refused.Name;
         EXPECT_EQ(run.Outcomes().size(), 1u) << refused.Name;
+    }
+}
+
+// A line's bytes are a 64-bit number: a download of 3 GB counts in the figures and the tables,
+// and a partial result carries it whole.
+TEST_F(PartialResultTest, AThreeGigabyteDownloadIsCountedAndMerged) {
+    const std::string log = folder_.Write(
+        "big.log", "10.0.0.1 - - [18/May/2015:10:00:00 +0000] \"GET /disk.iso HTTP/1.1\" 200 "
+                   "3221225472\n10.0.0.1 - - [18/May/2015:10:00:05 +0000] \"GET /disk.iso "
+                   "HTTP/1.1\" 206 3221225472\n");
+    TAnalysisRun run;
+    ReadAll(run, {log});
+    EXPECT_EQ(run.Outcomes().front().Analysis.LeftOut.Count, 0u);
+    EXPECT_EQ(run.Info.TotalBytes, 6442450944);
+    EXPECT_EQ(TopEntries(run.Details.Hosts, 1).front().second.Bytes, 6442450944);
+
+    TAnalysisRun merged;
+    Merge(merged, {SavePartial("big.qvp", {log})});
+    EXPECT_EQ(Counts(merged), Counts(run));
+}
+
+// Merged figures that would pass 2^63 end the run with the message naming the figure, never
+// in a wrapped figure.
+TEST_F(PartialResultTest, SumsPastTheLargest64BitValueEndTheMerge) {
+    TAnalysisRun near;
+    ReadAll(near, {logs_[3]});
+    near.Info.TotalHits = 5'000'000'000'000'000'000;
+    const std::string partial = folder_.Write("near.qvp", PartialResultData(near));
+    TAnalysisRun run;
+    MergePartialResult(run, partial, true);
+    EXPECT_EQ(run.Info.TotalHits, 5'000'000'000'000'000'000);
+    try {
+        MergePartialResult(run, partial, false);
+        ADD_FAILURE() << "merged into " << run.Info.TotalHits << " hits";
+    } catch (const ECountOverflow& error) {
+        EXPECT_NE(std::string(error.what()).find("The counts passed 9,223,372,036,854,775,807"),
+                  std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("TotalHits"), std::string::npos) << error.what();
     }
 }
 

@@ -3,6 +3,7 @@
 // its summary was made.
 
 #include "analysis/DetailTables.h"
+#include "analysis/DetailsJson.h"
 #include "analysis/ResultsJson.h"
 #include "run/AnalysisRun.h"
 

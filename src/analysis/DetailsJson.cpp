@@ -1,0 +1,86 @@
+#include "analysis/DetailsJson.h"
+
+#include "core/DateTime.h"
+#include "core/Json.h"
+
+#include <map>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+void WriteTraffic(TJsonWriter& json, const TTraffic& traffic) {
+    json.Key("hits").Integer(traffic.Hits);
+    json.Key("pageViews").Integer(traffic.PageViews);
+    json.Key("bytes").Integer(traffic.Bytes);
+}
+
+// `visits`, when given, adds each key's visits.
+void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& table,
+                const TVisitTable* visits = nullptr) {
+    json.Key(name).BeginObject();
+    json.Key("distinct").Integer(table.Distinct());
+    // Past the memory budget: the bounds of the estimates. Each entry's hits lie between
+    // "hits" and "hits" + "hitsError", its page views and bytes fall short by at most the
+    // errors named; the number of distinct keys is within "distinctError" of it (relative).
+    if (table.Estimated()) {
+        json.Key("estimate").BeginObject();
+        json.Key("hitsError").Integer(table.HitsError());
+        json.Key("pageViewsError").Integer(table.HitsError());
+        json.Key("bytesError").Integer(table.BytesError());
+        json.Key("distinctError").Real(table.DistinctError());
+        json.EndObject();
+    }
+    json.Key("top").BeginArray();
+    for (const auto& [key, traffic] : TopEntries(table, TopEntryCount)) {
+        json.BeginObject().Key("key").String(WrittenKey(key));
+        if (key.size() > WrittenKeyBytes)
+            json.Key("keyBytes").Integer(static_cast<std::int64_t>(KeyBytes(key)));
+        WriteTraffic(json, traffic);
+        if (table.Estimated())
+            json.Key("hitsError").Integer(table.HitsError());
+        if (visits != nullptr) {
+            // A host outside the sample of a table past its budget: not known.
+            const std::optional<std::int64_t> count = visits->VisitsOf(key);
+            json.Key("visits");
+            if (count)
+                json.Integer(*count);
+            else
+                json.Null();
+        }
+        json.EndObject();
+    }
+    json.EndArray().EndObject();
+}
+
+} // namespace
+
+void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
+    json.BeginObject().Key("days").BeginArray();
+    const std::map<std::int64_t, std::int64_t> visits = tables.VisitsPerDay();
+    for (const auto& [day, traffic] : tables.Days) {
+        json.BeginObject().Key("day").Integer(day).Key("date").String(
+            IsoDate(static_cast<TDateTime>(day)));
+        WriteTraffic(json, traffic);
+        const auto dayVisits = visits.find(day);
+        const std::int64_t dayCount = dayVisits == visits.end() ? 0 : dayVisits->second;
+        json.Key("visits").Integer(dayCount);
+        // From a sample of the hosts, past the memory budget: within "visits" ± "visitsError".
+        if (tables.Visits.Estimated())
+            json.Key("visitsError").Integer(tables.Visits.ErrorBound(dayCount));
+        json.EndObject();
+    }
+    json.EndArray().Key("hours").BeginArray();
+    for (const std::int64_t hits : tables.Hours)
+        json.Integer(hits);
+    json.EndArray();
+    for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace))
+        WriteTable(json, table->JsonName, table->In(tables),
+                   table->WithVisits ? &tables.Visits : nullptr);
+    json.EndObject();
+}
+
+void AppendDetailsJson(std::string& out, const TDetailTables& tables) {
+    TJsonWriter json(out);
+    WriteDetailsJson(json, tables);
+}
