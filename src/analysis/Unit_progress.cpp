@@ -1,5 +1,6 @@
 #include "analysis/Unit_progress.h"
 
+#include "core/Counts.h"
 #include "run/AnalysisRun.h"
 #include "widgets/Application.h"
 #include "widgets/FlatLook.h"
@@ -61,13 +62,19 @@ void TFormProgress::FormActivate() {
     FirstActivation = false;
     StartWork([this, path = AnalysisInfo.LogFileName]() -> std::optional<std::string> {
         // Told on the reading threads; the window takes the figure on its own thread.
-        const TFileOutcome& outcome =
-            ProgramRun().ReadFile(path, [this](std::uint64_t done, std::uint64_t total) {
-                Post([this, done, total] { ReadingProgress(done, total); });
-            });
-        LogFormat = outcome.Analysis.LogFormat;
-        leftOutMessage_ = LeftOutMessage(path, outcome.Analysis);
-        return outcome.Analysis.Error;
+        try {
+            const TFileOutcome& outcome =
+                ProgramRun().ReadFile(path, [this](std::uint64_t done, std::uint64_t total) {
+                    Post([this, done, total] { ReadingProgress(done, total); });
+                });
+            LogFormat = outcome.Analysis.LogFormat;
+            leftOutMessage_ = LeftOutMessage(path, outcome.Analysis);
+            return outcome.Analysis.Error;
+        } catch (const ECountOverflow& error) {
+            // No figure of the run could be right: it ends, however the window is closed.
+            ProgramRun().Cancel();
+            return error.what();
+        }
     });
 }
 

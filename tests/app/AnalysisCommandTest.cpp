@@ -524,6 +524,35 @@ TEST_F(AnalysisCommandTest, AFileThatStopsLeavesItsWindowOpen) {
     }
 }
 
+// A count that would pass 2^63: the message, and the run ends however the window is closed;
+// no later file is read and no report is opened.
+TEST_F(AnalysisCommandTest, ACountPastTheLargest64BitValueEndsTheRun) {
+    const std::string huge = Write("huge.log", CommonLine(1, "5000000000000000000") +
+                                                   CommonLine(2, "5000000000000000000"));
+    const std::string good = Write("good.log", LogLines(10, 2, 5));
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "close box");
+        Opened.clear();
+        TUser user;
+        user.Progress = [&](TFormProgress& form, int) {
+            if (user.Boxes.isEmpty())
+                return;
+            if (cancel)
+                Click(form.mxFlatButton1);
+            else
+                CloseBox(&form);
+        };
+        user.Run([&] { RunAnalysisCommand({huge, good}); });
+
+        EXPECT_EQ(user.Boxes, QStringList({"The counts passed 9,223,372,036,854,775,807, the most "
+                                           "a count can hold, in TotalBytes; the run ends "
+                                           "without figures."}));
+        EXPECT_TRUE(AnalysisInfo.Cancelled);
+        EXPECT_EQ(ProgramRun().Outcomes().size(), 0u);
+        EXPECT_TRUE(Opened.empty());
+    }
+}
+
 // Lines left out are told in one message per file, after its reading; the run goes on and
 // the window closes itself.
 TEST_F(AnalysisCommandTest, LinesLeftOutAreToldOncePerFile) {
