@@ -558,9 +558,8 @@ void TTrafficTable::Load(TDataReader& in) {
     constexpr std::uint64_t most = MaxLoadedCount;
     Clear();
     estimated_ = in.UpTo(1) == 1;
-    hitsError_ = static_cast<std::int64_t>(in.UpTo(std::uint64_t{1} << 40));
-    // The bytes field of one line holds at most 2^63 - 1.
-    largestBytes_ = static_cast<std::int64_t>(in.UpTo(std::numeric_limits<std::int64_t>::max()));
+    hitsError_ = static_cast<std::int64_t>(in.UpTo(most));
+    largestBytes_ = static_cast<std::int64_t>(in.UpTo(most));
     addedHits_ = static_cast<std::int64_t>(in.UpTo(most));
     if (estimated_)
         sample_.Load(in);

@@ -180,9 +180,10 @@ inline std::uint64_t SampleHash(std::string_view key) {
 // The deepest level of a sample read back: 2^32 times fewer keys than there were lie far
 // beyond any log, and its scaled figures stay far within their range.
 inline constexpr unsigned MaxLoadedLevel = 32;
-// The largest hits, page views or bytes of one entry read back: far beyond any log, and
-// sums of many such stay within their range.
-inline constexpr std::uint64_t MaxLoadedCount = std::uint64_t{1} << 56;
+// The largest hits, page views or bytes of one entry read back: what a count holds, so that
+// whatever a run counted reads back; sums of them are checked (AddCount).
+inline constexpr std::uint64_t MaxLoadedCount =
+    static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
 // A key longer than WrittenKeyBytes is held cut, with a tail of HeldKeyTail bytes that keeps
 // it apart from other keys cut alike (HeldKey, DetailTables.h): no table holds a longer key.

@@ -2,6 +2,8 @@
 
 #include "analysis/DetailsJson.h"
 #include "analysis/LogReader.h"
+#include "core/BinaryData.h"
+#include "core/Counts.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +189,16 @@ TEST(DetailTablesTest, ATableCountNearTheLargest64BitValue) {
     EXPECT_EQ(browsers[0].first, "Firefox");
     EXPECT_EQ(browsers[0].second.Bytes, most);
     EXPECT_EQ(browsers[0].second.Hits, 2);
+    // Saved and read back whole, as a partial result holds it.
+    TDataWriter out;
+    tables.Save(out);
+    TDetailTables loaded;
+    TDataReader in(out.Data());
+    loaded.Load(in);
+    std::string saved, read;
+    AppendDetailsJson(saved, tables);
+    AppendDetailsJson(read, loaded);
+    EXPECT_EQ(read, saved);
 
     tables.Agents.Add(firefox + "100", {1, 0, 1});
     TDetailTables families;

@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "core/BinaryData.h"
+#include "core/Counts.h"
 #include "core/Errors.h"
 #include "run/AnalysisRun.h"
 #include "run/PartialResult.h"
@@ -20,6 +21,8 @@ void FuzzPartial(std::string_view input) {
         MergePartialResult(run, path, true);
     } catch (const EInOutError&) {
         return;
+    } catch (const ECountOverflow&) {
+        return; // figures past the range: the run ends with no figures
     }
     const std::string copy = WriteFuzzFile("copy.qvp", PartialResultData(run));
     TAnalysisRun again;

@@ -8,6 +8,7 @@
 #include "analysis/DetailsJson.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
+#include "core/Counts.h"
 
 namespace {
 
@@ -19,10 +20,16 @@ std::string Outcome(const std::string& path, unsigned threads, std::size_t chunk
     options.Threads = threads;
     options.ChunkBytes = chunkBytes;
     std::string out;
-    for (int pass = 0; pass < 2; ++pass) {
-        const TFileAnalysis file = AnalyseLogFile(info, path, options);
-        out += file.LogFormat + " " + std::to_string(file.CountedLines) + " " +
-               file.Error.value_or("(no error)") + "\n";
+    try {
+        for (int pass = 0; pass < 2; ++pass) {
+            const TFileAnalysis file = AnalyseLogFile(info, path, options);
+            out += file.LogFormat + " " + std::to_string(file.CountedLines) + " " +
+                   file.Error.value_or("(no error)") + "\n";
+        }
+    } catch (const ECountOverflow& error) {
+        // The bytes of the lines read so far pass the range: the run ends there, whichever
+        // way it reads.
+        return out + error.what();
     }
     info.ReportDate.clear();
     AppendResultsJson(out, info);

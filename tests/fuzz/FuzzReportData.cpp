@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 
 #include "analysis/DetailTables.h"
+#include "core/Counts.h"
 #include "core/Errors.h"
 #include "core/Json.h"
 #include "report/ReportBuilder.h"
@@ -231,6 +232,8 @@ void FuzzReportData(std::string_view input) {
         try {
             CountAndCollectLine(info, tables, fields, details);
         } catch (const EConvertError&) {
+        } catch (const ECountOverflow&) {
+            return; // the run ends with no figures
         }
     }
     ComputeSummary(info);
