@@ -70,22 +70,25 @@ template <TFileKind Kind> TTrafficTable& PathsOf(TDetailTables& tables) {
     return tables.Paths[static_cast<std::size_t>(Kind)];
 }
 
-using T = TDetailTables;
+using TTables = TDetailTables;
 
+// In the order of the partial results (LogReader.cpp's FoldPartOfTable follows it too): a new
+// table goes last, which changes the format, with its places among the JSON members and the
+// CSV files.
 constexpr std::array<TDetailTable, TrafficTableCount> DetailTableList{{
-    {&TableOf<&T::Statuses>, "statuses", 1, "statuses.csv", 1},
+    {&TableOf<&TTables::Statuses>, "statuses", 1, "statuses.csv", 1},
     {&PathsOf<TFileKind::Other>, "otherPaths", 2, "other-paths.csv", 5},
     {&PathsOf<TFileKind::Page>, "pages", 3, "pages.csv", 2},
     {&PathsOf<TFileKind::Download>, "downloads", 4, "downloads.csv", 3},
     {&PathsOf<TFileKind::Image>, "images", 5, "images.csv", 4},
-    {&TableOf<&T::NotFound>, "notFound", 6, "not-found.csv", 6},
-    {&TableOf<&T::Hosts>, "hosts", 7, "hosts.csv", 7, true},
-    {&TableOf<&T::Referrers>, "referrers", 9, "referrers.csv", 9},
-    {&TableOf<&T::Agents>, "agents", 10, "agents.csv", 10},
-    {&TableOf<&T::VirtualHosts>, "virtualHosts", 8, "virtual-hosts.csv", 8},
-    {&TableOf<&T::Browsers>, "browsers", 11, "browsers.csv", 11},
-    {&TableOf<&T::Systems>, "systems", 12, "systems.csv", 12},
-    {&TableOf<&T::Robots>, "robots", 13, "robots.csv", 13},
+    {&TableOf<&TTables::NotFound>, "notFound", 6, "not-found.csv", 6},
+    {&TableOf<&TTables::Hosts>, "hosts", 7, "hosts.csv", 7, true},
+    {&TableOf<&TTables::Referrers>, "referrers", 9, "referrers.csv", 9},
+    {&TableOf<&TTables::Agents>, "agents", 10, "agents.csv", 10},
+    {&TableOf<&TTables::VirtualHosts>, "virtualHosts", 8, "virtual-hosts.csv", 8},
+    {&TableOf<&TTables::Browsers>, "browsers", 11, "browsers.csv", 11},
+    {&TableOf<&TTables::Systems>, "systems", 12, "systems.csv", 12},
+    {&TableOf<&TTables::Robots>, "robots", 13, "robots.csv", 13},
 }};
 
 } // namespace
