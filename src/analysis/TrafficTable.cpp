@@ -4,6 +4,7 @@
 #include "core/BinaryData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -320,9 +321,16 @@ template <typename TValue> void TKeyTable<TValue>::Free() {
     Account();
 }
 
+template <typename TValue> void TKeyTable<TValue>::EmptySlots() {
+    if (used_.size() * 8 >= slots_.size())
+        std::fill(slots_.begin(), slots_.end(), TSlot{});
+    else
+        for (const std::size_t index : used_)
+            slots_[index] = TSlot{};
+}
+
 template <typename TValue> void TKeyTable<TValue>::Clear() {
-    for (const std::size_t index : used_)
-        slots_[index] = TSlot{};
+    EmptySlots();
     used_.clear();
     keys_.clear();
 }
@@ -407,35 +415,40 @@ void TTrafficTable::BecomeEstimate() {
     ForEach([&](std::string_view key, const TTraffic&) { sample_.Add(SampleHash(key)); });
 }
 
-void TTrafficTable::Thin() {
-    std::vector<std::int64_t> hits;
-    hits.reserve(size());
-    ForEach([&](std::string_view, const TTraffic& traffic) { hits.push_back(traffic.Hits); });
-    if (hits.empty())
-        return;
-    const std::size_t middle = hits.size() / 2;
-    std::nth_element(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(middle), hits.end(),
-                     std::greater<>());
-    const std::int64_t cut = std::max<std::int64_t>(hits[middle], 1);
-    hitsError_ += cut;
-    // The entries that stay, their keys copied out while the table is emptied.
-    std::vector<char, TSlotAllocator<char>> keys;
-    std::vector<std::pair<std::size_t, TTraffic>, TSlotAllocator<std::pair<std::size_t, TTraffic>>>
-        kept;
-    ForEach([&](std::string_view key, const TTraffic& traffic) {
-        if (traffic.Hits > cut) {
-            kept.emplace_back(key.size(),
-                              TTraffic{traffic.Hits - cut, traffic.PageViews, traffic.Bytes});
-            keys.insert(keys.end(), key.begin(), key.end());
-        }
+std::int64_t TTrafficTable::MiddleHits() const {
+    // Most entries have few hits: those are counted by their number, and only the others
+    // are put in order, when the middle lies among them.
+    constexpr std::int64_t counted = 64;
+    std::array<std::size_t, counted + 1> entriesWith{};
+    std::vector<std::int64_t> more;
+    ForEachValueBySlot([&](const TTraffic& traffic) {
+        if (traffic.Hits <= counted)
+            ++entriesWith[static_cast<std::size_t>(traffic.Hits)];
+        else
+            more.push_back(traffic.Hits);
     });
-    TKeyTable::Clear();
-    std::size_t offset = 0;
-    for (const auto& [length, traffic] : kept) {
-        const std::string_view key(keys.data() + offset, length);
-        TKeyTable::Entry(key, HashOf(key)) = traffic;
-        offset += length;
+    // The middle of the order, largest first, counted from the smallest.
+    std::size_t at = size() - 1 - size() / 2;
+    for (std::int64_t hits = 0; hits <= counted; ++hits) {
+        if (at < entriesWith[static_cast<std::size_t>(hits)])
+            return hits;
+        at -= entriesWith[static_cast<std::size_t>(hits)];
     }
+    std::nth_element(more.begin(), more.begin() + static_cast<std::ptrdiff_t>(at), more.end());
+    return more[at];
+}
+
+void TTrafficTable::Thin() {
+    if (empty())
+        return;
+    const std::int64_t cut = std::max<std::int64_t>(MiddleHits(), 1);
+    hitsError_ += cut;
+    KeepIf([cut](TTraffic& traffic) {
+        if (traffic.Hits <= cut)
+            return false;
+        traffic.Hits -= cut;
+        return true;
+    });
 }
 
 void TTrafficTable::Merge(const TTrafficTable& other) {

@@ -289,6 +289,16 @@ template <typename TValue> class TKeyTable {
         for (const std::size_t index : used_)
             visit(slots_[index].Value);
     }
+    // Goes through the values in the order of the slots, not of the entries: a full table is
+    // then read front to back instead of all over.
+    template <typename Visit> void ForEachValueBySlot(Visit&& visit) const {
+        for (const TSlot& slot : slots_)
+            if (slot.Hash != 0)
+                visit(slot.Value);
+    }
+    // Keeps the entries for which `keep(value)` holds, as `keep` leaves their values and in
+    // their order; the table keeps its memory.
+    template <typename Keep> void KeepIf(Keep&& keep);
 
   private:
     // One cache line a slot. Short keys (hosts, statuses, most paths) live in the slot
@@ -308,6 +318,8 @@ template <typename TValue> class TKeyTable {
                 slot.KeyLength};
     }
     std::size_t SlotOf(std::string_view key, std::uint64_t hash) const;
+    // Empties every slot: a full table front to back, a sparse one by its filled slots.
+    void EmptySlots();
     void Grow();
     // Adds `key` at the empty slot `index` found for it.
     TValue& Insert(std::size_t index, std::string_view key, std::uint64_t hash);
@@ -321,10 +333,39 @@ template <typename TValue> class TKeyTable {
     // The filled slots, so that going through or emptying a sparse table costs its entries,
     // not its capacity.
     std::vector<std::size_t, TSlotAllocator<std::size_t>> used_;
+    // The keys longer than InlineKeyBytes, in the order of their entries in used_.
     TPlainArray<char> keys_;
     TMemoryBudget* budget_ = nullptr;
     std::size_t reserved_ = 0; // taken from budget_
 };
+
+template <typename TValue> template <typename Keep> void TKeyTable<TValue>::KeepIf(Keep&& keep) {
+    std::vector<TSlot, TSlotAllocator<TSlot>> kept;
+    std::size_t keyBytes = 0;
+    for (const std::size_t index : used_) {
+        TSlot& slot = slots_[index];
+        if (!keep(slot.Value))
+            continue;
+        // The keys lie in the order of the entries, so a kept one moves towards the front.
+        if (slot.KeyLength > InlineKeyBytes) {
+            std::memmove(keys_.data() + keyBytes, keys_.data() + slot.KeyOffset, slot.KeyLength);
+            slot.KeyOffset = keyBytes;
+            keyBytes += slot.KeyLength;
+        }
+        kept.push_back(slot);
+    }
+    EmptySlots();
+    used_.clear();
+    keys_.Truncate(keyBytes);
+    const std::size_t mask = slots_.size() - 1;
+    for (const TSlot& slot : kept) {
+        std::size_t index = slot.Hash & mask;
+        while (slots_[index].Hash != 0)
+            index = (index + 1) & mask;
+        slots_[index] = slot;
+        used_.push_back(index);
+    }
+}
 
 // The keys whose hash lies below a threshold, halved whenever they grow past a number: the
 // number of distinct keys is estimated from them, whatever the order of the keys, and
@@ -392,6 +433,8 @@ class TTrafficTable : public TKeyTable<TTraffic> {
     // Makes room: the hits of every entry go down by those of the entry at the middle of
     // the order, and the entries left with none go.
     void Thin();
+    // The hits of the entry at the middle of the order, largest first.
+    std::int64_t MiddleHits() const;
     void BecomeEstimate();
     // Takes on the estimate of `other`, whose entries are added here: its sample and bounds.
     void TakeBounds(const TTrafficTable& other);
