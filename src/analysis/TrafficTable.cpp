@@ -322,7 +322,10 @@ template <typename TValue> void TKeyTable<TValue>::Free() {
 }
 
 template <typename TValue> void TKeyTable<TValue>::EmptySlots() {
-    if (used_.size() * 8 >= slots_.size())
+    // Slots past the caches are cleared in order when a quarter or more are filled; within
+    // them, each filled one is cleared where it lies.
+    constexpr std::size_t cached = std::size_t{1} << 20;
+    if (slots_.size() * sizeof(TSlot) > cached && used_.size() * 4 >= slots_.size())
         std::fill(slots_.begin(), slots_.end(), TSlot{});
     else
         for (const std::size_t index : used_)

@@ -272,14 +272,18 @@ template <typename TValue> class TKeyTable {
         for (const std::size_t index : used_)
             visit(KeyOf(slots_[index]), slots_[index].Value);
     }
-    // Goes through the entries as ForEach does, telling each its hash as well, and asks the
-    // slots of `into` where entries a few places on will be looked up into the cache: adding
-    // the entries to a large table then seldom waits on memory.
+    // Goes through the entries as ForEach does, telling each its hash as well, and asks into
+    // the cache the slots of entries a few places on, and of `into` where entries nearer on
+    // will be looked up: adding the entries of a table no longer in the cache to a large
+    // table then seldom waits on memory.
     template <typename TOther, typename Visit>
     void ForEachAhead(const TKeyTable<TOther>& into, Visit&& visit) const {
-        constexpr std::size_t ahead = 32;
-        for (std::size_t i = 0; i < used_.size(); ++i) {
-            if (i + ahead < used_.size())
+        constexpr std::size_t ahead = 16;
+        const std::size_t count = used_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 2 * ahead < count)
+                PrefetchLine(&slots_[used_[i + 2 * ahead]]);
+            if (i + ahead < count)
                 into.Prefetch(slots_[used_[i + ahead]].Hash);
             const TSlot& slot = slots_[used_[i]];
             visit(KeyOf(slot), slot.Hash, slot.Value);
@@ -318,7 +322,7 @@ template <typename TValue> class TKeyTable {
                 slot.KeyLength};
     }
     std::size_t SlotOf(std::string_view key, std::uint64_t hash) const;
-    // Empties every slot: a full table front to back, a sparse one by its filled slots.
+    // Empties every slot.
     void EmptySlots();
     void Grow();
     // Adds `key` at the empty slot `index` found for it.
