@@ -1,4 +1,4 @@
-#include "app/TipsFile.h"
+#include "core/TipsFile.h"
 
 #include "core/ProgramFolders.h"
 #include "core/TextLineReader.h"

@@ -1,4 +1,4 @@
-#include "app/WindowSettings.h"
+#include "core/WindowSettings.h"
 
 TWindowSettings ReadWindowSettings(const TSettingsFile& file, std::int32_t screenWidth,
                                    std::int32_t screenHeight) {

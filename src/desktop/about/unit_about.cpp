@@ -1,12 +1,12 @@
-#include "about/unit_about.h"
+#include "desktop/about/unit_about.h"
 
 #include "core/Helpers.h"
 #include "core/LanguageFiles.h"
-#include "core/ShellHelpers.h"
 #include "core/Unit_Util.h"
-#include "widgets/DialogControls.h"
-#include "widgets/LanguageText.h"
-#include "widgets/ProgramHelp.h"
+#include "desktop/widgets/DialogControls.h"
+#include "desktop/widgets/LanguageText.h"
+#include "desktop/widgets/ProgramHelp.h"
+#include "desktop/widgets/ShellHelpers.h"
 
 #include <QFrame>
 #include <QGroupBox>

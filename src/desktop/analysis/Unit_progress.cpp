@@ -1,8 +1,8 @@
-#include "analysis/Unit_progress.h"
+#include "desktop/analysis/Unit_progress.h"
 
+#include "desktop/widgets/Application.h"
+#include "desktop/widgets/FlatLook.h"
 #include "run/AnalysisRun.h"
-#include "widgets/Application.h"
-#include "widgets/FlatLook.h"
 
 #include <QLabel>
 #include <QProgressBar>

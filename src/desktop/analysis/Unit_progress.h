@@ -10,7 +10,7 @@
 // then ends the run, the close box goes on with the next file. Lines left out of the file
 // (their time or bytes could not be read) are told in one message box after its reading.
 
-#include "widgets/WorkerForm.h"
+#include "desktop/widgets/WorkerForm.h"
 
 #include <cstdint>
 #include <string>

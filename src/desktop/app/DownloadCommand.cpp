@@ -1,11 +1,11 @@
-#include "app/DownloadCommand.h"
+#include "desktop/app/DownloadCommand.h"
 
-#include "app/main.h"
 #include "core/Unit_Util.h"
-#include "download/Unit_FtpDownload.h"
-#include "download/Unit_HTTPDownload.h"
-#include "download/Unit_download.h"
-#include "widgets/ShowModalForm.h"
+#include "desktop/app/main.h"
+#include "desktop/download/Unit_FtpDownload.h"
+#include "desktop/download/Unit_HTTPDownload.h"
+#include "desktop/download/Unit_download.h"
+#include "desktop/widgets/ShowModalForm.h"
 
 void RunDownloadCommand(TFormMain& form) {
     ShowModalForm<TFormDownload>();

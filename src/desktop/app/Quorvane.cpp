@@ -1,11 +1,11 @@
 // The program entry: the application titled "Quorvane", its main window and the message
 // loop, which runs until the main window has closed or SIGINT or SIGTERM ends the program.
 
-#include "app/main.h"
 #include "core/ProgramFolders.h"
 #include "core/Settings.h"
+#include "desktop/app/main.h"
+#include "desktop/widgets/Application.h"
 #include "download/TransferFiles.h"
-#include "widgets/Application.h"
 
 int main(int argc, char** argv) {
     // A download cut short by Ctrl+C or kill leaves no file behind.

@@ -1,13 +1,13 @@
-#include "app/StartCommand.h"
+#include "desktop/app/StartCommand.h"
 
-#include "analysis/Unit_progress.h"
-#include "app/Unit_Analysis.h"
-#include "app/Unit_Option.h"
-#include "core/ShellHelpers.h"
 #include "core/Unit_Util.h"
-#include "report/Unit_BuildReport.h"
+#include "desktop/analysis/Unit_progress.h"
+#include "desktop/app/Unit_Analysis.h"
+#include "desktop/app/Unit_Option.h"
+#include "desktop/report/Unit_BuildReport.h"
+#include "desktop/widgets/ShellHelpers.h"
+#include "desktop/widgets/ShowModalForm.h"
 #include "run/AnalysisRun.h"
-#include "widgets/ShowModalForm.h"
 
 namespace {
 

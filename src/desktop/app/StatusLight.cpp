@@ -1,4 +1,4 @@
-#include "app/StatusLight.h"
+#include "desktop/app/StatusLight.h"
 
 #include <QPainter>
 

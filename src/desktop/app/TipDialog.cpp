@@ -1,4 +1,4 @@
-#include "app/TipDialog.h"
+#include "desktop/app/TipDialog.h"
 
 #include <QCheckBox>
 #include <QFrame>

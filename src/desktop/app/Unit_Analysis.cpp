@@ -1,15 +1,15 @@
-#include "app/Unit_Analysis.h"
+#include "desktop/app/Unit_Analysis.h"
 
 #include "analysis/Statistics.h"
 #include "core/DateTime.h"
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
 #include "core/Workers.h"
+#include "desktop/widgets/Application.h"
+#include "desktop/widgets/DialogControls.h"
+#include "desktop/widgets/FlatLook.h"
+#include "desktop/widgets/ProgramHelp.h"
 #include "run/AnalysisRun.h"
-#include "widgets/Application.h"
-#include "widgets/DialogControls.h"
-#include "widgets/FlatLook.h"
-#include "widgets/ProgramHelp.h"
 
 #include <QComboBox>
 #include <QDateEdit>

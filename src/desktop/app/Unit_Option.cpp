@@ -1,13 +1,13 @@
-#include "app/Unit_Option.h"
+#include "desktop/app/Unit_Option.h"
 
 #include "analysis/Statistics.h"
 #include "core/Settings.h"
-#include "core/ShellHelpers.h"
 #include "core/Unit_Util.h"
-#include "widgets/Application.h"
-#include "widgets/DialogControls.h"
-#include "widgets/FlatLook.h"
-#include "widgets/ProgramHelp.h"
+#include "desktop/widgets/Application.h"
+#include "desktop/widgets/DialogControls.h"
+#include "desktop/widgets/FlatLook.h"
+#include "desktop/widgets/ProgramHelp.h"
+#include "desktop/widgets/ShellHelpers.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

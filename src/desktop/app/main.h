@@ -4,9 +4,9 @@
 // lives for the whole run; every other window is created by its command through
 // ShowModalForm and owned by this one.
 
-#include "app/StatusLight.h"
 #include "core/ProgramFolders.h"
 #include "core/Unit_Util.h"
+#include "desktop/app/StatusLight.h"
 #include "intake/LogList.h"
 #include "run/AnalysisRun.h"
 

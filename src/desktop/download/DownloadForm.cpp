@@ -1,4 +1,4 @@
-#include "download/DownloadForm.h"
+#include "desktop/download/DownloadForm.h"
 
 #include "download/DownloadRules.h"
 

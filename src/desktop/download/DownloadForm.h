@@ -3,7 +3,7 @@
 // 500 ms timer that closes the window once the transfer has ended, and the client that runs
 // the transfer on a worker thread. The transfer starts once, when the window is first shown.
 
-#include "download/TransferThread.h"
+#include "desktop/download/TransferThread.h"
 
 #include <QDialog>
 

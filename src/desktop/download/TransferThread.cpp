@@ -1,4 +1,4 @@
-#include "download/TransferThread.h"
+#include "desktop/download/TransferThread.h"
 
 #include <QMetaObject>
 #include <QObject>

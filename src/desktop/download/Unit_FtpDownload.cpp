@@ -1,10 +1,10 @@
-#include "download/Unit_FtpDownload.h"
+#include "desktop/download/Unit_FtpDownload.h"
 
 #include "core/Helpers.h"
 #include "core/Unit_Util.h"
+#include "desktop/widgets/Application.h"
 #include "download/DownloadRules.h"
 #include "download/FtpClient.h"
-#include "widgets/Application.h"
 
 #include <QLabel>
 

@@ -8,7 +8,7 @@
 // fails after the log-in (a missing file, a failed data connection) shows the server's
 // reply or the client's text first.
 
-#include "download/DownloadForm.h"
+#include "desktop/download/DownloadForm.h"
 
 #include <cstdint>
 #include <string>

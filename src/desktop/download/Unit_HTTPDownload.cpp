@@ -1,12 +1,12 @@
-#include "download/Unit_HTTPDownload.h"
+#include "desktop/download/Unit_HTTPDownload.h"
 
 #include "core/Helpers.h"
 #include "core/Unit_Util.h"
+#include "desktop/widgets/Application.h"
+#include "desktop/widgets/DialogControls.h"
 #include "download/DownloadRules.h"
 #include "download/HttpClient.h"
 #include "download/TransferFiles.h"
-#include "widgets/Application.h"
-#include "widgets/DialogControls.h"
 
 #include <QLabel>
 

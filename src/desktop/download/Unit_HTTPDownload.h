@@ -8,7 +8,7 @@
 // text; either way the window then closes. No file of the request stays in the temporary
 // folder.
 
-#include "download/DownloadForm.h"
+#include "desktop/download/DownloadForm.h"
 
 #include <cstdint>
 #include <string>

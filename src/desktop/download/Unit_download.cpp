@@ -1,13 +1,13 @@
-#include "download/Unit_download.h"
+#include "desktop/download/Unit_download.h"
 
 #include "core/Helpers.h"
 #include "core/Settings.h"
-#include "core/ShellHelpers.h"
 #include "core/Unit_Util.h"
+#include "desktop/widgets/Application.h"
+#include "desktop/widgets/DialogControls.h"
+#include "desktop/widgets/ProgramHelp.h"
+#include "desktop/widgets/ShellHelpers.h"
 #include "download/DownloadRules.h"
-#include "widgets/Application.h"
-#include "widgets/DialogControls.h"
-#include "widgets/ProgramHelp.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "report/Unit_BuildReport.h"
+#include "desktop/report/Unit_BuildReport.h"
 
 #include "run/AnalysisRun.h"
 

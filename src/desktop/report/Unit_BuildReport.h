@@ -5,7 +5,7 @@
 // that fails is reported in a warning box and the window stays open until the user closes
 // it.
 
-#include "widgets/WorkerForm.h"
+#include "desktop/widgets/WorkerForm.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "widgets/Application.h"
+#include "desktop/widgets/Application.h"
 
 #include "core/Unit_Util.h"
 

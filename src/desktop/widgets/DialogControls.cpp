@@ -1,4 +1,4 @@
-#include "widgets/DialogControls.h"
+#include "desktop/widgets/DialogControls.h"
 
 #include <QPushButton>
 

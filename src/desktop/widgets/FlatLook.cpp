@@ -1,4 +1,4 @@
-#include "widgets/FlatLook.h"
+#include "desktop/widgets/FlatLook.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

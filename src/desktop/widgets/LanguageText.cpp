@@ -1,4 +1,4 @@
-#include "widgets/LanguageText.h"
+#include "desktop/widgets/LanguageText.h"
 
 #include "core/LanguageFiles.h"
 

@@ -1,7 +1,7 @@
-#include "widgets/ProgramHelp.h"
+#include "desktop/widgets/ProgramHelp.h"
 
-#include "core/ShellHelpers.h"
 #include "core/Unit_Util.h"
+#include "desktop/widgets/ShellHelpers.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "core/ShellHelpers.h"
+#include "desktop/widgets/ShellHelpers.h"
 
 #include "core/ProgramFolders.h"
 #include "core/Unit_Util.h"

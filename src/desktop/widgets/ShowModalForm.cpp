@@ -1,4 +1,4 @@
-#include "widgets/ShowModalForm.h"
+#include "desktop/widgets/ShowModalForm.h"
 
 namespace {
 

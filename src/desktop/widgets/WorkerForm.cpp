@@ -1,7 +1,7 @@
-#include "widgets/WorkerForm.h"
+#include "desktop/widgets/WorkerForm.h"
 
-#include "widgets/Application.h"
-#include "widgets/DialogControls.h"
+#include "desktop/widgets/Application.h"
+#include "desktop/widgets/DialogControls.h"
 
 #include <QShowEvent>
 
