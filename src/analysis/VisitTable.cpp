@@ -1,5 +1,6 @@
 #include "analysis/VisitTable.h"
 
+#include "analysis/KeyTableDefinitions.h"
 #include "core/BinaryData.h"
 
 #include <algorithm>
@@ -615,3 +616,4 @@ void TVisitHits::MoveTo(TVisitTable& table, std::int64_t gap) {
     Clear();
     table.CloseWhenMany();
 }
+template class TKeyTable<THostVisits>;
