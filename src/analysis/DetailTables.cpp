@@ -72,7 +72,7 @@ template <TFileKind Kind> TTrafficTable& PathsOf(TDetailTables& tables) {
 
 using TTables = TDetailTables;
 
-// In the order of the partial results (LogReader.cpp's FoldPartOfTable follows it too): a new
+// In the order of the partial results (TableFold.h's FoldPartOfTable follows it too): a new
 // table goes last, which changes the format, with its places among the JSON members and the
 // CSV files.
 constexpr std::array<TDetailTable, TrafficTableCount> DetailTableList{{

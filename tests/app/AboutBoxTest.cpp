@@ -3,7 +3,7 @@
 
 #include "RecordedDesktop.h"
 
-#include "about/unit_about.h"
+#include "desktop/about/unit_about.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -4,13 +4,13 @@
 
 #include "RecordedDesktop.h"
 
-#include "analysis/Unit_progress.h"
-#include "app/StartCommand.h"
-#include "app/Unit_Analysis.h"
-#include "app/Unit_Option.h"
 #include "core/DateTime.h"
-#include "report/Unit_BuildReport.h"
-#include "widgets/ShowModalForm.h"
+#include "desktop/analysis/Unit_progress.h"
+#include "desktop/app/StartCommand.h"
+#include "desktop/app/Unit_Analysis.h"
+#include "desktop/app/Unit_Option.h"
+#include "desktop/report/Unit_BuildReport.h"
+#include "desktop/widgets/ShowModalForm.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

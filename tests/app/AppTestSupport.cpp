@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 
-#include "widgets/Application.h"
+#include "desktop/widgets/Application.h"
 
 #include <QApplication>
 #include <QTimer>

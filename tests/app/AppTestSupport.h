@@ -2,8 +2,8 @@
 // What the window tests share: the application object, a program folder of their own, and
 // the handling of the modal windows that commands open.
 
-#include "app/main.h"
 #include "core/Settings.h"
+#include "desktop/app/main.h"
 #include "support/TestFiles.h"
 
 #include <QMessageBox>

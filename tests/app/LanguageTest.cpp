@@ -3,9 +3,9 @@
 
 #include "AppTestSupport.h"
 
-#include "about/unit_about.h"
 #include "core/LanguageFiles.h"
-#include "widgets/LanguageText.h"
+#include "desktop/about/unit_about.h"
+#include "desktop/widgets/LanguageText.h"
 
 #include <QCoreApplication>
 #include <QMenu>

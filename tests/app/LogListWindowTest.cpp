@@ -4,7 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "core/Helpers.h"
-#include "widgets/Application.h"
+#include "desktop/widgets/Application.h"
 
 #include <QApplication>
 #include <QCompleter>

@@ -2,9 +2,9 @@
 
 #include "AppTestSupport.h"
 
-#include "app/TipDialog.h"
-#include "core/ShellHelpers.h"
-#include "widgets/ShowModalForm.h"
+#include "desktop/app/TipDialog.h"
+#include "desktop/widgets/ShellHelpers.h"
+#include "desktop/widgets/ShowModalForm.h"
 
 #include <QApplication>
 #include <QCheckBox>

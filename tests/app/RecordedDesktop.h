@@ -4,8 +4,8 @@
 
 #include "AppTestSupport.h"
 
-#include "core/ShellHelpers.h"
 #include "core/Unit_Util.h"
+#include "desktop/widgets/ShellHelpers.h"
 
 #include <QList>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "core/ShellHelpers.h"
+#include "desktop/widgets/ShellHelpers.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -5,11 +5,11 @@
 #include "app/AppTestSupport.h"
 
 #include "TestServer.h"
-#include "app/Unit_Analysis.h"
 #include "core/Unit_Util.h"
-#include "download/Unit_FtpDownload.h"
-#include "download/Unit_HTTPDownload.h"
-#include "download/Unit_download.h"
+#include "desktop/app/Unit_Analysis.h"
+#include "desktop/download/Unit_FtpDownload.h"
+#include "desktop/download/Unit_HTTPDownload.h"
+#include "desktop/download/Unit_download.h"
 
 #include <QApplication>
 #include <QButtonGroup>

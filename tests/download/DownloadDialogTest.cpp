@@ -4,7 +4,7 @@
 #include "app/RecordedDesktop.h"
 
 #include "core/Unit_Util.h"
-#include "download/Unit_download.h"
+#include "desktop/download/Unit_download.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

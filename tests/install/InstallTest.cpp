@@ -36,7 +36,8 @@ class InstallTest : public testing::Test {
     static inline std::unique_ptr<TInstallation> installation_;
 };
 
-// The width and height in the header of a PNG file.
+#ifdef QUORVANE_GUI
+// The width and height in the header of a PNG file: the desktop program's icons.
 std::pair<unsigned, unsigned> PngSize(const fs::path& path) {
     const std::string header = ReadWholeFile(path).substr(0, 24);
     if (header.size() < 24 || !header.starts_with("\x89PNG"))
@@ -49,6 +50,7 @@ std::pair<unsigned, unsigned> PngSize(const fs::path& path) {
     };
     return {number(16), number(20)};
 }
+#endif
 
 TEST_F(InstallTest, TheLayoutFollowsTheFileSystemHierarchy) {
     const std::set<std::string> files = Installation().Files();

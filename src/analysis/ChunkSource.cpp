@@ -1,0 +1,86 @@
+#include "analysis/ChunkSource.h"
+
+#include "core/LogSource.h"
+#include "core/TextLineReader.h"
+
+#include <algorithm>
+#include <string_view>
+
+bool TChunkSource::NextText(TChunk& chunk) {
+    if (done_)
+        return false;
+    chunk.Text.clear();
+    chunk.Text.Append(carry_.data(), carry_.size());
+    carry_.clear();
+    chunk.Final = false;
+    chunk.ReadError.reset();
+    for (;;) {
+        const std::size_t had = chunk.Text.size();
+        chunk.Text.Resize(had + chunkBytes_);
+        const std::size_t n =
+            source_.ReadFully(chunk.Text.data() + had, chunkBytes_, chunk.ReadError);
+        chunk.Text.Resize(had + n);
+        if (chunk.ReadError) {
+            // The unfinished line before the error is not a line of the text; the bytes
+            // up to 32 before it are kept, for the scan to pass over (or end at a byte
+            // 26), as a scan of the text read line by line does.
+            const std::size_t whole = chunk.Text.size();
+            const auto lineStart = std::find_if(
+                chunk.Text.begin() + AfterLastLineBreak(chunk.Text, whole), chunk.Text.end(),
+                [](char c) { return static_cast<unsigned char>(c) > 32; });
+            chunk.Text.Truncate(static_cast<std::size_t>(lineStart - chunk.Text.begin()));
+            return End(chunk, whole - chunk.Text.size());
+        }
+        if (n == 0)
+            return End(chunk);
+        const std::size_t cut = AfterLastLineBreak(chunk.Text, n);
+        if (cut != chunk.Text.size() - n) {
+            carry_.clear();
+            carry_.Append(chunk.Text.data() + cut, chunk.Text.size() - cut);
+            chunk.Text.Truncate(cut);
+            chunk.Taken = source_.BytesTaken();
+            chunk.TextEnd = source_.TextTaken() - carry_.size();
+            return true;
+        }
+        // No line break in this block: the whole chunk is one unfinished line. The
+        // bytes before its first byte above 32 would be skipped, so they need not be
+        // kept; once the rest is longer than any line may be, hand it on whole, for
+        // the scan to refuse.
+        const auto start = std::find_if(chunk.Text.begin(), chunk.Text.end(), [](char c) {
+            return static_cast<unsigned char>(c) > 32 || c == 26;
+        });
+        chunk.Text.EraseFront(static_cast<std::size_t>(start - chunk.Text.begin()));
+        if (chunk.Text.size() > MaxLineBytes + 1)
+            return End(chunk);
+    }
+}
+
+void TChunkSource::FollowFormat(TChunk& chunk) {
+    chunk.Format = format_;
+    const auto settled = [&] {
+        return format_.Shape == TLogShape::Ncsa || format_.Shape == TLogShape::VirtualHost;
+    };
+    const std::string_view text(chunk.Text.data(), chunk.Text.size());
+    std::string_view line;
+    std::size_t pos = 0;
+    std::uint64_t lineBreaks = 0;
+    while (!settled() && ScanTextLine(text, pos, chunk.Final, line, scratch_, true, lineBreaks) ==
+                             TLineScan::Line)
+        FollowLogFormat(line, format_);
+}
+
+std::size_t TChunkSource::AfterLastLineBreak(const TBytes& text, std::size_t tail) {
+    const std::size_t from = text.size() - tail;
+    for (std::size_t at = text.size(); at > from; --at)
+        if (text[at - 1] == '\n')
+            return at;
+    return from;
+}
+
+bool TChunkSource::End(TChunk& chunk, std::size_t dropped) {
+    chunk.Final = true;
+    chunk.Taken = source_.BytesTaken();
+    chunk.TextEnd = source_.TextTaken() - dropped;
+    done_ = true;
+    return true;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Counting one line of a file into a run's figures and, when asked, into detail tables.
+
+#include "analysis/DetailTables.h"
+#include "analysis/LogReader.h"
+#include "analysis/Statistics.h"
+#include "analysis/Tokenizer.h"
+#include "core/Errors.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// Counts one line of a file, with or without the detail tables (gathered over these lines
+// alone, the hits of their visits held back in `heldBack`); a line whose time or bytes cannot
+// be read goes to the left-out lines instead.
+class TLineCounter {
+  public:
+    TLineCounter(TAnalysisStruct& info, TDetailTables* tables, TLeftOutLines& leftOut,
+                 TVisitHits& heldBack)
+        : info_(info), leftOut_(leftOut) {
+        if (tables != nullptr)
+            collector_.emplace(*tables, &heldBack);
+    }
+
+    // The tables are whole, the families of their agents in them.
+    void Finish() {
+        if (collector_) {
+            collector_->Flush();
+            AddAgentFamilies(collector_->Tables());
+        }
+    }
+
+    // `number`: the line's number in the text counted.
+    void Count(std::string_view line, const TLogFormat& format, std::uint64_t number) {
+        if (!SplitLogLine(line, format, split_))
+            return;
+        try {
+            if (collector_)
+                collector_->CountLine(info_, split_);
+            else
+                CountLogLine(info_, split_.Fields);
+        } catch (const EConvertError& error) {
+            leftOut_.Add(number, error.what(), line);
+        }
+    }
+
+  private:
+    TAnalysisStruct& info_;
+    TLeftOutLines& leftOut_;
+    std::optional<TDetailCollector> collector_;
+    TSplitLine split_;
+};

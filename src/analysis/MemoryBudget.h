@@ -1,0 +1,24 @@
+#pragma once
+// The memory a run's tables may take together.
+
+#include <atomic>
+#include <cstddef>
+
+// The memory a run's tables may take together, shared by every table and thread of the run.
+class TMemoryBudget {
+  public:
+    explicit TMemoryBudget(std::size_t limitBytes) : limit_(limitBytes) {}
+    // Takes `bytes` when they fit within the limit; false, and nothing taken, when not.
+    bool Reserve(std::size_t bytes);
+    // Takes `bytes` whether they fit or not.
+    void Force(std::size_t bytes) { used_ += bytes; }
+    void Release(std::size_t bytes) { used_ -= bytes; }
+    std::size_t Used() const { return used_; }
+    bool Exceeded() const { return used_ > limit_; }
+    std::size_t Limit() const { return limit_; }
+    void SetLimit(std::size_t limitBytes) { limit_ = limitBytes; }
+
+  private:
+    std::atomic<std::size_t> used_{0};
+    std::size_t limit_;
+};

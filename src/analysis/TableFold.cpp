@@ -1,0 +1,85 @@
+#include "analysis/TableFold.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+void TGatheredTables::Clear() {
+    Tables.Clear();
+    Hits.Clear();
+}
+
+void TGatheredTables::Measure() {
+    const auto tables = std::as_const(Tables).TrafficTables();
+    for (std::size_t table = 0; table < tables.size(); ++table) {
+        KeyBytes[table] = 0;
+        tables[table]->ForEach([&](std::string_view key, const TTraffic&) {
+            KeyBytes[table] += TTrafficTable::OutOfSlotBytes(key);
+        });
+    }
+    HostBytes = 0;
+    Tables.Hosts.ForEach([&](std::string_view host, const TTraffic&) {
+        HostBytes += TKeyTable<THostVisits>::OutOfSlotBytes(host);
+    });
+    EarliestHit = Hits.Earliest();
+}
+
+void FoldPart(std::size_t part, TDetailTables& run, TGatheredTables& gathered,
+              std::int64_t visitGap) {
+    if (part == 0) {
+        gathered.Hits.MoveTo(run.Visits, visitGap);
+        return;
+    }
+    const auto mine = run.TrafficTables();
+    const auto theirs = std::as_const(gathered.Tables).TrafficTables();
+    for (std::size_t table = 0; table < mine.size(); ++table)
+        if (FoldPartOfTable[table] == part)
+            mine[table]->Merge(*theirs[table]);
+    if (part == FoldParts - 1)
+        run.MergeDaysAndHours(gathered.Tables);
+}
+
+void FoldGathered(TDetailTables& run, TGatheredTables& gathered, std::int64_t visitGap) {
+    for (std::size_t part = 0; part < FoldParts; ++part)
+        FoldPart(part, run, gathered, visitGap);
+}
+
+void TFoldBound::Restart(const TDetailTables& run) {
+    const auto tables = run.TrafficTables();
+    for (std::size_t table = 0; table < tables.size(); ++table)
+        states_[table] = tables[table]->GrowthState();
+    visits_ = run.Visits.GrowthState();
+    used_ = run.Budget() != nullptr ? run.Budget()->Used() : 0;
+    entries_ = {};
+    keyBytes_ = {};
+    hits_ = hosts_ = hostBytes_ = 0;
+    earliest_ = std::numeric_limits<std::int64_t>::max();
+}
+
+bool TFoldBound::Take(const TDetailTables& run, const TGatheredTables& chunk) {
+    const TMemoryBudget* budget = run.Budget();
+    if (budget == nullptr)
+        return true;
+    const std::optional<std::size_t> visits = TVisitTable::GrowthBound(
+        visits_, hits_ + chunk.Hits.size(), hosts_ + chunk.Tables.Hosts.size(),
+        hostBytes_ + chunk.HostBytes, std::min(earliest_, chunk.EarliestHit));
+    if (!visits)
+        return false;
+    std::size_t growth = *visits;
+    const auto theirs = chunk.Tables.TrafficTables();
+    for (std::size_t table = 0; table < states_.size(); ++table)
+        growth +=
+            TTrafficTable::GrowthBound(states_[table], entries_[table] + theirs[table]->size(),
+                                       keyBytes_[table] + chunk.KeyBytes[table]);
+    if (used_ + growth > budget->Limit())
+        return false;
+    for (std::size_t table = 0; table < states_.size(); ++table) {
+        entries_[table] += theirs[table]->size();
+        keyBytes_[table] += chunk.KeyBytes[table];
+    }
+    hits_ += chunk.Hits.size();
+    hosts_ += chunk.Tables.Hosts.size();
+    hostBytes_ += chunk.HostBytes;
+    earliest_ = std::min(earliest_, chunk.EarliestHit);
+    return true;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The fold of detail tables gathered over some lines alone (a chunk of a file, a small file)
+// into the run's tables, in parts that may run side by side, and the bound that says when
+// they may.
+
+#include "analysis/DetailTables.h"
+#include "analysis/TrafficTable.h"
+#include "analysis/VisitTable.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+// Tables gathered over some lines alone, with no budget: the lines are few. Measure tells
+// what folding them may add to the run's tables.
+struct TGatheredTables {
+    void Clear();
+    // Works out KeyBytes, HostBytes and EarliestHit from the tables and the hits.
+    void Measure();
+
+    TDetailTables Tables;
+    TVisitHits Hits; // the hits of visits, in the order of the lines
+    // For each table of Tables.TrafficTables(), its keys' bytes kept apart from the slots;
+    // the same for the hosts of the visits.
+    std::array<std::size_t, TrafficTableCount> KeyBytes{};
+    std::size_t HostBytes = 0;
+    std::int64_t EarliestHit = 0; // the time of the earliest hit of Hits
+};
+
+// The fold of tables gathered over some lines alone into the run's, after every line
+// gathered there before, in parts that touch tables of their own, so that they may run side
+// by side: the visits, then groups of the traffic tables (by their place in TrafficTables()),
+// the last with the days and hours.
+constexpr std::size_t FoldParts = 5;
+constexpr std::array<std::size_t, TrafficTableCount> FoldPartOfTable = {4, 2, 2, 2, 2, 2, 1,
+                                                                        3, 4, 4, 4, 4, 4};
+
+void FoldPart(std::size_t part, TDetailTables& run, TGatheredTables& gathered,
+              std::int64_t visitGap);
+// The whole fold, its parts in their order.
+void FoldGathered(TDetailTables& run, TGatheredTables& gathered, std::int64_t visitGap);
+
+// What the chunks whose folds may run side by side add to the run's tables at most. While the
+// budget has room for it, none of the folds is refused room, and what they give does not
+// depend on the order in which they take it; past that, a chunk is folded once every fold
+// before it is done, its parts in their order, so that the budget is spent the same way every
+// time. The bound counts from the tables as they stood when no fold ran.
+class TFoldBound {
+  public:
+    // Called while no fold runs.
+    void Restart(const TDetailTables& run);
+    // Whether `chunk` may be folded side by side with the others taken since Restart; if so,
+    // it is counted with them.
+    bool Take(const TDetailTables& run, const TGatheredTables& chunk);
+
+  private:
+    std::array<TTrafficTable::TGrowthState, TrafficTableCount> states_{};
+    TVisitTable::TGrowthState visits_;
+    std::size_t used_ = 0;
+    std::array<std::size_t, TrafficTableCount> entries_{};
+    std::array<std::size_t, TrafficTableCount> keyBytes_{};
+    std::size_t hits_ = 0;
+    std::size_t hosts_ = 0;
+    std::size_t hostBytes_ = 0;
+    std::int64_t earliest_ = std::numeric_limits<std::int64_t>::max();
+};

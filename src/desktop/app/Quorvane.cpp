@@ -1,0 +1,19 @@
+// The program entry: the application titled "Quorvane", its main window and the message
+// loop, which runs until the main window has closed or SIGINT or SIGTERM ends the program.
+
+#include "core/ProgramFolders.h"
+#include "core/Settings.h"
+#include "desktop/app/main.h"
+#include "desktop/widgets/Application.h"
+#include "download/TransferFiles.h"
+
+int main(int argc, char** argv) {
+    // A download cut short by Ctrl+C or kill leaves no file behind.
+    RemoveTransferFilesOnSignals();
+    TQuorvaneApplication application(argc, argv);
+    const std::string appDir = ExecutableFolder();
+    MakeUserFolders(appDir);
+    TFormMain formMain(appDir);
+    formMain.show();
+    return application.exec();
+}

@@ -1,0 +1,46 @@
+#include "desktop/app/StartCommand.h"
+
+#include "core/Unit_Util.h"
+#include "desktop/analysis/Unit_progress.h"
+#include "desktop/app/Unit_Analysis.h"
+#include "desktop/app/Unit_Option.h"
+#include "desktop/report/Unit_BuildReport.h"
+#include "desktop/widgets/ShellHelpers.h"
+#include "desktop/widgets/ShowModalForm.h"
+#include "run/AnalysisRun.h"
+
+namespace {
+
+// Reads one file into the program's run in its progress window.
+void AnalyseLogFile(const std::string& path) {
+    AnalysisInfo.LogFileName = path;
+    ShowModalForm<TFormProgress>();
+}
+
+} // namespace
+
+void RunAnalysisCommand(const std::vector<std::string>& logFiles) {
+    if (logFiles.empty())
+        return;
+    TAnalysisRun& run = ProgramRun();
+    run.Reset();
+    run.Templates = TemplateFolder(AppDir);
+    for (;;) {
+        ShowModalForm<TAnalysisForm>();
+        if (!AnalysisInfo.ShowOptions)
+            break;
+        ShowModalForm<TFormOption>();
+        AnalysisInfo.ShowOptions = false;
+        if (!AnalysisInfo.DoAnalysis)
+            break;
+    }
+    if (!AnalysisInfo.DoAnalysis)
+        return;
+    for (const std::string& path : logFiles) {
+        AnalyseLogFile(path);
+        if (run.Cancelled())
+            return;
+    }
+    ShowModalForm<TFormBuild>();
+    ShellOpen(run.ReportStartFile());
+}

@@ -1,0 +1,674 @@
+#include "desktop/app/main.h"
+
+#include "core/Errors.h"
+#include "core/LanguageFiles.h"
+#include "core/Settings.h"
+#include "core/TipsFile.h"
+#include "core/WindowSettings.h"
+#include "desktop/about/unit_about.h"
+#include "desktop/app/DownloadCommand.h"
+#include "desktop/app/StartCommand.h"
+#include "desktop/app/TipDialog.h"
+#include "desktop/app/Unit_Option.h"
+#include "desktop/widgets/Application.h"
+#include "desktop/widgets/LanguageText.h"
+#include "desktop/widgets/ProgramHelp.h"
+#include "desktop/widgets/ShellHelpers.h"
+#include "desktop/widgets/ShowModalForm.h"
+#include "download/TransferFiles.h"
+#include "intake/LogProbe.h"
+#include "intake/LogProject.h"
+#include "intake/ProjectFile.h"
+
+#include <QAbstractItemView>
+#include <QCloseEvent>
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// Resources of a static library are registered by hand; outside any namespace, as Qt
+// requires.
+static void InitIconResources() {
+    Q_INIT_RESOURCE(icons);
+}
+
+TFormMain* FormMain = nullptr;
+
+namespace {
+
+// A path from a file dialog or a dropped URL, as the engine takes paths.
+std::string LocalPath(const QString& file) {
+    return ToLocal(QDir::toNativeSeparators(file));
+}
+
+constexpr int ControlBarHeight = 64;
+constexpr QSize ToolButtonSize(55, 56);
+constexpr QSize ToolPictureSize(48, 50);
+constexpr int StatusBarHeight = 19;
+constexpr int StatusPanelWidth = 50;
+constexpr int MainFontSize = 8;
+
+const QStringList LogFileFilters = {
+    QStringLiteral("Log Files (*.log *.txt)"),
+    QStringLiteral("*.log (*.log)"),
+    QStringLiteral("*.txt (*.txt)"),
+    QStringLiteral("All Files(*.*) (*)"),
+};
+const QString ProjectFilter = QStringLiteral("Quorvane Project (*.qlx)");
+
+QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption,
+                     const QKeySequence& shortcut = {}) {
+    QAction* item = menu->addAction(QString::fromLatin1(caption));
+    item->setObjectName(QString::fromLatin1(name));
+    item->setShortcut(shortcut);
+    return item;
+}
+
+void AddSeparator(QMenu* menu, const char* name) {
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+}
+
+QMenu* AddMenu(QMenuBar* bar, const char* name, const char* caption) {
+    QMenu* menu = bar->addMenu(QString::fromLatin1(caption));
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+} // namespace
+
+TFormMain::TFormMain(const std::string& appDir) : logList_(ProgramRun().Files()) {
+    InitIconResources();
+    // The program's one main window starts with an empty list.
+    logList_.Clear();
+    AppDir = appDir;
+    setObjectName(QStringLiteral("FormMain"));
+    QIcon programIcon(QStringLiteral(":/icons/program.png"));
+    programIcon.addFile(QStringLiteral(":/icons/program64.png"));
+    setWindowIcon(programIcon);
+    QFont mainFont = QApplication::font();
+    mainFont.setPointSize(MainFontSize);
+    setFont(mainFont);
+    CreateMenus();
+    CreateToolBar();
+    CreateList();
+    CreateStatusBar();
+
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(MenuControlBar);
+    column->addWidget(MainListView, 1);
+    setCentralWidget(client);
+
+    mxTipDialogMain = new TTipDialog(this);
+    MainOpenDialog = new QFileDialog(this);
+    MainSaveDialog = new QFileDialog(this);
+    CoolTrayIcon = new QSystemTrayIcon(windowIcon(), this);
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        CoolTrayIcon->show();
+
+    FormMain = this;
+    SetModalFormOwner(this);
+    FormCreate();
+}
+
+TFormMain::~TFormMain() {
+    if (FormMain == this) {
+        FormMain = nullptr;
+        SetModalFormOwner(nullptr);
+    }
+}
+
+void TFormMain::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("FormMainMenu"));
+    // The menus keep the system's font; a language file sets the window's only.
+    bar->setFont(QApplication::font());
+
+    MenuFile = AddMenu(bar, "MenuFile", "&File");
+    AddLogFiles = AddMenuItem(MenuFile, "AddLogFiles", "Add Log Files", Qt::CTRL | Qt::Key_A);
+    RemoveSelectedLogFiles = AddMenuItem(MenuFile, "RemoveSelectedLogFiles",
+                                         "Remove Selected Log Files", Qt::Key_Delete);
+    RemoveAllLogFiles = AddMenuItem(MenuFile, "RemoveAllLogFiles", "Remove All Log Files");
+    AddSeparator(MenuFile, "N6");
+    OpenProject = AddMenuItem(MenuFile, "OpenProject", "Open Log Project", Qt::CTRL | Qt::Key_O);
+    SaveProject = AddMenuItem(MenuFile, "SaveProject", "Save Log Project", Qt::CTRL | Qt::Key_S);
+    CloseProject = AddMenuItem(MenuFile, "CloseProject", "Close Log Project");
+    AddSeparator(MenuFile, "S1");
+    ExitProgram = AddMenuItem(MenuFile, "ExitProgram", "Exit", Qt::ALT | Qt::Key_F4);
+
+    MenuView = AddMenu(bar, "MenuView", "&View");
+    ToolBar = AddMenuItem(MenuView, "ToolBar", "ToolBar");
+    ToolBar->setCheckable(true);
+    StatusBar = AddMenuItem(MenuView, "StatusBar", "Status Bar");
+    StatusBar->setCheckable(true);
+    AddSeparator(MenuView, "N3");
+    Language = MenuView->addMenu(QStringLiteral("Language"));
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->menuAction()->setObjectName(QStringLiteral("Language"));
+
+    Option = AddMenu(bar, "Option", "&Option");
+    Setting_General = AddMenuItem(Option, "Setting_General", "General");
+    Time = AddMenuItem(Option, "Time", "Time");
+    OutputOption1 = AddMenuItem(Option, "OutputOption1", "Output Option");
+
+    MenuAnalysis = AddMenu(bar, "MenuAnalysis", "Analysis");
+    Start1 = AddMenuItem(MenuAnalysis, "Start1", "Start", Qt::Key_F9);
+
+    MenuTools = AddMenu(bar, "MenuTools", "Tools");
+    DownloadLog1 = AddMenuItem(MenuTools, "DownloadLog1", "Download Log", Qt::CTRL | Qt::Key_D);
+
+    MenuHelp = AddMenu(bar, "MenuHelp", "&Help");
+    Context = AddMenuItem(MenuHelp, "Context", "Context", Qt::Key_F1);
+    FAQPages = AddMenuItem(MenuHelp, "FAQPages", "FAQ Pages");
+    ShowTips = AddMenuItem(MenuHelp, "ShowTips", "Show Tips");
+    AddSeparator(MenuHelp, "N1");
+    AboutQuorvane = AddMenuItem(MenuHelp, "AboutQuorvane", "About Quorvane");
+
+    connect(AddLogFiles, &QAction::triggered, this, &TFormMain::AddLogFilesClick);
+    connect(RemoveSelectedLogFiles, &QAction::triggered, this,
+            &TFormMain::RemoveSelectedLogFilesClick);
+    connect(RemoveAllLogFiles, &QAction::triggered, this, &TFormMain::RemoveAllLogFilesClick);
+    connect(OpenProject, &QAction::triggered, this, &TFormMain::OpenProjectClick);
+    connect(SaveProject, &QAction::triggered, this, &TFormMain::SaveProjectClick);
+    connect(CloseProject, &QAction::triggered, this, &TFormMain::CloseProjectClick);
+    connect(ExitProgram, &QAction::triggered, this, &TFormMain::ExitProgramClick);
+    connect(ToolBar, &QAction::triggered, this, &TFormMain::ToolBarClick);
+    connect(StatusBar, &QAction::triggered, this, &TFormMain::StatusBarClick);
+    connect(Setting_General, &QAction::triggered, this, &TFormMain::Setting_GeneralClick);
+    connect(Time, &QAction::triggered, this, &TFormMain::TimeClick);
+    connect(OutputOption1, &QAction::triggered, this, &TFormMain::OutputOption1Click);
+    connect(Start1, &QAction::triggered, this, &TFormMain::Start1Click);
+    connect(DownloadLog1, &QAction::triggered, this, &TFormMain::DownloadLog1Click);
+    connect(Context, &QAction::triggered, this, &TFormMain::ContextClick);
+    connect(FAQPages, &QAction::triggered, this, &TFormMain::FAQPagesClick);
+    connect(ShowTips, &QAction::triggered, this, &TFormMain::ShowTipsClick);
+    connect(AboutQuorvane, &QAction::triggered, this, &TFormMain::AboutQuorvaneClick);
+}
+
+void TFormMain::CreateToolBar() {
+    const char* const pictures[ToolBarImageCount] = {
+        "add", "remove", "remove-inactive", "start", "start-inactive", "download", "help"};
+    for (int i = 0; i < ToolBarImageCount; ++i)
+        ImageListToolBars[i] = QIcon(QStringLiteral(":/icons/%1.png").arg(pictures[i]));
+
+    MenuControlBar = new QFrame(this);
+    MenuControlBar->setObjectName(QStringLiteral("MenuControlBar"));
+    MenuControlBar->setFixedHeight(ControlBarHeight);
+    MenuToolBar = new QToolBar(MenuControlBar);
+    MenuToolBar->setObjectName(QStringLiteral("MenuToolBar"));
+    MenuToolBar->setIconSize(ToolPictureSize);
+    MenuToolBar->setMovable(false);
+    MenuToolBar->setFloatable(false);
+    MenuToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    const auto addButton = [this](const char* name, TToolBarImage image) {
+        auto* button = new QToolButton(MenuToolBar);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(ImageListToolBars[image]);
+        button->setIconSize(ToolPictureSize);
+        button->setFixedSize(ToolButtonSize);
+        button->setAutoRaise(true);
+        MenuToolBar->addWidget(button);
+        return button;
+    };
+    // Both start inactive-looking: the list starts empty.
+    ToolButton1Add = addButton("ToolButton1Add", AddImage);
+    ToolButton1Add->setToolTip(QStringLiteral("Add Log Files"));
+    ToolButton2Del = addButton("ToolButton2Del", RemoveInactiveImage);
+    ToolButton3Analysis = addButton("ToolButton3Analysis", StartInactiveImage);
+    ToolButton4Download = addButton("ToolButton4Download", DownloadImage);
+    ToolButton5Help = addButton("ToolButton5Help", HelpImage);
+
+    MenuControlBar->installEventFilter(this);
+
+    connect(ToolButton1Add, &QToolButton::clicked, this, &TFormMain::AddLogFilesClick);
+    connect(ToolButton2Del, &QToolButton::clicked, this, &TFormMain::RemoveSelectedLogFilesClick);
+    connect(ToolButton3Analysis, &QToolButton::clicked, this, &TFormMain::Start1Click);
+    connect(ToolButton4Download, &QToolButton::clicked, this, &TFormMain::DownloadLog1Click);
+    connect(ToolButton5Help, &QToolButton::clicked, this, &TFormMain::ContextClick);
+}
+
+void TFormMain::CreateList() {
+    MainListView = new QTreeWidget(this);
+    MainListView->setObjectName(QStringLiteral("MainListView"));
+    MainListView->setColumnCount(3);
+    MainListView->setHeaderLabels(
+        {QStringLiteral("Log Files"), QStringLiteral("Time Range"), QStringLiteral("File Size")});
+    MainListView->setColumnWidth(0, 250);
+    MainListView->setColumnWidth(1, 150);
+    MainListView->setColumnWidth(2, 100);
+    MainListView->header()->setStretchLastSection(false);
+    MainListView->setRootIsDecorated(false);
+    MainListView->setItemsExpandable(false);
+    MainListView->setSortingEnabled(false);
+    MainListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    MainListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MainListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MainListView->setAcceptDrops(true);
+    MainListView->viewport()->setAcceptDrops(true);
+    MainListView->viewport()->installEventFilter(this);
+    // The pictures follow the selection however it changes: mouse, keyboard or removal.
+    connect(MainListView, &QTreeWidget::itemSelectionChanged, this, &TFormMain::UpdateToolButtons);
+
+    MainListPopupMenu = new QMenu(this);
+    MainListPopupMenu->setObjectName(QStringLiteral("MainListPopupMenu"));
+    PopAddLogFiles = AddMenuItem(MainListPopupMenu, "PopAddLogFiles", "Add Log Files");
+    PopRemoveSelectedLogFiles =
+        AddMenuItem(MainListPopupMenu, "PopRemoveSelectedLogFiles", "Remove Selected Log Files");
+    PopRemoveAllLogFIles =
+        AddMenuItem(MainListPopupMenu, "PopRemoveAllLogFIles", "Remove All Log FIles");
+    MainListPopupMenu->addSeparator();
+    SaveAsLogProject1 = AddMenuItem(MainListPopupMenu, "SaveAsLogProject1", "Save Log Project");
+    Close1 = AddMenuItem(MainListPopupMenu, "Close1", "Close Log Project");
+    connect(PopAddLogFiles, &QAction::triggered, this, &TFormMain::AddLogFilesClick);
+    connect(PopRemoveSelectedLogFiles, &QAction::triggered, this,
+            &TFormMain::RemoveSelectedLogFilesClick);
+    connect(PopRemoveAllLogFIles, &QAction::triggered, this, &TFormMain::RemoveAllLogFilesClick);
+    connect(SaveAsLogProject1, &QAction::triggered, this, &TFormMain::SaveProjectClick);
+    connect(Close1, &QAction::triggered, this, &TFormMain::CloseProjectClick);
+    MainListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MainListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        MainListPopupMenu->popup(MainListView->viewport()->mapToGlobal(at));
+    });
+}
+
+void TFormMain::CreateStatusBar() {
+    FormMainmxStatusBar = statusBar();
+    FormMainmxStatusBar->setObjectName(QStringLiteral("FormMainmxStatusBar"));
+    FormMainmxStatusBar->setFixedHeight(StatusBarHeight);
+    FormMainmxStatusBar->setSizeGripEnabled(false);
+    StatusLight = new TStatusLight(FormMainmxStatusBar);
+    StatusLight->setObjectName(QStringLiteral("StatusLight"));
+    StatusPanel1 = new QLabel(FormMainmxStatusBar);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->setFixedWidth(StatusPanelWidth);
+    StatusPanel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    FormMainmxStatusBar->addWidget(StatusLight);
+    FormMainmxStatusBar->addWidget(StatusPanel1);
+}
+
+TSettingsFile TFormMain::Settings() const {
+    return TSettingsFile(SettingsFilePath());
+}
+
+void TFormMain::FormCreate() {
+    setWindowTitle(QString::fromLatin1(ProductName));
+    InitLanguage();
+    StartupTipsPending = true;
+    ApplyWindowSettings();
+    // Part files of downloads that a killed program left behind.
+    RemoveStalePartFiles(Settings().ReadFolder(DownloadFolderSetting));
+    OptionPage = 0;
+    // The drop hook of the log list is the event filter on its viewport (ListDropFiles).
+}
+
+void TFormMain::ApplyWindowSettings() {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const TWindowSettings stored = ReadWindowSettings(Settings(), screen.width(), screen.height());
+    // Used as read: a position outside the screen is not corrected.
+    move(stored.Geometry.Left, stored.Geometry.Top);
+    resize(stored.Geometry.Width, stored.Geometry.Height);
+    if (stored.Max)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    mxTipDialogMain->SetShowAtStartup(stored.Tips);
+    MenuControlBar->setVisible(stored.ToolsBar);
+    ToolBar->setChecked(stored.ToolsBar);
+    FormMainmxStatusBar->setVisible(stored.StatusBar);
+    StatusBar->setChecked(stored.StatusBar);
+}
+
+void TFormMain::SaveWindowSettings() {
+    SaveWindowGeometry(Settings(), isMaximized(), {y(), x(), width(), height()});
+}
+
+void TFormMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The tips open once the activation is through, not inside it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QMetaObject::invokeMethod(this, &TFormMain::FormActivate, Qt::QueuedConnection);
+}
+
+void TFormMain::FormActivate() {
+    if (!StartupTipsPending)
+        return;
+    StartupTipsPending = false;
+    if (mxTipDialogMain->ShowAtStartup()) {
+        LoadTips();
+        ShowTipDialog();
+    }
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TFormMain::FormClose() {
+    SaveWindowSettings();
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == MenuControlBar && event->type() == QEvent::Resize) {
+        MenuControlBarResize();
+    } else if (MainListView && watched == MainListView->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (drag->mimeData()->hasUrls())
+                drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop:
+            ListDropFiles(static_cast<QDropEvent*>(event));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormMain::MenuControlBarResize() {
+    MenuToolBar->setFixedSize(MenuControlBar->width(), MenuControlBar->height());
+}
+
+// Language files.
+
+void TFormMain::InitLanguage() {
+    LanguageName = ReadLanguageName(Settings());
+    BuildLanguageMenu();
+    if (!IsBuiltInLanguage(LanguageName))
+        LoadLanguage(LanguageName);
+}
+
+void TFormMain::BuildLanguageMenu() {
+    int number = 0;
+    for (const std::string& caption : LanguageCaptions()) {
+        QAction* item = Language->addAction(FromLocal(caption));
+        item->setObjectName(QStringLiteral("A%1").arg(number++));
+        // The caption's own bytes, so that the stored name is the file's name exactly.
+        item->setData(QByteArray::fromStdString(caption));
+        item->setCheckable(true);
+        if (caption == LanguageName) {
+            item->setChecked(true);
+            CheckedLanguageItem = item;
+        }
+        connect(item, &QAction::triggered, this, [this, item] { LanguageItemClick(item); });
+    }
+}
+
+void TFormMain::LoadLanguage(const std::string& name) {
+    const TLanguageFile language = ReadLanguageFile(LanguageFilePath(name));
+    // Qt draws every script from Unicode: the character set says how the file's texts are
+    // encoded, and the font takes only the size.
+    QFont languageFont = font();
+    languageFont.setPointSize(language.Size);
+    setFont(languageFont);
+    setWindowTitle(FromLanguageCharset(language.Caption, language.Charset));
+}
+
+void TFormMain::LanguageItemClick(QAction* item) {
+    // Qt has already flipped the item's tick; it changes only once the switch is done.
+    item->setChecked(item == CheckedLanguageItem);
+    std::string name = item->data().toByteArray().toStdString();
+    std::erase(name, '&');
+    WriteLanguageName(Settings(), name);
+    LanguageName = name;
+    LoadLanguage(name);
+    if (CheckedLanguageItem)
+        CheckedLanguageItem->setChecked(false);
+    item->setChecked(true);
+    CheckedLanguageItem = item;
+}
+
+// View and Help.
+
+void TFormMain::ToolBarClick() {
+    // The item's tick has changed already: show the band to match and store the choice.
+    MenuControlBar->setVisible(ToolBar->isChecked());
+    WriteToolsBarShown(Settings(), ToolBar->isChecked());
+}
+
+void TFormMain::StatusBarClick() {
+    FormMainmxStatusBar->setVisible(StatusBar->isChecked());
+    WriteStatusBarShown(Settings(), StatusBar->isChecked());
+}
+
+void TFormMain::ExitProgramClick() {
+    close();
+}
+
+void TFormMain::ContextClick() {
+    OpenProgramHelpFile();
+}
+
+void TFormMain::FAQPagesClick() {
+    ShellOpen(FaqPageURL);
+}
+
+void TFormMain::ShowTipsClick() {
+    LoadTips();
+    ShowTipDialog();
+}
+
+void TFormMain::LoadTips() {
+    if (const auto tips = ReadTipsFile(TipsFilePath())) {
+        QStringList texts;
+        for (const std::string& tip : *tips)
+            texts.append(FromLocal(tip));
+        mxTipDialogMain->SetTips(texts);
+    }
+}
+
+void TFormMain::ShowTipDialog() {
+    mxTipDialogMain->Execute();
+    mxTipDialogMain->SetTips({});
+    mxTipDialogMainClose(mxTipDialogMain->ShowAtStartup());
+}
+
+void TFormMain::mxTipDialogMainClose(bool showAtStartup) {
+    WriteStartupTips(Settings(), showAtStartup);
+}
+
+void TFormMain::Setting_GeneralClick() {
+    OptionPage = 0;
+    ShowModalForm<TFormOption>();
+}
+
+void TFormMain::TimeClick() {
+    OptionPage = 1;
+    ShowModalForm<TFormOption>();
+}
+
+void TFormMain::OutputOption1Click() {
+    OptionPage = 2;
+    ShowModalForm<TFormOption>();
+}
+
+void TFormMain::Start1Click() {
+    RunAnalysisCommand(logList_.Paths());
+}
+
+void TFormMain::DownloadLog1Click() {
+    RunDownloadCommand(*this);
+}
+
+void TFormMain::AboutQuorvaneClick() {
+    ShowModalForm<TAboutForm>();
+}
+
+// The log list.
+
+void TFormMain::AddLogFile(const std::string& path) {
+    const std::string refused = AdmitLogFile(path);
+    if (!refused.empty())
+        ShowWarningBox(FromLocal(refused));
+}
+
+std::string TFormMain::AdmitLogFile(const std::string& path) {
+    const TAdmission outcome = logList_.Add(path);
+    if (outcome != TAdmission::Added)
+        return AdmissionMessage(outcome, path);
+    const TLogRow& row = logList_.Rows().back();
+    new QTreeWidgetItem(MainListView,
+                        {FromLocal(row.Path), FromLocal(row.TimeRange), FromLocal(row.FileSize)});
+    return {};
+}
+
+void TFormMain::UpdateToolButtons() {
+    const bool selected = MainListView->selectionModel()->hasSelection();
+    ToolButton2Del->setIcon(ImageListToolBars[selected ? RemoveImage : RemoveInactiveImage]);
+    const bool listed = !logList_.Rows().empty();
+    ToolButton3Analysis->setIcon(ImageListToolBars[listed ? StartImage : StartInactiveImage]);
+}
+
+void TFormMain::AddLogFilesClick() {
+    MainOpenDialog->setWindowTitle(QStringLiteral("Open"));
+    MainOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    MainOpenDialog->setFileMode(QFileDialog::ExistingFiles);
+    MainOpenDialog->setOption(QFileDialog::HideNameFilterDetails);
+    MainOpenDialog->setNameFilters(LogFileFilters);
+    MainOpenDialog->selectNameFilter(LogFileFilters.first());
+    MainOpenDialog->selectFile(QString());
+    if (ExecFileDialog(MainOpenDialog))
+        for (const QString& file : MainOpenDialog->selectedFiles())
+            AddLogFile(LocalPath(file));
+    UpdateToolButtons();
+}
+
+bool TFormMain::ExecFileDialog(QFileDialog* dialog) {
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    // Enter in the name box while its completion list shows closes the dialog but not the
+    // list, which would keep the keyboard.
+    for (const QCompleter* completer : dialog->findChildren<QCompleter*>())
+        completer->popup()->hide();
+    activateWindow();
+    if (focusWidget() == nullptr)
+        MainListView->setFocus();
+    return accepted;
+}
+
+void TFormMain::RemoveSelectedLogFilesClick() {
+    std::vector<std::size_t> rows;
+    for (const QModelIndex& index : MainListView->selectionModel()->selectedRows())
+        rows.push_back(std::size_t(index.row()));
+    if (!rows.empty()) {
+        logList_.Remove(rows);
+        std::ranges::sort(rows, std::greater());
+        for (const std::size_t row : rows)
+            delete MainListView->topLevelItem(int(row));
+    }
+    UpdateToolButtons();
+}
+
+void TFormMain::RemoveAllLogFilesClick() {
+    logList_.Clear();
+    MainListView->clear();
+    UpdateToolButtons();
+}
+
+void TFormMain::ListDropFiles(QDropEvent* event) {
+    // Unsupported items, folders among them, are skipped without a word; AddLogFile still
+    // reports a duplicate. A path is taken whole, however long it is.
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const std::string path = LocalPath(url.toLocalFile());
+        if (IsSupportedLogFile(path))
+            AddLogFile(path);
+    }
+    event->acceptProposedAction();
+    UpdateToolButtons();
+}
+
+void TFormMain::OpenProjectClick() {
+    MainOpenDialog->setWindowTitle(QStringLiteral("Open"));
+    MainOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    MainOpenDialog->setFileMode(QFileDialog::ExistingFile);
+    MainOpenDialog->setNameFilters({ProjectFilter});
+    MainOpenDialog->selectFile(QString());
+    if (ExecFileDialog(MainOpenDialog))
+        ReadLogProject(LocalPath(MainOpenDialog->selectedFiles().value(0)));
+    UpdateToolButtons();
+}
+
+void TFormMain::ReadLogProject(const std::string& path) {
+    std::vector<std::string> paths;
+    try {
+        paths = ReadProjectFile(path);
+    } catch (const EInOutError& error) {
+        ShowWarningBox(FromLocal(error.what()));
+        return;
+    }
+    logList_.Clear();
+    MainListView->clear();
+    // A project of many bad lines gives one box, not one a line.
+    std::vector<std::string> refused;
+    for (const std::string& listed : paths)
+        if (std::string message = AdmitLogFile(listed); !message.empty())
+            refused.push_back(std::move(message));
+    if (!refused.empty())
+        ShowWarningBox(FromLocal(RefusalsMessage(refused)));
+    ShowProject(ProjectAfterOpen(path));
+    UpdateToolButtons();
+}
+
+void TFormMain::SaveProjectClick() {
+    if (!ProjectInfo.ProjectName.empty()) {
+        WriteLogProject(projectFile_);
+        return;
+    }
+    MainSaveDialog->setWindowTitle(QStringLiteral("Save"));
+    MainSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    MainSaveDialog->setFileMode(QFileDialog::AnyFile);
+    MainSaveDialog->setNameFilters({ProjectFilter});
+    if (!ExecFileDialog(MainSaveDialog))
+        return;
+    const TProjectFile project =
+        ProjectAfterSaveAs(LocalPath(MainSaveDialog->selectedFiles().value(0)));
+    if (WriteLogProject(project.Path))
+        ShowProject(project);
+}
+
+bool TFormMain::WriteLogProject(const std::string& path) {
+    try {
+        WriteProjectFile(path, logList_.Paths());
+    } catch (const EInOutError& error) {
+        ShowWarningBox(FromLocal(error.what()));
+        return false;
+    }
+    UpdateToolButtons();
+    return true;
+}
+
+void TFormMain::CloseProjectClick() {
+    logList_.Clear();
+    MainListView->clear();
+    ShowProject({"", "", CaptionWithoutProject()});
+    UpdateToolButtons();
+}
+
+void TFormMain::ShowProject(const TProjectFile& project) {
+    ProjectInfo.ProjectName = project.ProjectName;
+    projectFile_ = project.Path;
+    setWindowTitle(FromLocal(project.Caption));
+}
