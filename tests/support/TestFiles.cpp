@@ -47,13 +47,18 @@ std::string TTempDir::Write(const std::string& name, std::string_view content) c
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
 }
 
 std::string RealLog(const std::string& name) {
-    return (std::filesystem::path(QUORVANE_REAL_LOGS) / name).string();
+    const auto path = std::filesystem::path(QUORVANE_TEST_DATA) / "real" / name;
+    if (!std::filesystem::is_regular_file(path))
+        throw std::runtime_error("missing test data: " + path.string());
+    return path.string();
 }
 
 std::size_t CountOf(std::string_view text, std::string_view part) {
