@@ -1,15 +1,15 @@
 // Runs the real quorvane-cli program on real files.
 
+#include "support/Deadline.h"
+#include "support/RunProgram.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <pty.h>
 #include <regex>
 #include <sys/wait.h>
@@ -37,15 +37,8 @@ RunResult RunCli(const std::vector<std::string>& args, bool withStderr = false,
     command += Quote(QUORVANE_CLI) + " --no-report";
     for (const auto& arg : args)
         command += ' ' + Quote(arg);
-    command += withStderr ? " 2>&1" : " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return {WEXITSTATUS(status), out};
+    const TProgramRun run = RunProgram({"/bin/sh", "-c", command}, withStderr);
+    return {run.Status, run.Output};
 }
 
 // What quorvane-cli writes when its output and its standard error are a terminal.
@@ -64,14 +57,11 @@ std::string RunCliOnATerminal(std::vector<std::string> args) {
     std::string shown;
     if (child < 0)
         return shown;
-    std::array<char, 4096> buffer;
-    ssize_t n;
     // Once the program has ended, reading the terminal fails (EIO).
-    while ((n = read(terminal, buffer.data(), buffer.size())) > 0)
-        shown.append(buffer.data(), static_cast<std::size_t>(n));
+    const TDeadline deadline("quorvane-cli on a terminal to end");
+    ReadToEnd(terminal, shown, deadline);
     close(terminal);
-    int status = 0;
-    waitpid(child, &status, 0);
+    WaitForChild(child, deadline);
     return shown;
 }
 
@@ -424,10 +414,10 @@ TEST(CliTest, TheParallelRecipeOfPartialResultsGivesOneRun) {
                                            RealLog("logparser-hackers-access.log")};
     const std::string map = Quote(QUORVANE_CLI) + " --no-report --save-partial - {} > " +
                             Quote(dir.Path().string()) + "/{#}.qvp";
-    std::string command = "parallel --will-cite -j 2 " + Quote(map) + " :::";
-    for (const std::string& log : logs)
-        command += ' ' + Quote(log);
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> command = {"parallel", "--will-cite", "-j", "2", map, ":::"};
+    command.insert(command.end(), logs.begin(), logs.end());
+    const TProgramRun parallel = RunProgram(command);
+    ASSERT_EQ(parallel.Status, 0) << parallel.Output;
 
     const std::string partial = (dir.Path() / "").string();
     const RunResult merged =
@@ -506,18 +496,21 @@ TEST(CliTest, AStateRunReadsOnlyWhatIsNewAndAKilledRunLeavesTheStateAsItWas) {
         _exit(127);
     }
     ASSERT_GT(child, 0);
-    // Killed once it has the large log open.
+    // Killed once it has the large log open; the wait ends too should it end before.
     const std::string fds = "/proc/" + std::to_string(child) + "/fd";
-    for (bool reading = false; !reading;) {
+    const bool waited = WaitUntil(TDeadline("quorvane-cli to open big.log"), [&] {
         std::error_code error;
         for (const auto& fd : std::filesystem::directory_iterator(fds, error))
-            reading = reading || std::filesystem::read_symlink(fd, error) == big;
-        ASSERT_FALSE(error && error != std::errc::no_such_file_or_directory) << error.message();
-    }
+            if (std::filesystem::read_symlink(fd, error) == big)
+                return true;
+        siginfo_t ended{};
+        return waitid(P_PID, child, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0;
+    });
     kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::optional<int> status =
+        WaitForChild(child, TDeadline("the killed quorvane-cli to end"));
+    ASSERT_TRUE(waited);
+    ASSERT_TRUE(status && WIFSIGNALED(*status)) << "quorvane-cli ended before it was killed";
     EXPECT_EQ(ReadWholeFile(state), before);
     EXPECT_EQ(hits({log, big}), 3 + static_cast<int>(large.size() / text.size()) * 10000);
 }
