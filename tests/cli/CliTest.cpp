@@ -403,6 +403,56 @@ TEST(CliTest, TheWorkerCountLeavesTheResultsAsTheyAre) {
     EXPECT_EQ(RunCli({log, "--threads"}).Status, 2);
 }
 
+// A value follows its option in the next argument or after "=", alike; a number written
+// with a leading zero is still decimal. -h is --help.
+TEST(CliTest, AValueFollowsItsOptionOrAnEqualsSign) {
+    TTempDir dir;
+    const std::string log = dir.Write("access.log", Sample);
+    const RunResult apart =
+        RunCli({"--json", "--time-zone", "-5", "--session-minutes", "010", "--from", "2000-10-10",
+                "--memory", "64", "--threads", "2", log});
+    const RunResult joined = RunCli({"--json", "--time-zone=-5", "--session-minutes=010",
+                                     "--from=2000-10-10", "--memory=64", "--threads=2", log});
+    EXPECT_EQ(apart.Status, 0);
+    EXPECT_NE(apart.Out.find("\"timeShiftHours\": -5, \"sessionMinutes\": 10,"), std::string::npos)
+        << apart.Out;
+    EXPECT_EQ(WithoutReportDate(joined.Out), WithoutReportDate(apart.Out));
+    const RunResult shortHelp = RunCli({"-h"});
+    EXPECT_EQ(shortHelp.Status, 0);
+    EXPECT_EQ(shortHelp.Out, RunCli({"--help"}).Out);
+}
+
+// A usage error names the option it is about, exits with 2 and shows the help after the
+// message; a missing value is told as a wrong one.
+TEST(CliTest, AUsageErrorNamesItsOption) {
+    TTempDir dir;
+    const std::string log = dir.Write("access.log", Sample);
+    const std::string needsMegabytes = "--memory needs whole megabytes from 1 to 1048576";
+    const struct {
+        std::vector<std::string> Args;
+        std::string Message;
+    } cases[] = {
+        {{"--memory=0", log}, needsMegabytes},
+        {{"--memory", "1048577", log}, needsMegabytes},
+        {{log, "--memory"}, needsMegabytes},
+        {{"--time-zone=-25", log}, "--time-zone needs whole hours from -24 to 24"},
+        {{"--session-minutes", "0x10", log},
+         "--session-minutes needs a whole number of minutes above 0"},
+        {{log, "--to"},
+         "--to needs a date and time: YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS"},
+        {{log, "--state"}, "--state needs a value"},
+        {{log, "--fetch"}, "--fetch needs a value"},
+        {{"--bogus", log}, "unknown option '--bogus'"},
+        {{"--bogus=1", log}, "unknown option '--bogus=1'"},
+        {{"-x", log}, "unknown option '-x'"},
+    };
+    for (const auto& wrong : cases) {
+        const RunResult run = RunCli(wrong.Args, true);
+        EXPECT_EQ(run.Status, 2) << wrong.Message;
+        EXPECT_TRUE(run.Out.starts_with("quorvane-cli: " + wrong.Message + "\nUsage: ")) << run.Out;
+    }
+}
+
 // The map and reduce steps as the README's recipe runs them with GNU parallel, on this
 // machine in place of several: a partial result per log on standard output, then the merge.
 TEST(CliTest, TheParallelRecipeOfPartialResultsGivesOneRun) {
