@@ -1,6 +1,7 @@
 // Micro-benchmarks of the per-line work and the throughput of reading a whole file.
 
 #include "LogGenerator.h"
+#include "analysis/DetailCollector.h"
 #include "analysis/DetailTables.h"
 #include "analysis/LogReader.h"
 #include "analysis/Statistics.h"

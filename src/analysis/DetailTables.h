@@ -21,6 +21,8 @@ class TDataWriter;
 
 // The keyed traffic tables of TDetailTables.
 inline constexpr std::size_t TrafficTableCount = 13;
+// The hits of an hour of the day, as an overflow names them.
+inline constexpr std::string_view HourHits = "the hits of an hour of the day";
 
 struct TDetailTables {
     std::map<std::int64_t, TTraffic> Days; // day number (days since 30 December 1899)
@@ -91,90 +93,6 @@ std::vector<const TDetailTable*> DetailTablesBy(int TDetailTable::*place);
 
 // The detail tables of the desktop program's run, beside AnalysisInfo.
 extern TDetailTables& AnalysisDetails;
-
-// The quoted referrer and agent as a person reads them ("-" and empty give nothing).
-TRefererAgent ReadRefererAgent(std::string_view rest);
-
-// Browser, system and robot families of a user agent; a robot has no browser or system.
-struct TAgentFamily {
-    std::string_view Browser;
-    std::string_view System;
-    std::string_view Robot;
-};
-TAgentFamily ClassifyAgent(std::string_view agent);
-// Adds to the family tables of `tables`, gathered over some lines alone, the families of
-// their agents, each classified once: most lines share their agent with many others.
-void AddAgentFamilies(TDetailTables& tables);
-
-// The path of a request without its method, protocol and query ("GET/a/b.gif?x=1HTTP/1.0"
-// gives "/a/b.gif"); the request as it is when it does not have that shape.
-std::string_view RequestPath(std::string_view request);
-
-// Counts lines and gathers them into the tables, but for the families of their agents
-// (AddAgentFamilies). The hits of visits go to the tables' visits a
-// batch at a time, or, when the collector is given `heldBack`, there, for its owner to add. The
-// updates of the tables that grow with the log (hosts, paths, referrers), where a look-up would
-// mostly wait on memory, are held back by one line, after their slots were asked into the cache;
-// the tables are whole after Flush (or the end of the collector).
-class TDetailCollector {
-  public:
-    explicit TDetailCollector(TDetailTables& tables, TVisitHits* heldBack = nullptr)
-        : tables_(tables), hits_(heldBack != nullptr ? *heldBack : ownHits_),
-          holdsBack_(heldBack != nullptr) {}
-    ~TDetailCollector() { Flush(); }
-    TDetailCollector(const TDetailCollector&) = delete;
-    TDetailCollector& operator=(const TDetailCollector&) = delete;
-
-    // CountLogLine that also gathers the line; a line whose time or bytes cannot be read
-    // throws before anything of it counts.
-    void CountLine(TAnalysisStruct& info, const TSplitLine& line);
-    void Flush();
-    TDetailTables& Tables() { return tables_; }
-
-  private:
-    struct TDeferred {
-        TTrafficTable* Table = nullptr; // none held back
-        std::string Key;
-        std::uint64_t Hash = 0;
-        TTraffic Delta;
-    };
-    // Applies the update held back in `deferred` and holds back the new one, of a key held
-    // as HeldKey holds it.
-    static void Defer(TDeferred& deferred, TTrafficTable& table, std::string_view key,
-                      const TTraffic& delta);
-    static void Apply(TDeferred& deferred);
-
-    TDetailTables& tables_;
-    std::string heldKey_;
-    TVisitHits ownHits_;
-    TVisitHits& hits_;
-    bool holdsBack_;
-    std::int64_t visitGap_ = 0;
-    std::int64_t day_ = 0;
-    TTraffic* dayEntry_ = nullptr; // the entry of day_ in tables_.Days
-    TDeferred host_;
-    TDeferred path_;
-    TDeferred notFound_;
-    TDeferred referrer_;
-};
-
-// One line through a collector of its own, its agent's family with it.
-void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineView& line,
-                         const TLineDetails& details);
-
-// A key longer than WrittenKeyBytes is no page, host or agent but a flood of bytes. The tables
-// hold it cut there (never inside a UTF-8 sequence), followed by a zero byte, a hash of the
-// whole key and its length (HeldKeyTail bytes), so that keys that differ past the cut stay
-// apart and a table never holds a line's length over again; `scratch` keeps the bytes of a
-// key so held.
-std::string_view HeldKey(std::string_view key, std::string& scratch);
-// The length of the key that `held` stands for.
-std::uint64_t KeyBytes(std::string_view held);
-// The bytes of the key that `held` holds: a held key's cut.
-std::string_view HeldText(std::string_view held);
-// A key as the report data, the JSON and the CSV files write it: a held key as its cut
-// followed by "...".
-std::string WrittenKey(std::string_view held);
 
 // The top `limit` entries of a table, most hits first, then by key.
 std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,

@@ -1,5 +1,6 @@
 #include "analysis/DetailsJson.h"
 
+#include "analysis/HeldKey.h"
 #include "core/DateTime.h"
 #include "core/Json.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // Counting one line of a file into a run's figures and, when asked, into detail tables.
 
+#include "analysis/DetailCollector.h"
 #include "analysis/DetailTables.h"
 #include "analysis/LogReader.h"
 #include "analysis/Statistics.h"

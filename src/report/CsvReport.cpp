@@ -1,5 +1,6 @@
 #include "report/CsvReport.h"
 
+#include "analysis/HeldKey.h"
 #include "core/DateTime.h"
 #include "core/ReplaceFile.h"
 #include "core/Utf8.h"

@@ -1,4 +1,5 @@
 #include "analysis/DetailTables.h"
+#include "analysis/DetailCollector.h"
 
 #include "analysis/DetailsJson.h"
 #include "analysis/LogReader.h"

@@ -1,5 +1,6 @@
 #include "analysis/Statistics.h"
 
+#include "analysis/DetailCollector.h"
 #include "analysis/DetailTables.h"
 #include "analysis/Tokenizer.h"
 #include "core/DateTime.h"

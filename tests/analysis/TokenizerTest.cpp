@@ -1,5 +1,6 @@
 #include "analysis/Tokenizer.h"
 
+#include "analysis/DetailCollector.h"
 #include "analysis/DetailTables.h"
 #include "support/ReferenceSplit.h"
 

@@ -1,8 +1,10 @@
 #include "AppTestSupport.h"
 
 #include "desktop/widgets/Application.h"
+#include "support/Deadline.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -29,11 +31,22 @@ class TApplicationEnvironment : public testing::Environment {
 } // namespace
 
 void WithModals(const std::function<void()>& command, const std::function<void(QWidget*)>& handle) {
+    const TDeadline deadline("the windows of a command to close");
     QTimer watch;
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget())
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (!deadline.Passed()) {
             handle(modal);
+            return;
+        }
+        deadline.Fail();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
     });
     watch.start();
     command();
@@ -73,10 +86,12 @@ void ShowActive(QWidget& window) {
     window.installEventFilter(&watch);
     window.show();
     window.activateWindow();
-    for (int round = 0; round < 1000 && !watch.Activated; ++round)
+    const bool active = WaitUntil(TDeadline("the window to become active"), [&] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return watch.Activated;
+    });
     window.removeEventFilter(&watch);
-    ASSERT_TRUE(watch.Activated);
+    ASSERT_TRUE(active);
     // The activation's own work (the tips) runs from the event queue.
     QCoreApplication::processEvents();
 }

@@ -25,7 +25,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 // run.
 
 // Runs `command`; every modal window that opens meanwhile goes to `handle`, which must
-// close it.
+// close it. Past WaitLimit the test fails, and each modal window is closed as it comes.
 void WithModals(const std::function<void()>& command, const std::function<void(QWidget*)>& handle);
 
 struct TShownBox {

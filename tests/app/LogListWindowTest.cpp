@@ -308,7 +308,8 @@ TEST_F(LogListWindowTest, AfterATypedPathAndEnterTheMainWindowHasTheKeyboard) {
                    edit->setFocus();
                    QTest::keyClicks(edit, Q(Folder() + "/a"));
                    QWidget* popup = edit->completer()->popup();
-                   EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 10000));
+                   EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 10000))
+                       << "the completer's list did not show within 10 s";
                    QTest::keyClicks(edit, "ccess.log");
                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
                    QTest::keyClick(edit, Qt::Key_Return);

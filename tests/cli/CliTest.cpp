@@ -2,16 +2,16 @@
 
 #include "run/AnalysisRun.h"
 #include "run/PartialResult.h"
+#include "support/Deadline.h"
+#include "support/RunProgram.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <pty.h>
 #include <regex>
 #include <sys/wait.h>
@@ -39,15 +39,8 @@ RunResult RunCli(const std::vector<std::string>& args, bool withStderr = false,
     command += Quote(QUORVANE_CLI) + " --no-report";
     for (const auto& arg : args)
         command += ' ' + Quote(arg);
-    command += withStderr ? " 2>&1" : " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return {WEXITSTATUS(status), out};
+    const TProgramRun run = RunProgram({"/bin/sh", "-c", command}, withStderr);
+    return {run.Status, run.Output};
 }
 
 // What quorvane-cli writes when its output and its standard error are a terminal.
@@ -66,14 +59,11 @@ std::string RunCliOnATerminal(std::vector<std::string> args) {
     std::string shown;
     if (child < 0)
         return shown;
-    std::array<char, 4096> buffer;
-    ssize_t n;
     // Once the program has ended, reading the terminal fails (EIO).
-    while ((n = read(terminal, buffer.data(), buffer.size())) > 0)
-        shown.append(buffer.data(), static_cast<std::size_t>(n));
+    const TDeadline deadline("quorvane-cli on a terminal to end");
+    ReadToEnd(terminal, shown, deadline);
     close(terminal);
-    int status = 0;
-    waitpid(child, &status, 0);
+    WaitForChild(child, deadline);
     return shown;
 }
 
@@ -415,6 +405,56 @@ TEST(CliTest, TheWorkerCountLeavesTheResultsAsTheyAre) {
     EXPECT_EQ(RunCli({log, "--threads"}).Status, 2);
 }
 
+// A value follows its option in the next argument or after "=", alike; a number written
+// with a leading zero is still decimal. -h is --help.
+TEST(CliTest, AValueFollowsItsOptionOrAnEqualsSign) {
+    TTempDir dir;
+    const std::string log = dir.Write("access.log", Sample);
+    const RunResult apart =
+        RunCli({"--json", "--time-zone", "-5", "--session-minutes", "010", "--from", "2000-10-10",
+                "--memory", "64", "--threads", "2", log});
+    const RunResult joined = RunCli({"--json", "--time-zone=-5", "--session-minutes=010",
+                                     "--from=2000-10-10", "--memory=64", "--threads=2", log});
+    EXPECT_EQ(apart.Status, 0);
+    EXPECT_NE(apart.Out.find("\"timeShiftHours\": -5, \"sessionMinutes\": 10,"), std::string::npos)
+        << apart.Out;
+    EXPECT_EQ(WithoutReportDate(joined.Out), WithoutReportDate(apart.Out));
+    const RunResult shortHelp = RunCli({"-h"});
+    EXPECT_EQ(shortHelp.Status, 0);
+    EXPECT_EQ(shortHelp.Out, RunCli({"--help"}).Out);
+}
+
+// A usage error names the option it is about, exits with 2 and shows the help after the
+// message; a missing value is told as a wrong one.
+TEST(CliTest, AUsageErrorNamesItsOption) {
+    TTempDir dir;
+    const std::string log = dir.Write("access.log", Sample);
+    const std::string needsMegabytes = "--memory needs whole megabytes from 1 to 1048576";
+    const struct {
+        std::vector<std::string> Args;
+        std::string Message;
+    } cases[] = {
+        {{"--memory=0", log}, needsMegabytes},
+        {{"--memory", "1048577", log}, needsMegabytes},
+        {{log, "--memory"}, needsMegabytes},
+        {{"--time-zone=-25", log}, "--time-zone needs whole hours from -24 to 24"},
+        {{"--session-minutes", "0x10", log},
+         "--session-minutes needs a whole number of minutes above 0"},
+        {{log, "--to"},
+         "--to needs a date and time: YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS"},
+        {{log, "--state"}, "--state needs a value"},
+        {{log, "--fetch"}, "--fetch needs a value"},
+        {{"--bogus", log}, "unknown option '--bogus'"},
+        {{"--bogus=1", log}, "unknown option '--bogus=1'"},
+        {{"-x", log}, "unknown option '-x'"},
+    };
+    for (const auto& wrong : cases) {
+        const RunResult run = RunCli(wrong.Args, true);
+        EXPECT_EQ(run.Status, 2) << wrong.Message;
+        EXPECT_TRUE(run.Out.starts_with("quorvane-cli: " + wrong.Message + "\nUsage: ")) << run.Out;
+    }
+}
+
 // The map and reduce steps as the README's recipe runs them with GNU parallel, on this
 // machine in place of several: a partial result per log on standard output, then the merge.
 TEST(CliTest, TheParallelRecipeOfPartialResultsGivesOneRun) {
@@ -426,10 +466,10 @@ TEST(CliTest, TheParallelRecipeOfPartialResultsGivesOneRun) {
                                            RealLog("logparser-hackers-access.log")};
     const std::string map = Quote(QUORVANE_CLI) + " --no-report --save-partial - {} > " +
                             Quote(dir.Path().string()) + "/{#}.qvp";
-    std::string command = "parallel --will-cite -j 2 " + Quote(map) + " :::";
-    for (const std::string& log : logs)
-        command += ' ' + Quote(log);
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> command = {"parallel", "--will-cite", "-j", "2", map, ":::"};
+    command.insert(command.end(), logs.begin(), logs.end());
+    const TProgramRun parallel = RunProgram(command);
+    ASSERT_EQ(parallel.Status, 0) << parallel.Output;
 
     const std::string partial = (dir.Path() / "").string();
     const RunResult merged =
@@ -546,18 +586,21 @@ TEST(CliTest, AStateRunReadsOnlyWhatIsNewAndAKilledRunLeavesTheStateAsItWas) {
         _exit(127);
     }
     ASSERT_GT(child, 0);
-    // Killed once it has the large log open.
+    // Killed once it has the large log open; the wait ends too should it end before.
     const std::string fds = "/proc/" + std::to_string(child) + "/fd";
-    for (bool reading = false; !reading;) {
+    const bool waited = WaitUntil(TDeadline("quorvane-cli to open big.log"), [&] {
         std::error_code error;
         for (const auto& fd : std::filesystem::directory_iterator(fds, error))
-            reading = reading || std::filesystem::read_symlink(fd, error) == big;
-        ASSERT_FALSE(error && error != std::errc::no_such_file_or_directory) << error.message();
-    }
+            if (std::filesystem::read_symlink(fd, error) == big)
+                return true;
+        siginfo_t ended{};
+        return waitid(P_PID, child, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0;
+    });
     kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::optional<int> status =
+        WaitForChild(child, TDeadline("the killed quorvane-cli to end"));
+    ASSERT_TRUE(waited);
+    ASSERT_TRUE(status && WIFSIGNALED(*status)) << "quorvane-cli ended before it was killed";
     EXPECT_EQ(ReadWholeFile(state), before);
     EXPECT_EQ(hits({log, big}), 3 + static_cast<int>(large.size() / text.size()) * 10000);
 }

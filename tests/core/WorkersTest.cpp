@@ -1,14 +1,12 @@
 #include "core/Workers.h"
+#include "support/Deadline.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -211,20 +209,10 @@ TEST(WorkersTest, ANarrowedAffinityNarrowsTheWorkers) {
             _exit(10);
         _exit(UsableCpus() != 1 ? 11 : WorkerCount(0, 0) != 1 ? 12 : 0);
     }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    pid_t ended = 0;
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the child did not end in time";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
+    const std::optional<int> status = WaitForChild(child, TDeadline("the narrowed child to end"));
+    ASSERT_TRUE(status && WIFEXITED(*status));
     // 10: the mask was refused; 11: UsableCpus() was not 1; 12: WorkerCount(0, 0) was not 1.
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 } // namespace

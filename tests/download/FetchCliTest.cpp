@@ -3,6 +3,7 @@
 
 #include "TestServer.h"
 #include "download/DownloadRules.h"
+#include "support/Deadline.h"
 #include "support/RunProgram.h"
 #include "support/TestFiles.h"
 
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -101,9 +103,10 @@ class FetchCliTest : public ::testing::Test {
     // Waits for the program started to end.
     TRun Finish(pid_t pid) const {
         TRun run;
-        int status;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid)
-            run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (const std::optional<int> status =
+                pid > 0 ? WaitForChild(pid, TDeadline("quorvane-cli --fetch to end"))
+                        : std::nullopt)
+            run.Status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
         run.Out = ReadWholeFile(OutputFile("out"));
         run.Err = ReadWholeFile(OutputFile("err"));
         return run;
@@ -343,11 +346,11 @@ TEST_F(FetchCliTest, ADownloadEndedBySigtermLeavesNoFile) {
     for (const std::string& address : {slowFtpAddress, Http("/slow/logs/access.log")}) {
         const pid_t pid = Start({"--fetch", address});
         ASSERT_GT(pid, 0);
-        // The transfer is under way once its files exist; a generous wait for a slow start.
-        for (int wait = 0; wait < 300 && std::filesystem::is_empty(downloads) &&
-                           std::filesystem::is_empty(temp_.Path());
-             ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The transfer is under way once its files exist.
+        EXPECT_TRUE(WaitUntil(TDeadline("the download of " + address + " to begin"), [&] {
+            return !std::filesystem::is_empty(downloads) ||
+                   !std::filesystem::is_empty(temp_.Path());
+        }));
         std::this_thread::sleep_for(std::chrono::seconds(1));
         kill(pid, SIGTERM);
         const TRun run = Finish(pid);

@@ -1,17 +1,16 @@
 #include "TestServer.h"
 
+#include "support/Deadline.h"
+
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -35,22 +34,24 @@ bool Accepts(int port) {
     return accepted;
 }
 
-// The first line the server prints: its port. Waits a generous while for a slow start.
-int ReadPort(int fd) {
+// The first line the server prints: its port; 0 when it prints none.
+int ReadPort(int fd, const TDeadline& deadline) {
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
         pollfd wait{fd, POLLIN, 0};
-        if (poll(&wait, 1, 100) <= 0)
+        if (deadline.Passed()) {
+            deadline.Fail();
+            return 0;
+        }
+        if (poll(&wait, 1, deadline.MillisecondsLeft()) <= 0)
             continue;
         char c;
         if (read(fd, &c, 1) != 1)
-            break;
+            return 0;
         if (c == '\n')
-            return std::stoi(line);
+            return static_cast<int>(std::strtol(line.c_str(), nullptr, 10));
         line += c;
     }
-    throw std::runtime_error("the test server did not start");
 }
 
 } // namespace
@@ -82,20 +83,12 @@ TTestServer::TTestServer(const std::string& script, const std::vector<std::strin
         close(input_);
         throw std::runtime_error("cannot start " + words[0]);
     }
-    try {
-        port_ = ReadPort(output[0]);
-    } catch (...) {
-        close(output[0]);
-        Stop();
-        throw;
-    }
+    const TDeadline deadline(script + " to accept connections");
+    port_ = ReadPort(output[0], deadline);
     close(output[0]);
-    for (int attempt = 0; !Accepts(port_); ++attempt) {
-        if (attempt == 300) {
-            Stop();
-            throw std::runtime_error("the test server does not accept connections");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (port_ == 0 || !WaitUntil(deadline, [this] { return Accepts(port_); })) {
+        Stop();
+        throw std::runtime_error("the test server " + script + " did not start");
     }
 }
 
@@ -106,9 +99,7 @@ TTestServer::~TTestServer() {
 void TTestServer::Stop() {
     close(input_);
     kill(pid_, SIGTERM);
-    int status;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    WaitForChild(pid_, TDeadline("the test server to end"));
 }
 
 TClosedPort::TClosedPort() {

@@ -8,7 +8,8 @@
 
 class TTestServer {
   public:
-    // Starts `script` with `args` and returns once its port accepts connections.
+    // Starts `script` with `args` and returns once its port accepts connections; throws
+    // std::runtime_error when it ends before or does not within WaitLimit.
     TTestServer(const std::string& script, const std::vector<std::string>& args);
     ~TTestServer();
     TTestServer(const TTestServer&) = delete;

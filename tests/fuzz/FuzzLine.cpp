@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 
+#include "analysis/DetailCollector.h"
 #include "analysis/DetailTables.h"
 #include "analysis/DetailsJson.h"
 #include "analysis/ResultsJson.h"

@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 
+#include "analysis/DetailCollector.h"
 #include "analysis/DetailTables.h"
 #include "core/Counts.h"
 #include "core/Errors.h"

@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "intake/LogProject.h"
 #include "intake/ProjectFile.h"
+#include "support/Deadline.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -244,9 +246,9 @@ TEST(ProjectFileTest, FailuresAreReportedAndLoseNothing) {
         }
         _exit(1);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write did not fail";
+    const std::optional<int> status = WaitForChild(child, TDeadline("the cut write to end"));
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "the write did not fail";
     EXPECT_EQ(ReadWholeFile(project), "/old.log\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
 }

@@ -1,5 +1,8 @@
 #include "support/RunProgram.h"
 
+#include "support/Deadline.h"
+
+#include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@ TProgramRun RunProgram(std::vector<std::string> args, bool withStandardError) {
         return {};
     const pid_t child = fork();
     if (child == 0) {
+        setpgid(0, 0); // what it starts in turn ends with it at the deadline
         dup2(out[1], 1);
         if (withStandardError) {
             dup2(out[1], 2);
@@ -28,13 +32,17 @@ TProgramRun RunProgram(std::vector<std::string> args, bool withStandardError) {
     }
     close(out[1]);
     TProgramRun run;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
-        run.Output.append(buffer, static_cast<std::size_t>(n));
+    if (child < 0) {
+        close(out[0]);
+        return run;
+    }
+    setpgid(child, child);
+    const TDeadline deadline(args[0] + " to end");
+    if (!ReadToEnd(out[0], run.Output, deadline))
+        ::kill(-child, SIGKILL);
     close(out[0]);
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.Status = WEXITSTATUS(status);
+    const std::optional<int> status = WaitForChild(child, deadline);
+    if (status && WIFEXITED(*status))
+        run.Status = WEXITSTATUS(*status);
     return run;
 }

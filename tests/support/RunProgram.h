@@ -12,5 +12,6 @@ struct TProgramRun {
 
 // Runs args[0] (looked for in PATH when it holds no "/") with the other arguments, without
 // a shell, so that no argument is interpreted. Output is the standard output, followed
-// by the standard error interleaved when withStandardError; otherwise that is dropped.
+// by the standard error interleaved when withStandardError; otherwise that is dropped. A
+// program still running after WaitLimit is killed with what it started, and the test fails.
 TProgramRun RunProgram(std::vector<std::string> args, bool withStandardError = true);

@@ -1,5 +1,6 @@
 #include "support/TestFiles.h"
 
+#include "support/Deadline.h"
 #include "support/RunProgram.h"
 
 #include <grp.h>
@@ -47,13 +48,18 @@ std::string TTempDir::Write(const std::string& name, std::string_view content) c
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
 }
 
 std::string RealLog(const std::string& name) {
-    return (std::filesystem::path(QUORVANE_REAL_LOGS) / name).string();
+    const auto path = std::filesystem::path(QUORVANE_TEST_DATA) / "real" / name;
+    if (!std::filesystem::is_regular_file(path))
+        throw std::runtime_error("missing test data: " + path.string());
+    return path.string();
 }
 
 std::size_t CountOf(std::string_view text, std::string_view part) {
@@ -69,6 +75,11 @@ std::string RunWithoutRoot(const std::function<std::string()>& task) {
     if (::pipe(pipeEnds) != 0)
         return "no pipe";
     const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        return "no child";
+    }
     if (child == 0) {
         ::close(pipeEnds[0]);
         constexpr id_t Nobody = 65534;
@@ -82,14 +93,12 @@ std::string RunWithoutRoot(const std::function<std::string()>& task) {
         ::_exit(sent ? 0 : 1);
     }
     ::close(pipeEnds[1]);
+    const TDeadline deadline("the child without root to end");
     std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
+    ReadToEnd(pipeEnds[0], text, deadline);
     ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed";
+    const std::optional<int> status = WaitForChild(child, deadline);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0 ? text : "child failed";
 }
 
 std::string Gzip(std::string_view text, const std::vector<std::string>& options) {

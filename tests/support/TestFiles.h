@@ -22,12 +22,15 @@ class TTempDir {
     std::filesystem::path path_;
 };
 
+// The bytes of the file; throws std::runtime_error naming it when it cannot be read, and so
+// fails the test.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
 // How often `part` occurs in `text`, overlapping occurrences included.
 std::size_t CountOf(std::string_view text, std::string_view part);
 
-// A file of the real logs that came with the project.
+// The path of a real log of tests/data/real; throws std::runtime_error naming the path when
+// it is not there, and so fails the test.
 std::string RealLog(const std::string& name);
 
 // `text` compressed by the gzip program with `options`, as one member; throws

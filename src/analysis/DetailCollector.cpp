@@ -1,0 +1,158 @@
+#include "analysis/DetailCollector.h"
+
+#include "core/Counts.h"
+#include "core/SameText.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::int64_t SecondsPerDay = 86400;
+// Hits of visits gathered before they go to the table.
+constexpr std::size_t VisitBatch = 4096;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// The text of one quoted field starting at `pos` (which holds the opening quote): only an
+// unescaped quote ends it, a backslash taking the character after it into the text. `pos`
+// moves past the closing quote.
+std::string_view QuotedField(std::string_view text, std::size_t& pos) {
+    const std::size_t start = pos + 1;
+    std::size_t end = text.find('"', start);
+    while (end != std::string_view::npos && EscapedInQuotes(text, end))
+        end = text.find('"', end + 1);
+    if (end == std::string_view::npos)
+        end = text.size();
+    pos = std::min(end + 1, text.size());
+    return text.substr(start, end - start);
+}
+
+// `traffic` of an agent of `family` added to the family tables.
+void AddFamily(TDetailTables& tables, const TAgentFamily& family, const TTraffic& traffic) {
+    if (!family.Robot.empty()) {
+        tables.Robots.Add(family.Robot, traffic);
+    } else {
+        tables.Browsers.Add(family.Browser, traffic);
+        tables.Systems.Add(family.System, traffic);
+    }
+}
+
+} // namespace
+
+TRefererAgent ReadRefererAgent(std::string_view rest) {
+    TRefererAgent result;
+    std::size_t pos = rest.find('"');
+    if (pos == std::string_view::npos)
+        return result;
+    result.Referrer = QuotedField(rest, pos);
+    pos = rest.find('"', pos);
+    if (pos != std::string_view::npos)
+        result.Agent = QuotedField(rest, pos);
+    if (result.Referrer == "-")
+        result.Referrer = {};
+    if (result.Agent == "-")
+        result.Agent = {};
+    return result;
+}
+
+std::string_view RequestPath(std::string_view request) {
+    // The blanks are gone from the request: method, path and protocol run together.
+    std::string_view path = request;
+    const std::size_t protocol = path.rfind("HTTP/");
+    if (protocol != std::string_view::npos && protocol > 0)
+        path = path.substr(0, protocol);
+    const std::size_t slash = path.find('/');
+    if (slash == std::string_view::npos)
+        return path;
+    path.remove_prefix(slash);
+    return path.substr(0, path.find('?'));
+}
+
+void TDetailCollector::Apply(TDeferred& deferred) {
+    if (deferred.Table != nullptr)
+        deferred.Table->Add(deferred.Key, deferred.Hash, deferred.Delta);
+    deferred.Table = nullptr;
+}
+
+void TDetailCollector::Defer(TDeferred& deferred, TTrafficTable& table, std::string_view key,
+                             const TTraffic& delta) {
+    Apply(deferred);
+    deferred.Table = &table;
+    deferred.Key.assign(key);
+    deferred.Hash = TTrafficTable::HashOf(key);
+    deferred.Delta = delta;
+    table.Prefetch(deferred.Hash);
+}
+
+void AddAgentFamilies(TDetailTables& tables) {
+    tables.Agents.ForEach([&](std::string_view agent, const TTraffic& traffic) {
+        AddFamily(tables, ClassifyAgent(HeldText(agent)), traffic);
+    });
+}
+
+void TDetailCollector::Flush() {
+    for (TDeferred* deferred : {&host_, &path_, &notFound_, &referrer_})
+        Apply(*deferred);
+    if (!holdsBack_)
+        hits_.MoveTo(tables_.Visits, visitGap_);
+}
+
+void TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split) {
+    const TLogLineView& line = split.Fields;
+    TLineValues values;
+    if (!ReadLineValues(info, line, values))
+        return;
+    CountHit(info, values);
+    const std::int64_t seconds = values.Seconds;
+    const std::int64_t day = FloorDiv(seconds, SecondsPerDay);
+    if (dayEntry_ == nullptr || day != day_) {
+        day_ = day;
+        dayEntry_ = &tables_.Days[day];
+    }
+    AddCount(dayEntry_->Hits, 1, TrafficHits);
+    AddCount(tables_.Hours[static_cast<std::size_t>((seconds - day * SecondsPerDay) / 3600)], 1,
+             HourHits);
+    const TRefererAgent quoted = split.Rest.empty() ? split.Named : ReadRefererAgent(split.Rest);
+    if (!quoted.Referrer.empty())
+        Defer(referrer_, tables_.Referrers, HeldKey(quoted.Referrer, heldKey_), {1, 0, 0});
+    if (!quoted.Agent.empty())
+        tables_.Agents.Add(HeldKey(quoted.Agent, heldKey_), {1, 0, 0});
+
+    const TFileKind kind = CountTransfer(info, line, values);
+    const std::int64_t page = kind == TFileKind::Page;
+    Defer(host_, tables_.Hosts, HeldKey(split.Host, heldKey_), {1, page, values.Bytes});
+    hits_.Add(host_.Key, host_.Hash, seconds);
+    visitGap_ = VisitGapSeconds(info.SessionMinutes);
+    if (!holdsBack_ && hits_.size() == VisitBatch)
+        hits_.MoveTo(tables_.Visits, visitGap_);
+    AddCount(dayEntry_->PageViews, page, TrafficPageViews);
+    AddCount(dayEntry_->Bytes, values.Bytes, TrafficBytes);
+    tables_.Statuses.Add(HeldKey(line.Status, heldKey_), {1, 0, values.Bytes});
+    const std::string_view path = RequestPath(line.Request);
+    Defer(path_, tables_.Paths[static_cast<std::size_t>(kind)], HeldKey(path, heldKey_),
+          {1, page, values.Bytes});
+    if (line.Status == "404")
+        Defer(notFound_, tables_.NotFound, path_.Key, {1, 0, 0});
+    if (!split.VirtualHost.empty())
+        tables_.VirtualHosts.Add(HeldKey(split.VirtualHost, heldKey_), {1, page, values.Bytes});
+}
+
+void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineView& line,
+                         const TLineDetails& details) {
+    TSplitLine split;
+    split.Fields = line;
+    split.Host = details.Host;
+    split.VirtualHost = details.VirtualHost;
+    split.Rest = details.Rest;
+    split.Named = details.Named;
+    TDetailTables gathered;
+    TVisitHits hits;
+    TDetailCollector(gathered, &hits).CountLine(info, split);
+    AddAgentFamilies(gathered);
+    const std::int64_t gap = VisitGapSeconds(info.SessionMinutes);
+    tables.Merge(gathered, gap);
+    hits.MoveTo(tables.Visits, gap);
+}

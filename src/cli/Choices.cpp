@@ -1,0 +1,29 @@
+#include "cli/Choices.h"
+
+#include "core/ProgramFolders.h"
+#include "core/Settings.h"
+#include "core/Workers.h"
+
+#include <string>
+
+void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
+    const TSettingsFile settings(SettingsFilePath());
+    run.Info.SessionMinutes = options.SessionMinutes
+                                  ? *options.SessionMinutes
+                                  : IntegerValue(settings.ReadString(SessionsSetting));
+    SetTimeZone(run.Info, options.TimeZoneHours ? std::to_string(*options.TimeZoneHours)
+                                                : settings.ReadString(TimeZoneSetting));
+    if (options.From || options.To)
+        run.Info.Range = TTimeRange{options.From, options.To};
+    run.Info.ReportDir = options.ReportDir.value_or(settings.ReadFolder(ReportFolderSetting));
+    run.Info.DomainName = options.Domain.value_or(settings.ReadString(DomainSetting));
+    run.Info.ReportFormat = options.Format;
+    run.Budget.SetLimit(MemoryBudgetBytes(
+        options.MemoryMegabytes.value_or(settings.ReadInteger(MemoryBudgetSetting))));
+    run.Threads = WorkerCount(options.Threads, settings.ReadInteger(ThreadsSetting));
+    run.Templates = TemplateFolder();
+    // The detail tables feed only the report, the JSON and what is kept for later runs;
+    // counting alone goes without.
+    run.GatherDetails =
+        options.Json || !options.NoReport || options.SavePartial || options.Merge || options.State;
+}
