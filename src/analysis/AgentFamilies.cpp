@@ -3,6 +3,7 @@
 #include "core/SameText.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -10,6 +11,16 @@ namespace {
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
+}
+
+// The name of the first marker `text` holds; "Other" when it holds none.
+template <std::size_t N>
+std::string_view FirstMarked(std::string_view text,
+                             const std::pair<std::string_view, std::string_view> (&markers)[N]) {
+    for (const auto& [marker, name] : markers)
+        if (Contains(text, marker))
+            return name;
+    return "Other";
 }
 
 } // namespace
@@ -52,12 +63,7 @@ TAgentFamily ClassifyAgent(std::string_view agent) {
         {"python", "Python"},
         {"Java/", "Java"},
         {"Mozilla/", "Other Mozilla"}};
-    family.Browser = "Other";
-    for (const auto& [marker, name] : browsers)
-        if (Contains(agent, marker)) {
-            family.Browser = name;
-            break;
-        }
+    family.Browser = FirstMarked(agent, browsers);
     static constexpr std::pair<std::string_view, std::string_view> systems[] = {
         {"Windows Phone", "Windows Phone"},
         {"Windows", "Windows"},
@@ -71,11 +77,6 @@ TAgentFamily ClassifyAgent(std::string_view agent) {
         {"Macintosh", "macOS"},
         {"Linux", "Linux"},
         {"BSD", "BSD"}};
-    family.System = "Other";
-    for (const auto& [marker, name] : systems)
-        if (Contains(agent, marker)) {
-            family.System = name;
-            break;
-        }
+    family.System = FirstMarked(agent, systems);
     return family;
 }

@@ -374,14 +374,14 @@ void TLogSource::EndAtLastLineBreak() {
 
 std::string ReadLogHead(const std::string& path, std::size_t limit) {
     std::string head;
-    std::error_code ignored;
-    if (path == StandardInputName || !std::filesystem::is_regular_file(path, ignored))
+    std::error_code notFound;
+    if (path == StandardInputName || !std::filesystem::is_regular_file(path, notFound))
         return head;
     try {
         TLogSource source(path);
         head.resize(limit);
-        std::optional<std::string> ignored;
-        head.resize(source.ReadFully(head.data(), limit, ignored));
+        std::optional<std::string> readError;
+        head.resize(source.ReadFully(head.data(), limit, readError));
     } catch (const EInOutError&) {
         head.clear(); // the file cannot be opened
     }

@@ -205,9 +205,9 @@ std::string DailyFile(const TDetailTables& details) {
         dates.push_back(IsoDate(static_cast<TDateTime>(entry.first)));
     TCsvRows rows;
     rows.reserve(dates.size());
-    auto date = dates.begin();
+    auto nextDate = dates.begin();
     for (const auto& entry : details.Days)
-        rows.emplace_back(*date++, entry.second);
+        rows.emplace_back(*nextDate++, entry.second);
     // A visit counts on the day of its first hit.
     std::map<std::string, std::int64_t, std::less<>> visits;
     for (const auto& [day, count] : details.VisitsPerDay())

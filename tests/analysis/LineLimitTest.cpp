@@ -4,6 +4,7 @@
 
 #include "analysis/LogReader.h"
 #include "core/TextLineReader.h"
+#include "support/CaseName.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,6 @@ TEST_P(LineLimitTest, ReadLineByLineAndInChunks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LineLimitTest, testing::ValuesIn(LimitCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Lines, LineLimitTest, testing::ValuesIn(LimitCases), TCaseName());
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "analysis/DetailTables.h"
 #include "core/DateTime.h"
+#include "support/CaseName.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -403,8 +404,7 @@ TEST_P(LogShapeFileTest, IsReadByItsFormatLineByLineAndInChunks) {
         EXPECT_EQ(ShapeOutcome(path, 2, chunk), GetParam().Outcome) << "chunks of " << chunk;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LogShapeFileTest, testing::ValuesIn(ShapeFiles),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Files, LogShapeFileTest, testing::ValuesIn(ShapeFiles), TCaseName());
 
 } // namespace
 

@@ -221,8 +221,8 @@ TEST_P(ResumedReadingTest, StepsGiveWhatOneReadingGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ResumedReadingTest, testing::ValuesIn(ResumeCases()),
-                         [](const auto& info) {
-                             return std::string(info.param.Fixture->Name) + info.param.Mode->Name;
+                         [](const auto& test) {
+                             return std::string(test.param.Fixture->Name) + test.param.Mode->Name;
                          });
 
 TEST(ResumedReadingTest, ARealLogInAppends) {

@@ -6,6 +6,7 @@
 #include "core/DateTime.h"
 #include "core/Errors.h"
 
+#include "support/CaseName.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,7 +64,7 @@ TEST_P(ExtensionClassTest, ClassifiesByPlainSubstringOfTheLists) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, ExtensionClassTest, testing::ValuesIn(ExtensionCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         TCaseName());
 
 // The kinds kept for extensions met before must be the lists' answer whatever the order:
 // every piece of the lists and random texts near them, met over and over in random order.
@@ -350,8 +351,7 @@ TEST_P(ComputeSummaryTest, WholeDaysAndHoursAndEvenRounding) {
     EXPECT_EQ(info.AvgHitsPerHour, c.HitsPerHour);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spans, ComputeSummaryTest, testing::ValuesIn(SpanCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Spans, ComputeSummaryTest, testing::ValuesIn(SpanCases), TCaseName());
 
 TEST(ComputeSummaryTest, ExactHoursOverManySpans) {
     // Every whole number of hours up to a year gives that number plus one.

@@ -2,6 +2,7 @@
 
 #include "analysis/DetailCollector.h"
 #include "analysis/DetailTables.h"
+#include "support/CaseName.h"
 #include "support/ReferenceSplit.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +77,7 @@ TEST_P(DetectLogFormatTest, CountsSeparatorsOutsideGrouping) {
     EXPECT_EQ(DetectLogFormat(GetParam().Line).Tag, GetParam().Tag) << GetParam().Line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, DetectLogFormatTest, testing::ValuesIn(DetectCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Lines, DetectLogFormatTest, testing::ValuesIn(DetectCases), TCaseName());
 
 TEST(ParseLogLineTest, KeepsFourFieldsOfACommonLine) {
     TLogLineStruct line;
@@ -141,8 +141,7 @@ TEST_P(ParseFieldsTest, SplitsByTheGroupingRule) {
     EXPECT_EQ(line.Bytes, c.Bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ParseFieldsTest, testing::ValuesIn(FieldCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Lines, ParseFieldsTest, testing::ValuesIn(FieldCases), TCaseName());
 
 // Lines as Apache and nginx write them today: quotes, backslashes and control bytes inside a
 // quoted text escaped with a backslash, brackets in queries and agents.
@@ -198,8 +197,7 @@ TEST_P(RealWorldLineTest, IsDetectedAndSplitWithItsEscapesKept) {
     EXPECT_EQ(quoted.Agent, c.Agent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, RealWorldLineTest, testing::ValuesIn(RealWorldCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Lines, RealWorldLineTest, testing::ValuesIn(RealWorldCases), TCaseName());
 
 // Whether the line splits into the fields the rule, applied character by character, gives.
 testing::AssertionResult SplitAsTheRule(const std::string& line) {
@@ -340,8 +338,7 @@ TEST_P(LogShapeTest, SetsItsFormatAndIsReadByIt) {
     EXPECT_EQ(quoted.Agent, c.Agent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LogShapeTest, testing::ValuesIn(ShapeCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Lines, LogShapeTest, testing::ValuesIn(ShapeCases), TCaseName());
 
 // Under W3C, "#" lines are never counted and each "#Fields:" line names the fields of the
 // lines after it; a set NCSA format reads every line by field number, "#" lines included.

@@ -7,6 +7,7 @@
 #include "analysis/ResultsJson.h"
 #include "core/BinaryData.h"
 #include "core/DateTime.h"
+#include "support/CaseName.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    {},
                    TTimeRange{std::nullopt, *EncodeSeconds({2000, 10, 9})}}),
-    [](const testing::TestParamInfo<TVisitCase>& info) { return std::string(info.param.Name); });
+    TCaseName());
 
 TEST(VisitFiguresTest, AveragesPerVisitAndTheirZeroes) {
     TTempDir dir;

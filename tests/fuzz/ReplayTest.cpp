@@ -3,6 +3,7 @@
 
 #include "FuzzSupport.h"
 
+#include "support/CaseName.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,6 @@ TEST_P(FuzzReplayTest, SeedsAndFoundInputsKeepTheRules) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest, ::testing::ValuesIn(Targets),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest, ::testing::ValuesIn(Targets), TCaseName());
 
 } // namespace

@@ -146,8 +146,8 @@ TEST_F(InstallTest, ManualPageAndCompletionNameEveryOptionOfTheHelp) {
         return RunProgram({"bash", "-c", script}).Output;
     };
     std::string all;
-    for (const std::string& option : options)
-        all += option + "\n";
+    for (const std::string& each : options)
+        all += each + "\n";
     struct TCase {
         std::string words;
         std::string expected;

@@ -3,6 +3,7 @@
 #include "core/DateTime.h"
 #include "core/Helpers.h"
 #include "report/ReportBuilder.h"
+#include "support/CaseName.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -65,8 +66,7 @@ TEST_P(FillPageTest, FollowsTheContract) {
     EXPECT_EQ(figures.size(), static_cast<std::size_t>(c.Steps));
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, FillPageTest, ::testing::ValuesIn(FillCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Templates, FillPageTest, ::testing::ValuesIn(FillCases), TCaseName());
 
 TEST(PlaceholderSequenceTest, SummaryAndDetailValuesInTheirOrder) {
     TAnalysisStruct info;
