@@ -10,13 +10,11 @@ void TGatheredTables::Clear() {
 }
 
 void TGatheredTables::Measure() {
+    // The keys a traffic table keeps apart are those its like keeps apart; the visits keep
+    // their hosts by another measure.
     const auto tables = std::as_const(Tables).TrafficTables();
-    for (std::size_t table = 0; table < tables.size(); ++table) {
-        KeyBytes[table] = 0;
-        tables[table]->ForEach([&](std::string_view key, const TTraffic&) {
-            KeyBytes[table] += TTrafficTable::OutOfSlotBytes(key);
-        });
-    }
+    for (std::size_t table = 0; table < tables.size(); ++table)
+        KeyBytes[table] = tables[table]->GrowthState().KeyBytes;
     HostBytes = 0;
     Tables.Hosts.ForEach([&](std::string_view host, const TTraffic&) {
         HostBytes += TKeyTable<THostVisits>::OutOfSlotBytes(host);

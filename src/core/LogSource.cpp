@@ -15,6 +15,10 @@
 
 namespace {
 
+#if defined(F_SETPIPE_SZ)
+constexpr int PipeBytes = 1 << 20;
+#endif
+
 // The input buffer of compressed text, and the first read into it. Each read takes twice
 // as much as the one before, up to the buffer's size, so that a look at the head of a
 // compressed file reads only a little of it.
@@ -276,6 +280,13 @@ TLogSource::TLogSource(const std::string& path) : state_(std::make_unique<TState
     if (path == StandardInputName) {
         s.Fd = STDIN_FILENO;
         s.StandardInput = true;
+#if defined(F_SETPIPE_SZ)
+        // A pipe of the system's default 64 KB wakes the reader for every 64 KB the writer
+        // puts in: as large a pipe as an unprivileged process may ask for (1 MB by default)
+        // lets the writer run ahead. Where it is refused, or the input is no pipe, nothing
+        // changes.
+        (void)fcntl(s.Fd, F_SETPIPE_SZ, PipeBytes);
+#endif
     } else {
         struct stat status {};
         s.Fd = OpenRegularFile(path, status);
