@@ -100,11 +100,11 @@ void TDetailCollector::Flush() {
         hits_.MoveTo(tables_.Visits, visitGap_);
 }
 
-void TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split) {
+TLineRead TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split) {
     const TLogLineView& line = split.Fields;
     TLineValues values;
-    if (!ReadLineValues(info, line, values))
-        return;
+    if (const TLineRead read = ReadLineValues(info, line, values); read != TLineRead::Counted)
+        return read;
     CountHit(info, values);
     const std::int64_t seconds = values.Seconds;
     const std::int64_t day = FloorDiv(seconds, SecondsPerDay);
@@ -138,10 +138,11 @@ void TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split)
         Defer(notFound_, tables_.NotFound, path_.Key, {1, 0, 0});
     if (!split.VirtualHost.empty())
         tables_.VirtualHosts.Add(HeldKey(split.VirtualHost, heldKey_), {1, page, values.Bytes});
+    return TLineRead::Counted;
 }
 
-void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineView& line,
-                         const TLineDetails& details) {
+TLineRead CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables,
+                              const TLogLineView& line, const TLineDetails& details) {
     TSplitLine split;
     split.Fields = line;
     split.Host = details.Host;
@@ -150,9 +151,10 @@ void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLo
     split.Named = details.Named;
     TDetailTables gathered;
     TVisitHits hits;
-    TDetailCollector(gathered, &hits).CountLine(info, split);
+    const TLineRead read = TDetailCollector(gathered, &hits).CountLine(info, split);
     AddAgentFamilies(gathered);
     const std::int64_t gap = VisitGapSeconds(info.SessionMinutes);
     tables.Merge(gathered, gap);
     hits.MoveTo(tables.Visits, gap);
+    return read;
 }

@@ -37,9 +37,9 @@ class TDetailCollector {
     TDetailCollector(const TDetailCollector&) = delete;
     TDetailCollector& operator=(const TDetailCollector&) = delete;
 
-    // CountLogLine that also gathers the line; a line whose time or bytes cannot be read
-    // throws before anything of it counts.
-    void CountLine(TAnalysisStruct& info, const TSplitLine& line);
+    // CountLogLine that also gathers the line; nothing of a line whose time or bytes cannot
+    // be read counts.
+    TLineRead CountLine(TAnalysisStruct& info, const TSplitLine& line);
     void Flush();
     TDetailTables& Tables() { return tables_; }
 
@@ -71,5 +71,5 @@ class TDetailCollector {
 };
 
 // One line through a collector of its own, its agent's family with it.
-void CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables, const TLogLineView& line,
-                         const TLineDetails& details);
+TLineRead CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables,
+                              const TLogLineView& line, const TLineDetails& details);

@@ -6,7 +6,6 @@
 #include "analysis/LogReader.h"
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
-#include "core/Errors.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,14 +35,11 @@ class TLineCounter {
     void Count(std::string_view line, const TLogFormat& format, std::uint64_t number) {
         if (!SplitLogLine(line, format, split_))
             return;
-        try {
-            if (collector_)
-                collector_->CountLine(info_, split_);
-            else
-                CountLogLine(info_, split_.Fields);
-        } catch (const EConvertError& error) {
-            leftOut_.Add(number, error.what(), line);
-        }
+        const TLineRead read =
+            collector_ ? collector_->CountLine(info_, split_) : CountLogLine(info_, split_.Fields);
+        if (Unreadable(read))
+            leftOut_.Add(
+                number, [&] { return UnreadableLineText(read, split_.Fields); }, line);
     }
 
   private:

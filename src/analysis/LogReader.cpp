@@ -13,13 +13,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-void TLeftOutLines::Add(std::uint64_t number, std::string_view message, std::string_view line) {
-    ++Count;
-    if (First.size() < ListedLeftOutLines)
-        First.push_back(
-            {number, std::string(message), std::string(Utf8Prefix(line, LeftOutTextBytes))});
-}
-
 void TLeftOutLines::Take(const TLeftOutLines& later, std::uint64_t lineOffset) {
     Count += later.Count;
     for (const TLeftOutLine& line : later.First) {

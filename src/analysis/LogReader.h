@@ -3,6 +3,7 @@
 
 #include "analysis/Tokenizer.h"
 #include "core/Unit_Util.h"
+#include "core/Utf8.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,7 +29,13 @@ struct TLeftOutLines {
     std::uint64_t Count = 0;
     std::vector<TLeftOutLine> First;
 
-    void Add(std::uint64_t number, std::string_view message, std::string_view line);
+    // One more line left out; `message()` says why, asked only for the lines listed.
+    template <typename TMessage>
+    void Add(std::uint64_t number, TMessage&& message, std::string_view line) {
+        ++Count;
+        if (First.size() < ListedLeftOutLines)
+            First.push_back({number, message(), std::string(Utf8Prefix(line, LeftOutTextBytes))});
+    }
     // Adds the lines of `later`, which come after these; their numbers count from
     // `lineOffset`.
     void Take(const TLeftOutLines& later, std::uint64_t lineOffset);

@@ -4,6 +4,7 @@
 #include "core/Unit_Util.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,17 +15,25 @@ inline constexpr std::string_view ImageExtensions = "gif ico jpg jpeg png";
 
 enum class TFileKind { Other, Page, Download, Image };
 
+// How the values of a line read: counted; its time outside the report range, nothing of the
+// line counting; or its time or its bytes field unreadable (a negative count included),
+// nothing of the line counting and the line left out. Reading a line throws nothing of it.
+enum class TLineRead { Counted, OutsideRange, UnreadableTime, UnreadableBytes };
+inline bool Unreadable(TLineRead read) {
+    return read == TLineRead::UnreadableTime || read == TLineRead::UnreadableBytes;
+}
+// Why a line that ReadLineValues found unreadable was left out: "'<time>' is not a valid date
+// and time" (LogTimeFault) or "'<bytes>' is not a valid integer value".
+std::string UnreadableLineText(TLineRead read, const TLogLineView& line);
+
 // Adds one accepted line to the results: its time shifted by the local time adjustment,
-// and nothing of it when that time lies outside the report range. Throws EConvertError
-// when the time or the bytes field cannot be read (a negative count included), before
-// anything of the line counts; ECountOverflow when a count would pass the 64-bit range.
-void CountLogLine(TAnalysisStruct& info, const TLogLineView& line);
-void CountLogLine();
+// and nothing of it when that time lies outside the report range or a value cannot be read.
+// Throws ECountOverflow when a count would pass the 64-bit range.
+TLineRead CountLogLine(TAnalysisStruct& info, const TLogLineView& line);
 
 // The steps of CountLogLine, for callers that gather more from the same line.
-// ReadLineValues: the values that can fail to read, the time shifted by
-// info.TimeShiftSeconds; false when that time lies outside info.Range, whose bytes are not
-// read then. Throws EConvertError for the time first, then for the bytes.
+// ReadLineValues: the values that can fail to read, the time first, shifted by
+// info.TimeShiftSeconds; the bytes are not read when that time lies outside info.Range.
 // CountHit: time span (the earliest and the latest time, in whatever order the lines come)
 // and hit. CountTransfer: bytes, kind of file and status class; returns the kind.
 struct TLineValues {
@@ -32,7 +41,8 @@ struct TLineValues {
     std::int64_t Bytes = 0;
     bool Cached = false; // the bytes field is "-"
 };
-bool ReadLineValues(const TAnalysisStruct& info, const TLogLineView& line, TLineValues& values);
+TLineRead ReadLineValues(const TAnalysisStruct& info, const TLogLineView& line,
+                         TLineValues& values);
 void CountHit(TAnalysisStruct& info, const TLineValues& values);
 TFileKind CountTransfer(TAnalysisStruct& info, const TLogLineView& line, const TLineValues& values);
 
@@ -45,23 +55,16 @@ void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part);
 void ComputeSummary(TAnalysisStruct& info);
 void ComputeSummary();
 
-// "[10/Oct/2000:13:55:36-0700]" -> "10/10/2000 13:55:36"
-std::string LogTimeToText(std::string_view logTime);
-// Reads LogTimeToText's month/day/year hours:minutes:seconds text; throws EConvertError.
-TDateTime LogTimeToDateTime(std::string_view logTime);
-// The same instant in whole seconds since 30 December 1899; throws EConvertError. Also reads
-// the date and time of a W3C line ("2026-12-16 10:00:00", SplitLogLine), which the message
-// then names as they are.
-std::int64_t LogTimeToSeconds(std::string_view logTime);
-
 std::string_view RequestExtension(std::string_view request);
 TFileKind ClassifyExtension(std::string_view extension);
 
-// Reads a bytes field: an optional sign and decimal digits within the signed 64-bit range.
-// Throws EConvertError with "'%s' is not a valid integer value".
-std::int64_t BytesFieldValue(std::string_view text);
+// Reads a bytes field: an optional sign and decimal digits within the signed 64-bit range;
+// none when it is not that.
+std::optional<std::int64_t> BytesFieldValue(std::string_view text);
+// "'<text>' is not a valid integer value"
+std::string InvalidIntegerText(std::string_view text);
 // Reads a whole number of the settings and dialogs (session minutes, a port) by the same rule,
-// within the signed 32-bit range.
+// within the signed 32-bit range; throws EConvertError with InvalidIntegerText.
 std::int32_t IntegerValue(std::string_view text);
 
 // Halves go to the even neighbour.

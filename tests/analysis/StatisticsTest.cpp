@@ -1,4 +1,5 @@
 #include "analysis/Statistics.h"
+#include "analysis/LogTime.h"
 
 #include "analysis/DetailCollector.h"
 #include "analysis/DetailTables.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -107,17 +109,23 @@ TEST(RequestExtensionTest, CutsProtocolQueryAndPath) {
     EXPECT_EQ(ClassifyExtension(""), TFileKind::Other);
 }
 
+// The instant of a time, as days since 30 December 1899.
+TDateTime LogTimeDays(std::string_view logTime) {
+    const auto seconds = ReadLogTime(logTime);
+    EXPECT_TRUE(seconds.has_value()) << logTime;
+    return SecondsToDateTime(seconds.value_or(0));
+}
+
 TEST(LogTimeTest, ReadsMonthDayYearAndTime) {
     EXPECT_EQ(LogTimeToText("[10/Oct/2000:13:55:36-0700]"), "10/10/2000 13:55:36");
     EXPECT_EQ(LogTimeToText("[01/Dec/1999:00:00:00+0000]"), "12/01/1999 00:00:00");
     EXPECT_EQ(LogTimeToText("[01/oct/1999:00:00:00+0000]"), "12/01/1999 00:00:00");
     EXPECT_EQ(LogTimeToText("[01/Xyz/1999:00:00:00+0000]"), "12/01/1999 00:00:00");
     EXPECT_EQ(LogTimeToText(""), "12// ");
-    EXPECT_DOUBLE_EQ(LogTimeToDateTime("[10/Oct/2000:13:55:36-0700]"),
-                     At(2000, 10, 10, 13, 55, 36));
-    EXPECT_DOUBLE_EQ(LogTimeToDateTime("[30/Dec/1899:00:00:00+0000]"), 0.0);
-    EXPECT_DOUBLE_EQ(LogTimeToDateTime("[31/Dec/1899:12:00:00+0000]"), 1.5);
-    EXPECT_DOUBLE_EQ(LogTimeToDateTime("[29/Feb/2000:00:00:00+0000]"), 36585.0);
+    EXPECT_DOUBLE_EQ(LogTimeDays("[10/Oct/2000:13:55:36-0700]"), At(2000, 10, 10, 13, 55, 36));
+    EXPECT_DOUBLE_EQ(LogTimeDays("[30/Dec/1899:00:00:00+0000]"), 0.0);
+    EXPECT_DOUBLE_EQ(LogTimeDays("[31/Dec/1899:12:00:00+0000]"), 1.5);
+    EXPECT_DOUBLE_EQ(LogTimeDays("[29/Feb/2000:00:00:00+0000]"), 36585.0);
 }
 
 TEST(LogTimeTest, OutOfRangeOrShortTimesFailWithTheirText) {
@@ -126,26 +134,17 @@ TEST(LogTimeTest, OutOfRangeOrShortTimesFailWithTheirText) {
                             "[10/Oct/2000:13:00:60-0700]", "[00/Oct/2000:13:00:00-0700]",
                             "[1/Oct/2000:13:55:36-0700]", "[aa/Oct/2000:13:55:36-0700]", "",
                             "[10/Oct/2000:13:5x:36-0700]"}) {
-        try {
-            LogTimeToDateTime(bad);
-            ADD_FAILURE() << bad << " was accepted";
-        } catch (const EConvertError& error) {
-            EXPECT_EQ(error.what(), "'" + LogTimeToText(bad) + "' is not a valid date and time");
-        }
+        EXPECT_FALSE(ReadLogTime(bad).has_value()) << bad << " was accepted";
+        EXPECT_EQ(LogTimeFault(bad), "'" + LogTimeToText(bad) + "' is not a valid date and time");
     }
-    EXPECT_THROW(LogTimeToDateTime("[31/Feb/2000:10:00:00-0700]"), EConvertError);
+    EXPECT_EQ(LogTimeFault("2026-13-01 10:00:00"),
+              "'2026-13-01 10:00:00' is not a valid date and time");
 }
 
 // The date of the line before is kept: a time read right after its own date must give what
-// it gives after another date, value or message, whatever was changed in it.
+// it gives after another date, value or none, whatever was changed in it.
 TEST(LogTimeTest, TheKeptDateChangesNoOutcome) {
-    const auto outcome = [](const std::string& logTime) {
-        try {
-            return std::to_string(LogTimeToSeconds(logTime));
-        } catch (const EConvertError& error) {
-            return std::string(error.what());
-        }
-    };
+    const auto outcome = [](const std::string& logTime) { return ReadLogTime(logTime); };
     const std::string usual = "[10/Oct/2000:13:55:36 -0700]";
     std::mt19937 random(2026);
     static constexpr std::string_view replacements = "0123456789:/ xO";
@@ -154,7 +153,7 @@ TEST(LogTimeTest, TheKeptDateChangesNoOutcome) {
         for (int change = 1 + static_cast<int>(random() % 2); change > 0; --change)
             changed[random() % changed.size()] = replacements[random() % replacements.size()];
         outcome("[01/Jan/1999:00:00:00 +0000]");
-        const std::string afterAnother = outcome(changed);
+        const std::optional<std::int64_t> afterAnother = outcome(changed);
         outcome(usual);
         ASSERT_EQ(outcome(changed), afterAnother) << changed;
     }
@@ -163,10 +162,19 @@ TEST(LogTimeTest, TheKeptDateChangesNoOutcome) {
 // A bytes field is read in 64 bits (a download of several gigabytes), a whole number of the
 // settings in 32, by the same rule.
 TEST(BytesFieldTest, AcceptsOnlySignedDecimalWithinItsRange) {
-    const auto asBytes = [](const char* text) { return BytesFieldValue(text); };
-    const auto asInteger = [](const char* text) -> std::int64_t { return IntegerValue(text); };
+    const auto asBytes = [](const char* text) -> std::optional<std::int64_t> {
+        return BytesFieldValue(text);
+    };
+    const auto asInteger = [](const char* text) -> std::optional<std::int64_t> {
+        try {
+            return IntegerValue(text);
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.what(), InvalidIntegerText(text));
+            return std::nullopt;
+        }
+    };
     const struct {
-        std::function<std::int64_t(const char*)> Read;
+        std::function<std::optional<std::int64_t>(const char*)> Read;
         std::vector<std::pair<const char*, std::int64_t>> Accepted;
         std::vector<const char*> Refused;
     } cases[] = {
@@ -187,14 +195,8 @@ TEST(BytesFieldTest, AcceptsOnlySignedDecimalWithinItsRange) {
             EXPECT_EQ(range.Read(text), value) << text;
         std::vector<const char*> refused = range.Refused;
         refused.insert(refused.end(), {"", "+", " 5", "5 ", "0x10", "1e3", "12a"});
-        for (const char* bad : refused) {
-            try {
-                range.Read(bad);
-                ADD_FAILURE() << "'" << bad << "' was accepted";
-            } catch (const EConvertError& error) {
-                EXPECT_EQ(error.what(), "'" + std::string(bad) + "' is not a valid integer value");
-            }
-        }
+        for (const char* bad : refused)
+            EXPECT_FALSE(range.Read(bad).has_value()) << "'" << bad << "' was accepted";
     }
 }
 
@@ -274,9 +276,11 @@ TEST(CountLogLineTest, FirstTimeIsTheEarliestAndLastTimeTheLatest) {
 
 TEST(CountLogLineTest, AnUnreadableTimeOrByteCountCountsNothingOfItsLine) {
     TAnalysisStruct info;
-    EXPECT_THROW(
-        CountLogLine(info, Line("[10/Oct/2000:13:00:00-0700]", "GET/a.gifHTTP/1.0", "404", "x")),
-        EConvertError);
+    const TLogLineStruct letters =
+        Line("[10/Oct/2000:13:00:00-0700]", "GET/a.gifHTTP/1.0", "404", "x");
+    ASSERT_EQ(CountLogLine(info, letters), TLineRead::UnreadableBytes);
+    EXPECT_EQ(UnreadableLineText(TLineRead::UnreadableBytes, letters),
+              "'x' is not a valid integer value");
     EXPECT_EQ(info.TotalHits, 0);
     EXPECT_EQ(info.FirstTime, 0.0);
     EXPECT_EQ(info.TotalImages, 0);
@@ -284,25 +288,24 @@ TEST(CountLogLineTest, AnUnreadableTimeOrByteCountCountsNothingOfItsLine) {
 
     // No transfer moves fewer than no bytes: a negative count is as unreadable, with the
     // same message; "-0" is none.
-    try {
-        CountLogLine(info, Line("[10/Oct/2000:13:00:00-0700]", "GET/a.gif", "200", "-644245094"));
-        ADD_FAILURE() << "a negative byte count was counted";
-    } catch (const EConvertError& error) {
-        EXPECT_STREQ(error.what(), "'-644245094' is not a valid integer value");
-    }
+    const TLogLineStruct negative =
+        Line("[10/Oct/2000:13:00:00-0700]", "GET/a.gif", "200", "-644245094");
+    ASSERT_EQ(CountLogLine(info, negative), TLineRead::UnreadableBytes);
+    EXPECT_EQ(UnreadableLineText(TLineRead::UnreadableBytes, negative),
+              "'-644245094' is not a valid integer value");
     EXPECT_EQ(info.TotalHits, 0);
-    CountLogLine(info, Line("[10/Oct/2000:13:00:00-0700]", "GET/a.gifHTTP/1.0", "200", "-0"));
+    EXPECT_EQ(
+        CountLogLine(info, Line("[10/Oct/2000:13:00:00-0700]", "GET/a.gifHTTP/1.0", "200", "-0")),
+        TLineRead::Counted);
     EXPECT_EQ(info.TotalHits, 1);
     EXPECT_EQ(info.TotalBytes, 0);
     EXPECT_EQ(info.TotalImages, 1);
 
     // A bad time is named before bad bytes.
-    try {
-        CountLogLine(info, Line("[31/Feb/2000:13:00:00-0700]", "", "404", "x"));
-        ADD_FAILURE() << "a bad time was counted";
-    } catch (const EConvertError& error) {
-        EXPECT_STREQ(error.what(), "'02/31/2000 13:00:00' is not a valid date and time");
-    }
+    const TLogLineStruct both = Line("[31/Feb/2000:13:00:00-0700]", "", "404", "x");
+    ASSERT_EQ(CountLogLine(info, both), TLineRead::UnreadableTime);
+    EXPECT_EQ(UnreadableLineText(TLineRead::UnreadableTime, both),
+              "'02/31/2000 13:00:00' is not a valid date and time");
     EXPECT_EQ(info.TotalHits, 1);
     EXPECT_EQ(info.FailedRequests, 0);
 }

@@ -1,7 +1,7 @@
 // One line through detection, splitting and counting. The NCSA split must give the fields
 // the rule gives character by character. The counting with the detail tables must count
-// exactly what the counting without them counts, and stop at the same point; a line the
-// counting refuses throws EConvertError and nothing else.
+// exactly what the counting without them counts, and read the line alike; a line the
+// counting refuses says why.
 
 #include "FuzzSupport.h"
 
@@ -11,21 +11,9 @@
 #include "analysis/ResultsJson.h"
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
-#include "core/Errors.h"
 #include "support/ReferenceSplit.h"
 
-#include <optional>
-
 namespace {
-
-template <typename Count> std::optional<std::string> CountedError(Count count) {
-    try {
-        count();
-    } catch (const EConvertError& error) {
-        return error.what();
-    }
-    return std::nullopt;
-}
 
 // Splits and counts the line under `format`; an NCSA split is held to the splitting rule.
 void SplitAndCount(std::string_view input, const TLogFormat& format) {
@@ -51,12 +39,13 @@ void SplitAndCount(std::string_view input, const TLogFormat& format) {
     }
 
     TAnalysisStruct counted;
-    const auto plainError = CountedError([&] { CountLogLine(counted, plain); });
+    const TLineRead plainRead = CountLogLine(counted, plain);
     TAnalysisStruct collected;
     TDetailTables tables;
-    const auto collectedError =
-        CountedError([&] { CountAndCollectLine(collected, tables, detailed, details); });
-    FuzzCheck(plainError == collectedError, "both countings stop alike");
+    const TLineRead collectedRead = CountAndCollectLine(collected, tables, detailed, details);
+    FuzzCheck(plainRead == collectedRead, "both countings read the line alike");
+    if (Unreadable(plainRead))
+        FuzzCheck(!UnreadableLineText(plainRead, plain).empty(), "a line left out says why");
     std::string plainJson;
     AppendResultsJson(plainJson, counted);
     std::string collectedJson;

@@ -232,7 +232,6 @@ void FuzzReportData(std::string_view input) {
         ParseLogLine(line, NcsaLongTag, fields, details);
         try {
             CountAndCollectLine(info, tables, fields, details);
-        } catch (const EConvertError&) {
         } catch (const ECountOverflow&) {
             return; // the run ends with no figures
         }
