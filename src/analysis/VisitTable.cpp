@@ -141,10 +141,6 @@ void TVisitTable::Halve() {
     constexpr std::uint32_t gone = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> kept(hosts_.size(), gone);
     TKeyTable<THostVisits> sample;
-    // Room for the hosts kept at once, rather than growing step by step to it.
-    std::size_t keeping = 0;
-    hosts_.ForEach([&](std::string_view host, const THostVisits&) { keeping += Holds(host); });
-    sample.Reserve(keeping);
     hosts_.ForEach([&](std::string_view host, const THostVisits& entry) {
         if (!Holds(host))
             return;
