@@ -91,6 +91,32 @@ void BM_SplitCountAndCollect(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitCountAndCollect)->Unit(benchmark::kMillisecond);
 
+// 40,000 keys of 24 bytes into a table: random ones, and ones whose last eight bytes are the
+// word that the hash under fixed words mixes them with, less their length, which under those
+// words all hash alike.
+void BM_TableOfKeys(benchmark::State& state) {
+    constexpr std::uint64_t mix = 0xE7037ED1A0B428DBULL;
+    std::vector<std::string> keys;
+    for (std::uint64_t i = 0; i < 40000; ++i) {
+        std::string key = "/plugins/" + std::to_string(1000000 + i); // 16 bytes
+        const std::uint64_t last = state.range(0) != 0 ? mix ^ 8 : i * 0x9E3779B97F4A7C15ULL;
+        key.append(reinterpret_cast<const char*>(&last), sizeof last);
+        keys.push_back(std::move(key));
+    }
+    for (auto _ : state) {
+        TTrafficTable table;
+        for (const std::string& key : keys)
+            table.Add(key, {1, 0, 0});
+        benchmark::DoNotOptimize(table.size());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
+}
+BENCHMARK(BM_TableOfKeys)
+    ->ArgNames({"madeToCollide"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
 // A whole file: arguments are the threads (0: as many as the CPUs the process may use) and
 // whether tables are gathered.
 void BM_AnalyseLogFile(benchmark::State& state) {

@@ -5,9 +5,12 @@
 #include <cstring>
 #include <string_view>
 
-// Seeded per process: the same key hashes alike in every table of a run, and differently in
-// the next run.
+// The tables' hash, keyed per process by words drawn at random: the same key hashes alike in
+// every table of a run, and differently in the next run, and no keys hash alike but by
+// chance, whatever their bytes.
 std::uint64_t KeyHash(std::string_view key);
+// The same hash under fixed words and `seed`: the same in every process, for what is written
+// to files; keys can be made to hash alike under it.
 std::uint64_t KeyHash(std::string_view key, std::uint64_t seed);
 // A key hash stirred once more, so that its top bits, by which the samples of keys are
 // picked, depend on all of the key's bytes as evenly as its low bits do.

@@ -265,4 +265,34 @@ TEST(TrafficTableTest, PreparedCollisionsDoNotCarryOverToTheProcessSeed) {
         EXPECT_EQ(table.Find(key)->Hits, 1);
 }
 
+// Under fixed words, a key whose last block (or any block) begins with the word its bytes
+// are mixed with zeroes a product and drops all that came before, whatever the seed: keys
+// made so hash alike. Under the words of this process they are as apart as any.
+TEST(TrafficTableTest, KeysMadeToHashAlikeUnderFixedWordsAreApartInTheTables) {
+    constexpr std::uint64_t mix = 0xE7037ED1A0B428DBULL;
+    const auto word = [](std::uint64_t value) {
+        return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    std::vector<std::string> lastBlock;
+    std::vector<std::string> middleBlock;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string prefix = "/plugins/" + std::to_string(1000000 + i); // 16 bytes
+        lastBlock.push_back(prefix + word(mix ^ 8));
+        middleBlock.push_back(prefix + word(mix) + "/admin.php?id=1");
+    }
+    for (const auto* keys : {&lastBlock, &middleBlock}) {
+        std::set<std::uint64_t> fixed;
+        std::set<std::uint64_t> seeded;
+        std::set<std::uint64_t> tables;
+        for (const std::string& key : *keys) {
+            fixed.insert(TTrafficTable::HashOf(key, 0));
+            seeded.insert(TTrafficTable::HashOf(key, 12345));
+            tables.insert(TTrafficTable::HashOf(key));
+        }
+        EXPECT_EQ(fixed.size(), 1u) << "the keys are made to hash alike";
+        EXPECT_EQ(seeded.size(), 1u) << "whatever the seed";
+        EXPECT_EQ(tables.size(), keys->size());
+    }
+}
+
 } // namespace
