@@ -383,6 +383,10 @@ void TLogSource::EndAtLastLineBreak() {
     }
 }
 
+bool TLogSource::EndsAtLineBreak() const {
+    return state_->Limit != UINT64_MAX;
+}
+
 std::string ReadLogHead(const std::string& path, std::size_t limit) {
     std::string head;
     std::error_code notFound;

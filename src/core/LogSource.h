@@ -60,6 +60,10 @@ class TLogSource {
     // written, is left for a later read. Compressed text and standard input are not touched
     // (a compressed file is complete).
     void EndAtLastLineBreak();
+    // Whether EndAtLastLineBreak ended the text: its last line ends with a line break, and
+    // the bytes after the last one read, when the file was cut or written over while it was
+    // read, are no line; the readers leave them, for a later read to find whole.
+    bool EndsAtLineBreak() const;
 
   private:
     struct TState;
