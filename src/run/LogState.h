@@ -19,8 +19,12 @@
 //                             choices on; its files are the files above, in their order
 //
 // A log that rotation renamed keeps its device and inode; one compressed, copied or moved
-// to another file system keeps the beginning of its text. A file that begins as one already
-// read in the same run is a copy of it and is not read again.
+// to another file system keeps the beginning of its text, which finds it again once its
+// file is gone. Files that are there side by side are as many logs, however alike they
+// begin (the logs of servers behind one balancer, which begin with the same checks): a log
+// new to the state is read from its start. The point read up to is at a line end, or at the
+// end of a compressed text: a plain log's unfinished last line is left for a later run, also
+// when the file was cut or written over while it was read.
 
 #include "analysis/LogReader.h"
 #include "core/LogSource.h"
@@ -49,7 +53,7 @@ struct TLogRecord {
 struct TStateReading {
     // The progress to tell while a file is read; may be empty.
     std::function<TReadProgress(const std::string& path)> Progress;
-    // A file was taken for another, read anew, or left unread, and why.
+    // A file was read anew from its start, and why.
     std::function<void(const std::string& message)> Warn;
     // The part of a file read now, after it was read.
     std::function<void(const std::string& path, const TFileAnalysis& part)> Read;
