@@ -20,6 +20,10 @@
 namespace {
 
 constexpr std::string_view StateMagic = "QUORVANE STATE\n";
+// A state's counts, after its records, are a partial result's, of PartialFormatVersion 2 in
+// every state version read: a new partial format makes a new state version too, and the
+// states written before are then read with the counts of their own format.
+static_assert(PartialFormatVersion == 2, "the counts of a state follow the partial format");
 // The head hash is the same in every process, so that a later run finds the file again.
 constexpr std::uint64_t HeadSeed = 0xBB67AE8584CAA73BULL;
 
@@ -41,8 +45,10 @@ TFileLook LookAt(const std::string& path) {
     return look;
 }
 
+// The same device and inode number, born at the same time where both birth times are known.
 bool SameFile(const TFileIdentity& a, const TFileIdentity& b) {
-    return a.Inode != 0 && a.Device == b.Device && a.Inode == b.Inode;
+    return a.Inode != 0 && a.Device == b.Device && a.Inode == b.Inode &&
+           (a.Born == 0 || b.Born == 0 || a.Born == b.Born);
 }
 
 // Whether `head` begins as the text the record was read from did.
@@ -92,13 +98,16 @@ void TLogState::Load(const std::string& path, TAnalysisRun& run) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)
         return;
-    const std::string data = UnwrapRecords(path, StateMagic, "state");
-    TDataReader in(data);
+    const TRecords data =
+        UnwrapRecords(path, StateMagic, "state", StateFormatVersion, StateFormatWithoutBirth);
+    TDataReader in(data.Data);
     try {
         std::vector<TLogRecord> records(in.Count(8));
         for (TLogRecord& record : records) {
             record.Identity.Device = in.Unsigned();
             record.Identity.Inode = in.Unsigned();
+            if (data.Version != StateFormatWithoutBirth)
+                record.Identity.Born = in.Unsigned();
             record.HeadBytes = in.UpTo(LogHeadBytes);
             record.HeadHash = in.Unsigned();
             record.Reached.Offset = in.Unsigned();
@@ -251,6 +260,7 @@ void TLogState::Save(const std::string& path, const TAnalysisRun& run) const {
     for (const TLogRecord& record : records_) {
         out.Unsigned(record.Identity.Device);
         out.Unsigned(record.Identity.Inode);
+        out.Unsigned(record.Identity.Born);
         out.Unsigned(record.HeadBytes);
         out.Unsigned(record.HeadHash);
         out.Unsigned(record.Reached.Offset);
@@ -259,5 +269,5 @@ void TLogState::Save(const std::string& path, const TAnalysisRun& run) const {
         out.Unsigned(record.Stopped ? 1 : 0);
     }
     SaveCounts(out, run);
-    ReplaceFileContent(path, WrapRecords(StateMagic, out));
+    ReplaceFileContent(path, WrapRecords(StateMagic, StateFormatVersion, out));
 }

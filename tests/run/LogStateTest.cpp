@@ -7,6 +7,7 @@
 #include "core/BinaryData.h"
 #include "core/Errors.h"
 #include "run/AnalysisRun.h"
+#include "run/PartialResult.h"
 #include "support/RunCounts.h"
 #include "support/TestFiles.h"
 
@@ -227,13 +228,16 @@ TEST_F(LogStateTest, LogsThatBeginAlikeAreEachCountedInFull) {
     for (std::size_t server = 1; server < servers; ++server)
         write(server, "", 300);
     runAll(servers);
-    // Each moved to .1 and compressed; the new logs begin alike too.
+    // Each moved to .1, a new log in its place (they begin alike too), then each compressed,
+    // as rotation does it: an inode number that one compressing frees is often given to the
+    // next one's file.
     const std::string nextShared = Lines(5000, 5040);
     for (std::size_t server = 0; server < servers; ++server) {
         fs::rename(Log(name(server)), Log(name(server) + ".1"));
-        Compress(name(server) + ".1", name(server) + ".1.gz");
         write(server, nextShared, 300);
     }
+    for (std::size_t server = 0; server < servers; ++server)
+        Compress(name(server) + ".1", name(server) + ".1.gz");
     runAll(2 * servers);
     for (std::size_t server = 0; server < servers; ++server)
         write(server, "", 200);
@@ -308,6 +312,52 @@ TEST_F(LogStateTest, AStateOfOtherChoicesOrDamagedIsRefusedAndLeftAsItIs) {
     }
     EXPECT_EQ(run.Info.TotalHits, 0);
     EXPECT_EQ(ReadWholeFile(Log("state")), saved);
+}
+
+// A state written before the records held a file's birth time is read, and written anew in
+// the current format; one of a later format is refused.
+TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
+    Append("access.log", Lines(0, 3000));
+    RunWithState();
+    const auto rewrite = [&](unsigned version, bool withBirth) {
+        const TRecords current = UnwrapRecords(Log("state"), "QUORVANE STATE\n", "state",
+                                               StateFormatVersion, StateFormatVersion);
+        TDataReader in(current.Data);
+        TDataWriter records;
+        records.Unsigned(in.Count()); // one file: its device, inode and birth time
+        records.Unsigned(in.Unsigned());
+        records.Unsigned(in.Unsigned());
+        const std::uint64_t born = in.Unsigned();
+        if (withBirth)
+            records.Unsigned(born);
+        records.Raw(std::string_view(current.Data).substr(in.Position()));
+        std::ofstream(Log("state"), std::ios::binary | std::ios::trunc)
+            << WrapRecords("QUORVANE STATE\n", version, records);
+    };
+    rewrite(StateFormatWithoutBirth, false);
+    Append("access.log", Lines(3000, lines_.size()));
+    TAnalysisRun run;
+    EXPECT_TRUE(RunWithState(run).empty());
+    EXPECT_EQ(Counts(run), WholeCounts());
+    EXPECT_EQ(UnwrapRecords(Log("state"), "QUORVANE STATE\n", "state", StateFormatVersion,
+                            StateFormatVersion)
+                  .Version,
+              StateFormatVersion);
+    rewrite(StateFormatVersion + 1, true);
+    TAnalysisRun later;
+    TLogState state;
+    try {
+        state.Load(Log("state"), later);
+        ADD_FAILURE() << "a state of a later format was read";
+    } catch (const EInOutError& error) {
+        EXPECT_NE(
+            std::string(error.what())
+                .find("is a state of format version " + std::to_string(StateFormatVersion + 1) +
+                      "; this Quorvane reads versions " + std::to_string(StateFormatWithoutBirth) +
+                      " to " + std::to_string(StateFormatVersion) + "."),
+            std::string::npos)
+            << error.what();
+    }
 }
 
 // The lines of a log that the state learns of late, older than those it holds: the visits it
