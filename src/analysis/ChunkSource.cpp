@@ -20,17 +20,10 @@ bool TChunkSource::NextText(TChunk& chunk) {
         const std::size_t n =
             source_.ReadFully(chunk.Text.data() + had, chunkBytes_, chunk.ReadError);
         chunk.Text.Resize(had + n);
-        if (chunk.ReadError) {
-            // The unfinished line before the error is not a line of the text; the bytes
-            // up to 32 before it are kept, for the scan to pass over (or end at a byte
-            // 26), as a scan of the text read line by line does.
-            const std::size_t whole = chunk.Text.size();
-            const auto lineStart = std::find_if(
-                chunk.Text.begin() + AfterLastLineBreak(chunk.Text, whole), chunk.Text.end(),
-                [](char c) { return static_cast<unsigned char>(c) > 32; });
-            chunk.Text.Truncate(static_cast<std::size_t>(lineStart - chunk.Text.begin()));
-            return End(chunk, whole - chunk.Text.size());
-        }
+        // The unfinished line before a read error is not a line of the text, nor is one at
+        // the end of a text that ends at a line break (its file cut while it was read).
+        if (chunk.ReadError || (n == 0 && source_.EndsAtLineBreak()))
+            return End(chunk, DropUnfinishedLine(chunk));
         if (n == 0)
             return End(chunk);
         const std::size_t cut = AfterLastLineBreak(chunk.Text, n);
@@ -75,6 +68,15 @@ std::size_t TChunkSource::AfterLastLineBreak(const TBytes& text, std::size_t tai
         if (text[at - 1] == '\n')
             return at;
     return from;
+}
+
+std::size_t TChunkSource::DropUnfinishedLine(TChunk& chunk) {
+    const std::size_t whole = chunk.Text.size();
+    const auto lineStart =
+        std::find_if(chunk.Text.begin() + AfterLastLineBreak(chunk.Text, whole), chunk.Text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) > 32; });
+    chunk.Text.Truncate(static_cast<std::size_t>(lineStart - chunk.Text.begin()));
+    return whole - chunk.Text.size();
 }
 
 bool TChunkSource::End(TChunk& chunk, std::size_t dropped) {

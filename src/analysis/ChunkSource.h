@@ -29,7 +29,8 @@ struct TChunk {
 // Reads the text in blocks and cuts it into chunks that end at a line break. The bytes
 // after the last line break of a block are carried into the next chunk; a carried rest
 // that grows past MaxLineBytes is handed on whole, for the scan to refuse its line. A read
-// error ends the text after the last whole line before it. Each chunk is handed the file's
+// error ends the text after the last whole line before it, and so does the end of a text that
+// ends at a line break (TLogSource::EndsAtLineBreak). Each chunk is handed the file's
 // format where it begins, from `format` where the source stands.
 class TChunkSource {
   public:
@@ -55,6 +56,11 @@ class TChunkSource {
     // Where the text after the last line break among the last `tail` bytes begins; where
     // those bytes begin when they hold none.
     static std::size_t AfterLastLineBreak(const TBytes& text, std::size_t tail);
+
+    // Drops the unfinished line at the end of the chunk's text and gives how many bytes went;
+    // the bytes up to 32 before it stay, for the scan to pass over (or end at a byte 26), as
+    // a scan of the text read line by line does.
+    static std::size_t DropUnfinishedLine(TChunk& chunk);
 
     // `dropped`: the bytes taken from the source after the chunk's text.
     bool End(TChunk& chunk, std::size_t dropped = 0);

@@ -56,6 +56,17 @@ int OpenRegularFile(const std::string& path, struct stat& status) {
     throw EInOutError("Cannot open file \"" + path + "\": not a regular file");
 }
 
+// The birth time of the open file `fd` in nanoseconds since 1970; 0 where its file system
+// keeps none.
+std::uint64_t BirthTime(int fd) {
+    struct statx status {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &status) != 0 ||
+        (status.stx_mask & STATX_BTIME) == 0)
+        return 0;
+    return static_cast<std::uint64_t>(status.stx_btime.tv_sec) * 1'000'000'000 +
+           status.stx_btime.tv_nsec;
+}
+
 std::string DamagedText(const std::string& path, const char* reason) {
     return "The compressed file \"" + path + "\" is damaged: " + reason;
 }
@@ -292,7 +303,7 @@ TLogSource::TLogSource(const std::string& path) : state_(std::make_unique<TState
         s.Fd = OpenRegularFile(path, status);
         s.DiskSize = static_cast<std::uint64_t>(status.st_size);
         s.Identity = {static_cast<std::uint64_t>(status.st_dev),
-                      static_cast<std::uint64_t>(status.st_ino)};
+                      static_cast<std::uint64_t>(status.st_ino), BirthTime(s.Fd)};
     }
     while (s.End < 2 && s.Refill()) {
     }
@@ -381,6 +392,10 @@ void TLogSource::EndAtLastLineBreak() {
             std::min<std::uint64_t>(s.BytesRead - s.Limit, s.End - s.Begin));
         s.BytesRead = s.Limit;
     }
+}
+
+bool TLogSource::EndsAtLineBreak() const {
+    return state_->Limit != UINT64_MAX;
 }
 
 std::string ReadLogHead(const std::string& path, std::size_t limit) {

@@ -15,10 +15,13 @@
 // The path that names standard input.
 inline constexpr std::string_view StandardInputName = "-";
 
-// A file's device and inode number (both 0 for standard input).
+// A file's device and inode number (both 0 for standard input), and its birth time where
+// its file system keeps one: an inode number freed and given to a new file comes with
+// another birth time.
 struct TFileIdentity {
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
+    std::uint64_t Born = 0; // nanoseconds since 1970; 0 when not known
 };
 
 class TLogSource {
@@ -46,7 +49,7 @@ class TLogSource {
     std::uint64_t BytesTaken() const;
     std::uint64_t DiskSize() const;
 
-    // The file's device and inode number (both 0 for standard input).
+    // The file's identity (all 0 for standard input).
     TFileIdentity Identity() const;
     // The bytes of text handed out so far, skipped ones included (decompressed bytes for
     // compressed text).
@@ -60,6 +63,10 @@ class TLogSource {
     // written, is left for a later read. Compressed text and standard input are not touched
     // (a compressed file is complete).
     void EndAtLastLineBreak();
+    // Whether EndAtLastLineBreak ended the text: its last line ends with a line break, and
+    // the bytes after the last one read, when the file was cut or written over while it was
+    // read, are no line; the readers leave them, for a later read to find whole.
+    bool EndsAtLineBreak() const;
 
   private:
     struct TState;

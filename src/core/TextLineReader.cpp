@@ -118,9 +118,12 @@ bool TTextLineReader::Fill() {
 }
 
 bool TTextLineReader::NextLine(std::string_view& line) {
+    // A text that ends at a line break has no unfinished last line to give.
+    const bool lastLineBroken = source_.EndsAtLineBreak();
     while (!ended_) {
         const std::string_view text(buffer_.data(), end_);
-        switch (ScanTextLine(text, begin_, eof_, line, scratch_, withCr_, lineBreaks_)) {
+        switch (ScanTextLine(text, begin_, eof_ && !lastLineBroken, line, scratch_, withCr_,
+                             lineBreaks_)) {
         case TLineScan::Line:
             return true;
         case TLineScan::EndMark:
@@ -130,7 +133,7 @@ bool TTextLineReader::NextLine(std::string_view& line) {
         case TLineScan::TooLong:
             throw EInOutError(LineTooLongText(path_));
         case TLineScan::Exhausted:
-            if (!Fill() && begin_ == end_)
+            if (!Fill() && (begin_ == end_ || lastLineBroken))
                 ended_ = true;
             break;
         }

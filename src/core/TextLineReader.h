@@ -2,7 +2,8 @@
 // The one way the program reads text files (logs, project files, page templates): before
 // each line every byte of value 32 or less is skipped, so blank lines and leading blanks
 // never show; a byte 26 where a line would begin ends the file; a line runs to LF and its
-// CR bytes are dropped.
+// CR bytes are dropped. An unfinished last line is a line, unless the source's text ends at
+// a line break (TLogSource::EndsAtLineBreak).
 
 #include "core/LogSource.h"
 
@@ -55,7 +56,8 @@ class TTextLineReader {
     // The LF bytes passed so far: all of those before TextOffset.
     std::uint64_t LineBreaks() const { return lineBreaks_; }
     // Where the reading stands in the text, as the source counts it (TextTaken): after the
-    // lines given, and at the end mark or the line that stopped the reading.
+    // lines given, and at the end mark, the line that stopped the reading or the unfinished
+    // line left.
     std::uint64_t TextOffset() const { return source_.TextTaken() - (end_ - begin_); }
     // Whether the text ended at a byte 26.
     bool EndMarked() const { return endMarked_; }

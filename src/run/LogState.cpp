@@ -8,6 +8,7 @@
 #include "run/AnalysisRun.h"
 #include "run/PartialResult.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,10 @@
 namespace {
 
 constexpr std::string_view StateMagic = "QUORVANE STATE\n";
+// A state's counts, after its records, are a partial result's, of PartialFormatVersion 2 in
+// every state version read: a new partial format makes a new state version too, and the
+// states written before are then read with the counts of their own format.
+static_assert(PartialFormatVersion == 2, "the counts of a state follow the partial format");
 // The head hash is the same in every process, so that a later run finds the file again.
 constexpr std::uint64_t HeadSeed = 0xBB67AE8584CAA73BULL;
 
@@ -40,8 +45,10 @@ TFileLook LookAt(const std::string& path) {
     return look;
 }
 
+// The same device and inode number, born at the same time where both birth times are known.
 bool SameFile(const TFileIdentity& a, const TFileIdentity& b) {
-    return a.Inode != 0 && a.Device == b.Device && a.Inode == b.Inode;
+    return a.Inode != 0 && a.Device == b.Device && a.Inode == b.Inode &&
+           (a.Born == 0 || b.Born == 0 || a.Born == b.Born);
 }
 
 // Whether `head` begins as the text the record was read from did.
@@ -91,13 +98,16 @@ void TLogState::Load(const std::string& path, TAnalysisRun& run) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)
         return;
-    const std::string data = UnwrapRecords(path, StateMagic, "state");
-    TDataReader in(data);
+    const TRecords data =
+        UnwrapRecords(path, StateMagic, "state", StateFormatVersion, StateFormatWithoutBirth);
+    TDataReader in(data.Data);
     try {
         std::vector<TLogRecord> records(in.Count(8));
         for (TLogRecord& record : records) {
             record.Identity.Device = in.Unsigned();
             record.Identity.Inode = in.Unsigned();
+            if (data.Version != StateFormatWithoutBirth)
+                record.Identity.Born = in.Unsigned();
             record.HeadBytes = in.UpTo(LogHeadBytes);
             record.HeadHash = in.Unsigned();
             record.Reached.Offset = in.Unsigned();
@@ -122,11 +132,14 @@ bool TLogState::ReadFiles(TAnalysisRun& run, const TStateReading& reading) {
     for (const std::string& path : paths)
         looks.push_back(LookAt(path));
 
-    // Which record each file goes on with: first the same file (device and inode) that still
-    // begins as it did, renamed or not; then, for the others, a record of the text it begins
-    // with (a file compressed, copied, or moved to another file system), the one that covers
-    // the most of its beginning. A file that begins as one read in this run does is a copy
-    // of it, and is not read twice.
+    // Which record each file goes on with. First its own: the record of the same file (device
+    // and inode) that still begins as it did, renamed or not. A record that no file of the
+    // run is, and whose file is no longer at its path as it was, went with its file: renamed
+    // away, compressed after rotation, copied and emptied, moved to another file system. A
+    // file that begins as such a record's text did goes on with it: the record that covers
+    // the most of its beginning, then the one whose path has the longest start in common
+    // with the file's. Every other file is a log of its own, read from its start, whatever
+    // its beginning: files that are there side by side are two logs.
     constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     std::vector<std::size_t> recordOf(paths.size(), none);
     std::vector<std::size_t> claimedBy(records_.size(), none);
@@ -139,39 +152,46 @@ bool TLogState::ReadFiles(TAnalysisRun& run, const TStateReading& reading) {
                 claimedBy[record] = file;
                 break;
             }
-    std::vector<std::size_t> copyOf(paths.size(), none);
+    std::vector<std::optional<bool>> left(records_.size()); // looked at when first needed
+    const auto wentWithItsFile = [&](std::size_t record) {
+        if (!left[record]) {
+            const TFileLook look = LookAt(run.Outcomes()[record].Path);
+            left[record] = !SameFile(records_[record].Identity, look.Identity) ||
+                           !BeginsAs(records_[record], look.Head);
+        }
+        return *left[record];
+    };
     for (std::size_t file = 0; file < paths.size(); ++file) {
         if (recordOf[file] != none)
             continue;
+        const auto sharedStart = [&](std::size_t record) {
+            const std::string& known = run.Outcomes()[record].Path;
+            return std::mismatch(known.begin(), known.end(), paths[file].begin(), paths[file].end())
+                       .first -
+                   known.begin();
+        };
         std::size_t best = none;
         for (std::size_t record = 0; record < records_.size(); ++record) {
             const TLogRecord& candidate = records_[record];
-            if (candidate.HeadBytes == 0 || !BeginsAs(candidate, looks[file].Head))
+            if (claimedBy[record] != none || candidate.HeadBytes == 0 ||
+                !BeginsAs(candidate, looks[file].Head) || !wentWithItsFile(record))
                 continue;
-            if (claimedBy[record] != none)
-                copyOf[file] = claimedBy[record];
-            else if (best == none || candidate.HeadBytes > records_[best].HeadBytes)
+            if (best == none || candidate.HeadBytes > records_[best].HeadBytes ||
+                (candidate.HeadBytes == records_[best].HeadBytes &&
+                 sharedStart(record) > sharedStart(best)))
                 best = record;
         }
         if (best != none) {
             recordOf[file] = best;
             claimedBy[best] = file;
-            copyOf[file] = none;
         }
     }
-    // Files new to the state that begin alike are copies of the first of them.
-    for (std::size_t file = 0; file < paths.size(); ++file)
-        for (std::size_t earlier = 0;
-             earlier < file && recordOf[file] == none && copyOf[file] == none; ++earlier)
-            if (recordOf[earlier] == none && copyOf[earlier] == none && !looks[file].Head.empty() &&
-                looks[file].Head == looks[earlier].Head)
-                copyOf[file] = earlier;
     // A file that is no longer what its record holds is another file now. Under the same
     // name and not found elsewhere, it was written over or cut: what it held past the point
     // read is lost. Under another name, the file of the record went and its inode number was
     // given to a new one.
     for (std::size_t file = 0; file < paths.size(); ++file) {
-        if (recordOf[file] != none || copyOf[file] != none)
+        if (recordOf[file] != none)
             continue;
         for (std::size_t record = 0; record < records_.size(); ++record) {
             if (!SameFile(records_[record].Identity, looks[file].Identity))
@@ -188,12 +208,6 @@ bool TLogState::ReadFiles(TAnalysisRun& run, const TStateReading& reading) {
 
     for (std::size_t file = 0; file < paths.size(); ++file) {
         const std::string& path = paths[file];
-        if (copyOf[file] != none) {
-            if (reading.Warn)
-                reading.Warn(path + " begins as " + paths[copyOf[file]] +
-                             " does, read in this run: it is taken for a copy and not read.");
-            continue;
-        }
         std::size_t record = recordOf[file];
         if (record != none && records_[record].Stopped)
             continue; // nothing after the point where it stopped counts
@@ -210,6 +224,7 @@ bool TLogState::ReadFiles(TAnalysisRun& run, const TStateReading& reading) {
                                     "anew from its start.");
             records_[record].Identity = {};
             record = none;
+            looks[file] = LookAt(path); // its beginning as it is read now
             part = run.ReadText(path, progress, TTextPoint{});
         }
         if (reading.Read)
@@ -245,6 +260,7 @@ void TLogState::Save(const std::string& path, const TAnalysisRun& run) const {
     for (const TLogRecord& record : records_) {
         out.Unsigned(record.Identity.Device);
         out.Unsigned(record.Identity.Inode);
+        out.Unsigned(record.Identity.Born);
         out.Unsigned(record.HeadBytes);
         out.Unsigned(record.HeadHash);
         out.Unsigned(record.Reached.Offset);
@@ -253,5 +269,5 @@ void TLogState::Save(const std::string& path, const TAnalysisRun& run) const {
         out.Unsigned(record.Stopped ? 1 : 0);
     }
     SaveCounts(out, run);
-    ReplaceFileContent(path, WrapRecords(StateMagic, out));
+    ReplaceFileContent(path, WrapRecords(StateMagic, StateFormatVersion, out));
 }

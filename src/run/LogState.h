@@ -8,8 +8,9 @@
 // The file is one gzip member, in TDataWriter's records (core/BinaryData.h):
 //
 //   "QUORVANE STATE\n"        what the file is
-//   version                   PartialFormatVersion
-//   files                     their number, then for each: device and inode number, the
+//   version                   StateFormatVersion; StateFormatWithoutBirth is read too
+//   files                     their number, then for each: device and inode number, birth
+//                             time (0 when not known; not in StateFormatWithoutBirth), the
 //                             bytes of the text's beginning that the head hash covers (up
 //                             to LogHeadBytes) and the hash, the point read up to (text
 //                             offset, line breaks before it, the format in force there:
@@ -18,9 +19,14 @@
 //   counts                    as in a partial result (run/PartialResult.h), from the
 //                             choices on; its files are the files above, in their order
 //
-// A log that rotation renamed keeps its device and inode; one compressed, copied or moved
-// to another file system keeps the beginning of its text. A file that begins as one already
-// read in the same run is a copy of it and is not read again.
+// A log that rotation renamed keeps its device, inode and birth time (which tells it from a
+// new file given the inode number it had, where the file system keeps one); one compressed,
+// copied or moved to another file system keeps the beginning of its text, which finds it
+// again once its file is gone. Files that are there side by side are as many logs, however
+// alike they begin (the logs of servers behind one balancer, which begin with the same
+// checks): a log new to the state is read from its start. The point read up to is at a line
+// end, or at the end of a compressed text: a plain log's unfinished last line is left for a
+// later run, also when the file was cut or written over while it was read.
 
 #include "analysis/LogReader.h"
 #include "core/LogSource.h"
@@ -31,6 +37,11 @@
 #include <vector>
 
 class TAnalysisRun;
+
+// The state's format, and the one before, whose records had no birth time: read, and written
+// in the current format at the end of the run.
+inline constexpr unsigned StateFormatVersion = 3;
+inline constexpr unsigned StateFormatWithoutBirth = 2;
 
 // A file is known again by the hash of up to this many bytes at the start of its text
 // (KeyHash with a seed of its own, the same in every process).
@@ -49,7 +60,7 @@ struct TLogRecord {
 struct TStateReading {
     // The progress to tell while a file is read; may be empty.
     std::function<TReadProgress(const std::string& path)> Progress;
-    // A file was taken for another, read anew, or left unread, and why.
+    // A file was read anew from its start, and why.
     std::function<void(const std::string& message)> Warn;
     // The part of a file read now, after it was read.
     std::function<void(const std::string& path, const TFileAnalysis& part)> Read;

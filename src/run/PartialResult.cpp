@@ -171,14 +171,15 @@ void MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
     SummariseRun(run.Info, &run.Details);
 }
 
-std::string WrapRecords(std::string_view magic, const TDataWriter& records) {
+std::string WrapRecords(std::string_view magic, unsigned version, const TDataWriter& records) {
     TDataWriter header;
     header.Raw(magic);
-    header.Unsigned(PartialFormatVersion);
+    header.Unsigned(version);
     return GzipCompress({header.Data(), records.Data()});
 }
 
-std::string UnwrapRecords(const std::string& path, std::string_view magic, std::string_view what) {
+TRecords UnwrapRecords(const std::string& path, std::string_view magic, std::string_view what,
+                       unsigned newest, unsigned oldest) {
     std::string data;
     try {
         data = ReadFileData(path);
@@ -194,23 +195,26 @@ std::string UnwrapRecords(const std::string& path, std::string_view magic, std::
         version = in.Unsigned();
     } catch (const EDataError&) {
     }
-    if (version != PartialFormatVersion)
-        throw EInOutError("\"" + path + "\" is a " + std::string(what) + " of format version " +
-                          std::to_string(version) + "; this Quorvane reads version " +
-                          std::to_string(PartialFormatVersion) + ".");
+    if (version < oldest || version > newest)
+        throw EInOutError(
+            "\"" + path + "\" is a " + std::string(what) + " of format version " +
+            std::to_string(version) + "; this Quorvane reads " +
+            (oldest == newest ? "version " : "versions " + std::to_string(oldest) + " to ") +
+            std::to_string(newest) + ".");
     data.erase(0, magic.size() + in.Position());
-    return data;
+    return {static_cast<unsigned>(version), std::move(data)};
 }
 
 std::string PartialResultData(const TAnalysisRun& run) {
     TDataWriter records;
     SaveCounts(records, run);
-    return WrapRecords(PartialMagic, records);
+    return WrapRecords(PartialMagic, PartialFormatVersion, records);
 }
 
 void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeChoices) {
-    const std::string records = UnwrapRecords(path, PartialMagic, "partial result");
-    TDataReader in(records);
+    const TRecords records = UnwrapRecords(path, PartialMagic, "partial result",
+                                           PartialFormatVersion, PartialFormatVersion);
+    TDataReader in(records.Data);
     try {
         MergeCounts(in, run, takeChoices, path);
     } catch (const EDataError& error) {

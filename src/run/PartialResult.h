@@ -58,10 +58,18 @@ void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeCho
 void SaveCounts(TDataWriter& out, const TAnalysisRun& run);
 void MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path);
 
-// A file of the program's records: gzip of `magic` (what the file is), the format version
+// A file of the program's records: gzip of `magic` (what the file is), the format `version`
 // and the records.
-std::string WrapRecords(std::string_view magic, const TDataWriter& records);
-// The records of the file at `path` written by WrapRecords with `magic`. Throws EInOutError
-// with the text for the user, `what` naming the kind ("partial result", "state"), when the
-// file cannot be read, is of another kind or version, or its compressed data is damaged.
-std::string UnwrapRecords(const std::string& path, std::string_view magic, std::string_view what);
+std::string WrapRecords(std::string_view magic, unsigned version, const TDataWriter& records);
+
+// The records of such a file, and the version they were written in.
+struct TRecords {
+    unsigned Version = 0;
+    std::string Data;
+};
+// The records of the file at `path` written by WrapRecords with `magic`, in a version from
+// `oldest` to `newest`. Throws EInOutError with the text for the user, `what` naming the kind
+// ("partial result", "state"), when the file cannot be read, is of another kind or version,
+// or its compressed data is damaged.
+TRecords UnwrapRecords(const std::string& path, std::string_view magic, std::string_view what,
+                       unsigned newest, unsigned oldest);

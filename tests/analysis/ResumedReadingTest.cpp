@@ -5,13 +5,16 @@
 
 #include "analysis/DetailTables.h"
 #include "analysis/DetailsJson.h"
+#include "analysis/FileReading.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
+#include "core/LogSource.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -331,6 +334,41 @@ TEST(ResumedReadingTest, CompressedTextCutShortStopsAtThePointEitherWay) {
         }
         EXPECT_EQ(points[1], points[0]) << "cut at " << cut;
         EXPECT_EQ(points[2], points[0]) << "cut at " << cut;
+    }
+}
+
+// A plain log cut while a resumed reading reads it (copied and emptied, in the middle of a
+// line): the reading ends after the last whole line it was given, line by line and in chunks
+// alike, and leaves the rest of the line it was cut in, as it leaves an unfinished last line.
+TEST(ResumedReadingTest, ALogCutWhileItIsReadEndsAtALineEnd) {
+    TTempDir dir;
+    const std::string text = ReadWholeFile(RealLog("logparser-hackers-access.log"));
+    for (const std::size_t cut : {text.size() / 3, text.size() / 2 + 7}) {
+        ASSERT_NE(text[cut - 1], '\n');
+        const std::size_t lineEnd = AfterLastLf(text, cut);
+        TRunOutcome whole;
+        whole.Read(dir.Write("whole.log", text.substr(0, lineEnd)), 1, 1 << 20, std::nullopt);
+        for (const TReadMode& mode : ReadModes) {
+            SCOPED_TRACE(testing::Message() << mode.Name << ", cut at " << cut);
+            const std::string path = dir.Write("cut.log", text);
+            TLogSource source(path);
+            source.EndAtLastLineBreak();
+            std::filesystem::resize_file(path, cut);
+            TRunOutcome run;
+            TFileAnalysis result;
+            TReadEnd end;
+            TReadOptions options;
+            options.ChunkBytes = mode.ChunkBytes;
+            if (mode.ChunkBytes > text.size())
+                ReadLineByLine(run.Info, source, path, nullptr, result, end);
+            else
+                ReadInChunks(run.Info, source, path, options, mode.Threads, result, end);
+            EXPECT_EQ(end.Point.Offset, lineEnd);
+            EXPECT_EQ(end.Point.LineBreaks, static_cast<std::uint64_t>(std::count(
+                                                text.begin(), text.begin() + lineEnd, '\n')));
+            EXPECT_EQ(run.Info.TotalHits, whole.Info.TotalHits);
+            EXPECT_EQ(result.LeftOut.Count, whole.LeftOut.Count);
+        }
     }
 }
 

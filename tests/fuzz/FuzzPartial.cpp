@@ -13,8 +13,8 @@
 void FuzzPartial(std::string_view input) {
     TDataWriter records;
     records.Raw(input);
-    const std::string path =
-        WriteFuzzFile("partial.qvp", WrapRecords("QUORVANE PARTIAL\n", records));
+    const std::string path = WriteFuzzFile(
+        "partial.qvp", WrapRecords("QUORVANE PARTIAL\n", PartialFormatVersion, records));
     TAnalysisRun run;
     run.Budget.SetLimit(std::size_t{16} << 20);
     try {

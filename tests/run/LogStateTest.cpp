@@ -7,6 +7,7 @@
 #include "core/BinaryData.h"
 #include "core/Errors.h"
 #include "run/AnalysisRun.h"
+#include "run/PartialResult.h"
 #include "support/RunCounts.h"
 #include "support/TestFiles.h"
 
@@ -43,20 +44,27 @@ class LogStateTest : public testing::Test {
         std::ofstream(Log(name), std::ios::binary | std::ios::app) << text;
     }
 
-    // One incremental run over the files named access.log*, in a shell's order; its warnings.
-    std::vector<std::string> RunWithState(TAnalysisRun& run) const {
+    // Compresses the log `from` into `to`, and removes it.
+    void Compress(const std::string& from, const std::string& to) const {
+        std::ofstream(Log(to), std::ios::binary) << Gzip(ReadWholeFile(Log(from)));
+        fs::remove(Log(from));
+    }
+
+    // One incremental run over the logs `names`, or else over the files named access.log*,
+    // in a shell's order; its warnings.
+    std::vector<std::string> RunWithState(TAnalysisRun& run, std::vector<std::string> names = {},
+                                          TStateReading reading = {}) const {
         run.Info.SessionMinutes = 30;
         TLogState state;
         state.Load(Log("state"), run);
-        std::vector<std::string> logs;
-        for (const auto& entry : fs::directory_iterator(folder_.Path()))
-            if (entry.path().filename().string().starts_with("access.log"))
-                logs.push_back(entry.path().string());
-        std::sort(logs.begin(), logs.end());
-        for (const std::string& log : logs)
-            EXPECT_EQ(run.Admit(log), TAdmission::Added) << log;
+        if (names.empty())
+            for (const auto& entry : fs::directory_iterator(folder_.Path()))
+                if (entry.path().filename().string().starts_with("access.log"))
+                    names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            EXPECT_EQ(run.Admit(Log(name)), TAdmission::Added) << name;
         std::vector<std::string> warnings;
-        TStateReading reading;
         reading.Warn = [&](const std::string& message) { warnings.push_back(message); };
         EXPECT_TRUE(state.ReadFiles(run, reading));
         state.Save(Log("state"), run);
@@ -67,15 +75,25 @@ class LogStateTest : public testing::Test {
         return RunWithState(run);
     }
 
-    // What one run over all the lines counts.
-    std::string WholeCounts() const {
-        const std::string whole = folder_.Write("whole.txt", Lines(0, lines_.size()));
+    // An empty folder, then a log of the first `lines` lines read into a new state.
+    void StartOver(std::size_t lines) const {
+        for (const auto& entry : fs::directory_iterator(folder_.Path()))
+            fs::remove(entry.path());
+        Append("access.log", Lines(0, lines));
+        RunWithState();
+    }
+
+    // What one run over `text` counts.
+    std::string OneRunCounts(const std::string& text) const {
+        const std::string whole = folder_.Write("whole.txt", text);
         TAnalysisRun run;
         run.Info.SessionMinutes = 30;
         run.ReadFile(whole);
         fs::remove(whole);
         return Counts(run);
     }
+    // What one run over all the lines counts.
+    std::string WholeCounts() const { return OneRunCounts(Lines(0, lines_.size())); }
 
     TTempDir folder_;
     std::vector<std::string> lines_; // 10,000
@@ -100,10 +118,6 @@ TEST_F(LogStateTest, ALogAppendedToInStepsCountsAsOneRunOverTheWhole) {
 // Each rotation between two runs; the log is written on between them, and the lines written
 // before a rotation and after the run before it are in the rotated file only.
 TEST_F(LogStateTest, EveryKindOfRotationIsFollowed) {
-    const auto gzip = [&](const std::string& from, const std::string& to) {
-        std::ofstream(Log(to), std::ios::binary) << Gzip(ReadWholeFile(Log(from)));
-        fs::remove(Log(from));
-    };
     const struct {
         const char* Name;
         std::function<void()> Rotate;
@@ -112,7 +126,7 @@ TEST_F(LogStateTest, EveryKindOfRotationIsFollowed) {
         {"renamed and compressed",
          [&] {
              fs::rename(Log("access.log"), Log("access.log.1"));
-             gzip("access.log.1", "access.log.1.gz");
+             Compress("access.log.1", "access.log.1.gz");
          }},
         {"copied and emptied",
          [&] {
@@ -124,16 +138,13 @@ TEST_F(LogStateTest, EveryKindOfRotationIsFollowed) {
         {"moved to the next name, the one before compressed",
          [&] {
              if (fs::exists(Log("access.log.1")))
-                 gzip("access.log.1", "access.log.2.gz");
+                 Compress("access.log.1", "access.log.2.gz");
              fs::rename(Log("access.log"), Log("access.log.1"));
          }},
     };
     for (const auto& rotation : rotations) {
         SCOPED_TRACE(rotation.Name);
-        for (const auto& entry : fs::directory_iterator(folder_.Path()))
-            fs::remove(entry.path());
-        Append("access.log", Lines(0, 2000));
-        RunWithState();
+        StartOver(2000);
         std::size_t line = 2000;
         for (const std::size_t upTo : {3000, 5000, 8000}) {
             Append("access.log", Lines(line, line + 500)); // after the run, before the rotation
@@ -153,25 +164,132 @@ TEST_F(LogStateTest, EveryKindOfRotationIsFollowed) {
     }
 }
 
-TEST_F(LogStateTest, AChangedLogIsReadAnewAndACopyIsNotReadTwice) {
+// A log cut or written over since the last run is read anew from its start, with a warning;
+// the run after goes on from where that reading ended.
+TEST_F(LogStateTest, AChangedOrShortenedLogIsReadAnew) {
+    const struct {
+        const char* Name;
+        int Lines; // what it holds after the change
+        std::function<void()> Change;
+        const char* Warning;
+    } changes[] = {
+        {"written over with other lines", 500,
+         [&] {
+             std::ofstream(Log("access.log"), std::ios::binary | std::ios::trunc)
+                 << Lines(5000, 5500);
+         },
+         "shrank or its beginning changed"},
+        {"cut short, its beginning as it was", 400,
+         [&] { fs::resize_file(Log("access.log"), Lines(0, 400).size()); },
+         "is shorter than the text read of it before; it is read anew from its start."},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.Name);
+        StartOver(1000);
+        change.Change();
+        TAnalysisRun run;
+        const std::vector<std::string> warnings = RunWithState(run);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(change.Warning), std::string::npos) << warnings[0];
+        EXPECT_EQ(run.Info.TotalHits, 1000 + change.Lines);
+        TAnalysisRun after;
+        EXPECT_TRUE(RunWithState(after).empty());
+        EXPECT_EQ(after.Info.TotalHits, 1000 + change.Lines);
+    }
+}
+
+// The logs of servers behind one balancer begin alike, with the same checks at the same
+// seconds: each is a log of its own, counted in full in one run and in every run after,
+// through appends, a server that joins later, and a rotation that compresses them all, which
+// leaves only the name to tell them apart by.
+TEST_F(LogStateTest, LogsThatBeginAlikeAreEachCountedInFull) {
+    constexpr std::size_t servers = 5;
+    const auto name = [](std::size_t server) { return "access.log-web" + std::to_string(server); };
+    const std::string shared = Lines(0, 40);
+    ASSERT_GT(shared.size(), LogHeadBytes);
+    std::string all; // the text of every log, one after the other
+    std::size_t line = 40;
+    const auto write = [&](std::size_t server, const std::string& first, std::size_t own) {
+        const std::string text = first + Lines(line, line + own);
+        line += own;
+        Append(name(server), text);
+        all += text;
+    };
+    const auto runAll = [&](std::size_t files) {
+        TAnalysisRun run;
+        EXPECT_EQ(RunWithState(run), std::vector<std::string>{});
+        EXPECT_EQ(Counts(run), OneRunCounts(all));
+        EXPECT_EQ(run.Outcomes().size(), files);
+    };
+    for (std::size_t server = 1; server < servers; ++server)
+        write(server, shared, 300);
+    runAll(servers - 1);
+    write(0, shared, 300);
+    for (std::size_t server = 1; server < servers; ++server)
+        write(server, "", 300);
+    runAll(servers);
+    // Each moved to .1, a new log in its place (they begin alike too), then each compressed,
+    // as rotation does it: an inode number that one compressing frees is often given to the
+    // next one's file.
+    const std::string nextShared = Lines(5000, 5040);
+    for (std::size_t server = 0; server < servers; ++server) {
+        fs::rename(Log(name(server)), Log(name(server) + ".1"));
+        write(server, nextShared, 300);
+    }
+    for (std::size_t server = 0; server < servers; ++server)
+        Compress(name(server) + ".1", name(server) + ".1.gz");
+    runAll(2 * servers);
+    for (std::size_t server = 0; server < servers; ++server)
+        write(server, "", 200);
+    runAll(2 * servers);
+}
+
+// A log new to the state that begins as one the state knows, while that one is still there
+// (named in the same run or not), is another log: it is read from its start, not from the
+// point the other was read up to.
+TEST_F(LogStateTest, ANewLogThatBeginsAsAKnownOneIsReadFromItsStart) {
     Append("access.log", Lines(0, 1000));
     RunWithState();
-    // Written over with other lines: read anew from its start, with a warning.
-    std::ofstream(Log("access.log"), std::ios::binary | std::ios::trunc) << Lines(5000, 5500);
-    std::vector<std::string> warnings = RunWithState();
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("shrank or its beginning changed"), std::string::npos);
-    // A copy of a file the state knows, and a copy beside the file it copies, both new to the
-    // state: neither copy is read.
-    fs::copy_file(Log("access.log"), Log("access.log.bak"));
-    Append("access.log.new", Lines(7000, 7100));
-    fs::copy_file(Log("access.log.new"), Log("access.log.new.copy"));
+    fs::copy_file(Log("access.log"), Log("access.log.copy"));
+    Append("access.log.other", Lines(0, 40) + Lines(2000, 3500));
     TAnalysisRun run;
-    warnings = RunWithState(run);
-    ASSERT_EQ(warnings.size(), 2u);
-    for (const std::string& warning : warnings)
-        EXPECT_NE(warning.find("it is taken for a copy and not read"), std::string::npos);
-    EXPECT_EQ(run.Info.TotalHits, 1000 + 500 + 100);
+    EXPECT_EQ(RunWithState(run), std::vector<std::string>{});
+    EXPECT_EQ(run.Info.TotalHits, 1000 + 1000 + 1540);
+    Append("access.log.alone", Lines(0, 40) + Lines(4000, 5500));
+    TAnalysisRun alone;
+    EXPECT_EQ(RunWithState(alone, {"access.log.alone"}), std::vector<std::string>{});
+    EXPECT_EQ(alone.Info.TotalHits, 3540 + 1540);
+}
+
+// Copied and emptied while a run reads it, in the middle of a line: the run's point is at the
+// end of the last whole line it read, and the next run goes on from there in the copy, no
+// line lost, cut in two or counted twice.
+TEST_F(LogStateTest, ALogCopiedAndEmptiedWhileItIsReadLeavesNoLineCut) {
+    Append("access.log", Lines(0, 1000));
+    RunWithState();
+    Append("access.log", Lines(1000, 6000)); // read in several chunks
+    TAnalysisRun run;
+    run.Threads = 1; // each chunk is read after the one before was counted and told
+    TStateReading reading;
+    bool rotated = false;
+    reading.Progress = [&](const std::string&) -> TReadProgress {
+        return [&](std::uint64_t done, std::uint64_t total) {
+            if (rotated || done == total)
+                return;
+            rotated = true;
+            fs::copy_file(Log("access.log"), Log("access.log.1"));
+            fs::resize_file(Log("access.log"), 0);
+            Append("access.log", Lines(6000, 6100));
+        };
+    };
+    EXPECT_TRUE(RunWithState(run, {"access.log"}, reading).empty());
+    ASSERT_TRUE(rotated);
+    EXPECT_LT(run.Info.TotalHits, 6000);
+    EXPECT_EQ(run.Info.LeftOutLines, 0);
+    Append("access.log", Lines(6100, lines_.size()));
+    TAnalysisRun last;
+    EXPECT_TRUE(RunWithState(last).empty());
+    EXPECT_EQ(Counts(last), WholeCounts());
 }
 
 TEST_F(LogStateTest, AStateOfOtherChoicesOrDamagedIsRefusedAndLeftAsItIs) {
@@ -194,6 +312,52 @@ TEST_F(LogStateTest, AStateOfOtherChoicesOrDamagedIsRefusedAndLeftAsItIs) {
     }
     EXPECT_EQ(run.Info.TotalHits, 0);
     EXPECT_EQ(ReadWholeFile(Log("state")), saved);
+}
+
+// A state written before the records held a file's birth time is read, and written anew in
+// the current format; one of a later format is refused.
+TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
+    Append("access.log", Lines(0, 3000));
+    RunWithState();
+    const auto rewrite = [&](unsigned version, bool withBirth) {
+        const TRecords current = UnwrapRecords(Log("state"), "QUORVANE STATE\n", "state",
+                                               StateFormatVersion, StateFormatVersion);
+        TDataReader in(current.Data);
+        TDataWriter records;
+        records.Unsigned(in.Count()); // one file: its device, inode and birth time
+        records.Unsigned(in.Unsigned());
+        records.Unsigned(in.Unsigned());
+        const std::uint64_t born = in.Unsigned();
+        if (withBirth)
+            records.Unsigned(born);
+        records.Raw(std::string_view(current.Data).substr(in.Position()));
+        std::ofstream(Log("state"), std::ios::binary | std::ios::trunc)
+            << WrapRecords("QUORVANE STATE\n", version, records);
+    };
+    rewrite(StateFormatWithoutBirth, false);
+    Append("access.log", Lines(3000, lines_.size()));
+    TAnalysisRun run;
+    EXPECT_TRUE(RunWithState(run).empty());
+    EXPECT_EQ(Counts(run), WholeCounts());
+    EXPECT_EQ(UnwrapRecords(Log("state"), "QUORVANE STATE\n", "state", StateFormatVersion,
+                            StateFormatVersion)
+                  .Version,
+              StateFormatVersion);
+    rewrite(StateFormatVersion + 1, true);
+    TAnalysisRun later;
+    TLogState state;
+    try {
+        state.Load(Log("state"), later);
+        ADD_FAILURE() << "a state of a later format was read";
+    } catch (const EInOutError& error) {
+        EXPECT_NE(
+            std::string(error.what())
+                .find("is a state of format version " + std::to_string(StateFormatVersion + 1) +
+                      "; this Quorvane reads versions " + std::to_string(StateFormatWithoutBirth) +
+                      " to " + std::to_string(StateFormatVersion) + "."),
+            std::string::npos)
+            << error.what();
+    }
 }
 
 // The lines of a log that the state learns of late, older than those it holds: the visits it
