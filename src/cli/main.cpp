@@ -10,9 +10,7 @@
 #include "core/Counts.h"
 #include "core/Errors.h"
 #include "core/ProgramFolders.h"
-#ifdef QUORVANE_NET
-#include "download/TransferFiles.h"
-#endif
+#include "core/TemporaryFiles.h"
 #include "run/AnalysisRun.h"
 
 #include <filesystem>
@@ -27,10 +25,9 @@ int main(int argc, char** argv) try {
 
     AppDir = ExecutableFolder();
     MakeUserFolders();
-#ifdef QUORVANE_NET
-    // A download cut short by Ctrl+C or kill leaves no file behind.
-    RemoveTransferFilesOnSignals();
-#endif
+    // A report, state, partial result or download cut short by Ctrl+C or kill leaves no
+    // file behind.
+    RemoveTemporariesOnSignals();
     TAnalysisRun run;
     try {
         ApplyChoices(run, options);

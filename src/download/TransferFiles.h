@@ -3,6 +3,8 @@
 // first, the move of a finished file to its place without overwriting anything, and the
 // removal of files that a transfer cut short left behind.
 
+#include "core/TemporaryFiles.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -15,8 +17,8 @@ inline constexpr std::string_view PartFileSuffix = ".part";
 
 // A new file "<prefix><16 random hex digits><suffix>" in `folder`, created atomically (it
 // cannot have existed before) and open for writing. It is removed again when the object
-// goes, unless Keep() was called, and when SIGINT or SIGTERM ends the program (see
-// RemoveTransferFilesOnSignals).
+// goes, unless Keep() was called, and when a signal ends the program (see
+// RemoveTemporariesOnSignals in core/TemporaryFiles.h).
 class TTransferFile {
   public:
     // `ownerOnly` gives the file to its owner alone (for the shared temporary folder);
@@ -38,7 +40,7 @@ class TTransferFile {
     std::string path_;
     std::FILE* stream_ = nullptr;
     bool kept_ = false;
-    int signalSlot_ = -1; // where the signal handler finds the path; -1 for none
+    TSignalRemoval removal_;
 };
 
 // Moves a file to `to`, which must not exist: nothing is ever overwritten. Works across
@@ -46,12 +48,7 @@ class TTransferFile {
 // on an error the source stays as it was.
 std::error_code MoveFileNoReplace(const std::string& from, const std::string& to);
 
-// From now on SIGINT and SIGTERM (unless ignored) remove the files of the TTransferFile
-// objects that exist and are not kept, then end the program with the status 128 + the
-// signal's number, as a shell reports a program that the signal ended.
-void RemoveTransferFilesOnSignals();
-
-// Removes the part files in `folder` (named as above, regular files only) that have not
-// changed for a day: a program that was killed outright left them. A younger one may belong
-// to a download under way.
+// Removes the part files in `folder` (named as above, regular files of the user's own) that
+// have not changed for a day: a program that was killed outright left them. A younger one
+// may belong to a download under way.
 void RemoveStalePartFiles(const std::string& folder);

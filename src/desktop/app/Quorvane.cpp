@@ -3,13 +3,13 @@
 
 #include "core/ProgramFolders.h"
 #include "core/Settings.h"
+#include "core/TemporaryFiles.h"
 #include "desktop/app/main.h"
 #include "desktop/widgets/Application.h"
-#include "download/TransferFiles.h"
 
 int main(int argc, char** argv) {
-    // A download cut short by Ctrl+C or kill leaves no file behind.
-    RemoveTransferFilesOnSignals();
+    // A download or a report cut short by Ctrl+C or kill leaves no file behind.
+    RemoveTemporariesOnSignals();
     TQuorvaneApplication application(argc, argv);
     const std::string appDir = ExecutableFolder();
     MakeUserFolders(appDir);
