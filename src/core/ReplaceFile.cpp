@@ -1,30 +1,324 @@
 #include "core/ReplaceFile.h"
 
 #include "core/Errors.h"
+#include "core/TemporaryFiles.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// The folder of a file is opened once and every step goes through it, so that the hidden
+// file, its rename and its removal stay in one folder whatever becomes of the folder's path.
+// Opened for the path alone where the system can, as a folder may let a user create files
+// in it without letting them list it.
+#ifdef O_PATH
+constexpr int FolderOpening = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int FolderOpening = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+constexpr const char* ForeignReason = "owned by another user";
+constexpr const char* SwappedReason = "another file took its place while it was written";
+
+[[noreturn]] void ThrowWriteError(const std::string& path, const std::string& reason) {
+    throw EInOutError("Cannot write file \"" + path + "\": " + reason);
+}
+
 [[noreturn]] void ThrowWriteError(const std::string& path, int error) {
-    throw EInOutError("Cannot write file \"" + path + "\": " + std::strerror(error));
+    ThrowWriteError(path, std::strerror(error));
 }
 
 [[noreturn]] void ThrowReadError(const std::string& path, const std::string& reason) {
     throw EInOutError("Cannot read file \"" + path + "\": " + reason);
 }
 
-// The whole of a regular file.
+// An open descriptor, closed when the object goes.
+class TDescriptor {
+  public:
+    TDescriptor() = default;
+    explicit TDescriptor(int fd) : fd_(fd) {}
+    ~TDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TDescriptor(TDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    TDescriptor& operator=(TDescriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+
+    int Get() const { return fd_; }
+    // Closes the descriptor; zero, or the reason of the failure.
+    int Close() {
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+// The file that a write to `path` replaces. A link as the last component is followed to the
+// end of its chain, so the file it leads to is replaced and the link stays; a link that leads
+// nowhere is replaced itself. Links among the folders of the path need no following: a file
+// renamed into a folder reached through a link lands in the folder the link leads to.
+std::string FileBehindLink(const std::string& path) {
+    std::error_code error;
+    if (!fs::is_symlink(path, error))
+        return path;
+    const fs::path target = fs::canonical(path, error);
+    return error ? path : target.string();
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Room for `size` bytes of the open file, reserved without changing the file where the
+// system can; zero, or the reason why there is none.
+int ReserveRoom(int fd, off_t size) {
+    if (size == 0)
+        return 0;
+#ifdef FALLOC_FL_KEEP_SIZE
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
+        return 0;
+    if (errno != EOPNOTSUPP)
+        return errno;
+#endif
+    return ::posix_fallocate(fd, 0, size);
+}
+
+// How a file gets its new content.
+enum class TWay {
+    Rename,  // a hidden file beside it, renamed over it
+    InPlace, // written over the regular file itself
+    Through, // written to the device, FIFO or socket that stands there
+};
+
+// The hidden files of `name`: ".", the name (cut so that the whole stays within the longest
+// name a folder takes), ".", 16 random hex digits, ".tmp".
+constexpr std::size_t TemporaryDecoration = 1 + 1 + 16 + 4;
+
+std::string TemporaryStem(const std::string& name) {
+    return "." + name.substr(0, NAME_MAX - TemporaryDecoration) + ".";
+}
+
+bool IsTemporaryOf(std::string_view entry, const std::string& stem) {
+    return entry.size() == stem.size() + 16 + 4 && entry.starts_with(stem) &&
+           entry.ends_with(".tmp") && IsRandomHexDigits(entry.substr(stem.size(), 16));
+}
+
+} // namespace
+
+struct TFileReplacement::TTarget {
+    TTarget() = default;
+    TTarget(const TTarget&) = delete;
+    TTarget& operator=(const TTarget&) = delete;
+    ~TTarget() {
+        if (!Temporary.empty())
+            ::unlinkat(Folder.Get(), Temporary.c_str(), 0);
+    }
+
+    // Opens the folder of `file` and decides by what stands at its name how it is written.
+    // `path` names it in messages.
+    void Examine(const std::string& path, const std::string& file, TForeignFiles foreign);
+    // Writes the hidden file, or finds that the file must be written in place.
+    void Stage(std::string_view text);
+    // Reserves the room of a write in place; zero, or the reason why there is none.
+    int Reserve(std::size_t size) const {
+        return Way == TWay::InPlace ? ReserveRoom(File.Get(), static_cast<off_t>(size)) : 0;
+    }
+    // Puts the new content in place.
+    void Finish(std::string_view text);
+
+    std::string Path;
+    TDescriptor Folder;
+    std::string Name;
+    TWay Way = TWay::Rename;
+    bool Regular = false;   // a regular file stands at the name, its rights kept
+    struct stat Seen {};    // what stood at the name when it was looked at
+    std::string Temporary;  // the hidden file's name while it exists
+    TSignalRemoval Removal; // after Folder: released before the folder is closed
+    TDescriptor File;       // the file written in place, open
+    std::string Kept;       // a set's content of a file written in place or through
+
+  private:
+    int CreateTemporary();
+    void OpenInPlace();
+    // Opens the file at the name for a write in place or through; what it opened must be
+    // what was looked at.
+    TDescriptor OpenSeen(int flags) const;
+};
+
+void TFileReplacement::TTarget::Examine(const std::string& path, const std::string& file,
+                                        TForeignFiles foreign) {
+    Path = path;
+    const fs::path location(file);
+    Name = location.filename().string();
+    if (Name.empty() || Name == "." || Name == "..")
+        ThrowWriteError(path, EISDIR);
+    const std::string folder = location.has_parent_path() ? location.parent_path().string() : ".";
+    Folder = TDescriptor(::open(folder.c_str(), FolderOpening));
+    if (Folder.Get() < 0)
+        ThrowWriteError(path, errno);
+    // Whatever a killed program left of this file goes first.
+    const std::string stem = TemporaryStem(Name);
+    RemoveStaleFiles(Folder.Get(),
+                     [&](std::string_view entry) { return IsTemporaryOf(entry, stem); });
+
+    if (::fstatat(Folder.Get(), Name.c_str(), &Seen, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            ThrowWriteError(path, errno);
+        return;
+    }
+    if (foreign == TForeignFiles::Refuse && Seen.st_uid != ::geteuid())
+        ThrowWriteError(path, ForeignReason);
+    if (S_ISLNK(Seen.st_mode))
+        return; // replaced like a missing file: nothing is read or written through it
+    if (S_ISDIR(Seen.st_mode))
+        ThrowWriteError(path, EISDIR);
+    if (!S_ISREG(Seen.st_mode)) {
+        Way = TWay::Through;
+        return;
+    }
+    Regular = true;
+    // A file without any write bit is read-only for root too, whom the system would let
+    // write it; for everyone else the system's answer decides, access lists and read-only
+    // file systems included.
+    if ((Seen.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        ThrowWriteError(path, EACCES);
+    if (::faccessat(Folder.Get(), Name.c_str(), W_OK, AT_EACCESS) != 0)
+        ThrowWriteError(path, errno);
+}
+
+// A new, empty hidden file beside the file, known to the signal handler before it exists:
+// its descriptor, or the reason of the failure made negative.
+int TFileReplacement::TTarget::CreateTemporary() {
+    const std::string stem = TemporaryStem(Name);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string name = stem + RandomHexDigits() + ".tmp";
+        TSignalRemoval removal(Folder.Get(), name);
+        const int fd = ::openat(Folder.Get(), name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            Temporary = std::move(name);
+            Removal = std::move(removal);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -errno;
+    }
+    return -EEXIST;
+}
+
+TDescriptor TFileReplacement::TTarget::OpenSeen(int flags) const {
+    TDescriptor fd(::openat(Folder.Get(), Name.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0)
+        ThrowWriteError(Path, errno == ELOOP ? SwappedReason : std::strerror(errno));
+    struct stat opened;
+    if (::fstat(fd.Get(), &opened) != 0)
+        ThrowWriteError(Path, errno);
+    if (!SameFile(opened, Seen) || S_ISREG(opened.st_mode) != Regular)
+        ThrowWriteError(Path, SwappedReason);
+    return fd;
+}
+
+// The file is opened for reading too, which the reservation needs on a file system that
+// cannot reserve by itself; without waiting, should a FIFO have taken its place.
+void TFileReplacement::TTarget::OpenInPlace() {
+    File = OpenSeen(O_RDWR | O_NONBLOCK);
+    Way = TWay::InPlace;
+}
+
+void TFileReplacement::TTarget::Stage(std::string_view text) {
+    if (Way == TWay::Through)
+        return;
+    TDescriptor fd(CreateTemporary());
+    if (fd.Get() < 0) {
+        // A folder that takes no new file may still hold a file the user may write.
+        const int error = -fd.Get();
+        if (!(Regular && (error == EACCES || error == EPERM)))
+            ThrowWriteError(Path, error);
+        OpenInPlace();
+        return;
+    }
+    int error = 0;
+    if (!((!Regular || ::fchmod(fd.Get(), Seen.st_mode & 07777) == 0) && WriteAll(fd.Get(), text) &&
+          ::fsync(fd.Get()) == 0))
+        error = errno;
+    if (const int closing = fd.Close(); error == 0)
+        error = closing;
+    if (error != 0)
+        ThrowWriteError(Path, error);
+}
+
+void TFileReplacement::TTarget::Finish(std::string_view text) {
+    switch (Way) {
+    case TWay::Rename:
+        if (::renameat(Folder.Get(), Temporary.c_str(), Folder.Get(), Name.c_str()) != 0)
+            ThrowWriteError(Path, errno);
+        Temporary.clear();
+        Removal.Release();
+        return;
+    case TWay::InPlace: {
+        const auto size = static_cast<off_t>(text.size());
+        int error = 0;
+        if (!(WriteAll(File.Get(), text) && ::ftruncate(File.Get(), size) == 0 &&
+              ::fsync(File.Get()) == 0))
+            error = errno;
+        if (const int closing = File.Close(); error == 0)
+            error = closing;
+        if (error != 0)
+            ThrowWriteError(Path, error);
+        return;
+    }
+    case TWay::Through: {
+        // As a shell's redirection opens it: a FIFO waits for its reader. Never truncated:
+        // should a regular file have taken its place, it is refused untouched.
+        TDescriptor fd = OpenSeen(O_WRONLY);
+        int error = WriteAll(fd.Get(), text) ? 0 : errno;
+        if (const int closing = fd.Close(); error == 0)
+            error = closing;
+        if (error != 0)
+            ThrowWriteError(Path, error);
+        return;
+    }
+    }
+}
+
+void ReplaceFileContent(const std::string& path, std::string_view text, TLinkAtEnd links) {
+    TFileReplacement::TTarget target;
+    target.Examine(path, links == TLinkAtEnd::Follow ? FileBehindLink(path) : path,
+                   TForeignFiles::Replace);
+    target.Stage(text);
+    if (const int error = target.Reserve(text.size()))
+        ThrowWriteError(path, error);
+    target.Finish(text);
+}
+
 std::string ReadRegularFile(const std::string& path) {
     // Without O_NONBLOCK the opening of a FIFO would wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -57,115 +351,39 @@ std::string ReadRegularFile(const std::string& path) {
     return bytes;
 }
 
-// The file that a write to `path` replaces. A link as the last component is followed to the
-// end of its chain, so the file it leads to is replaced and the link stays; a link that leads
-// nowhere is replaced itself. Links among the folders of the path need no following: a file
-// renamed into a folder reached through a link lands in the folder the link leads to.
-std::string FileBehindLink(const std::string& path) {
-    std::error_code error;
-    if (!fs::is_symlink(path, error))
-        return path;
-    const fs::path target = fs::canonical(path, error);
-    return error ? path : target.string();
-}
+TFileReplacement::TFileReplacement(TForeignFiles foreign) : foreign_(foreign) {}
 
-// Zero when the user may write the existing file, else the reason why not. A file without
-// any write bit is read-only for root too, whom the system would let write it; for everyone
-// else the system's answer decides, access lists and read-only file systems included.
-int WriteRefusal(const std::string& file, const struct stat& info) {
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return EACCES;
-    return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
-}
+TFileReplacement::~TFileReplacement() = default;
 
-// A new, empty file beside `file`, hidden, named ".<name>.<16 hex digits>.tmp" from 64
-// random bits, in the same folder so that the final rename stays within one file system. A
-// long name is cut so that the temporary name stays within the longest name a folder takes.
-int CreateHiddenSibling(const std::string& file, std::string& created) {
-    const fs::path target(file);
-    constexpr std::size_t Decoration = 1 + 1 + 16 + 4; // ".", ".", the digits, ".tmp"
-    const std::string name = target.filename().string().substr(0, NAME_MAX - Decoration);
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char digits[17];
-        std::snprintf(digits, sizeof digits, "%08x%08x", static_cast<unsigned>(random()),
-                      static_cast<unsigned>(random()));
-        created = (target.parent_path() / ("." + name + "." + digits + ".tmp")).string();
-        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+void TFileReplacement::Add(const std::string& path, std::string text) {
+    try {
+        auto target = std::make_unique<TTarget>();
+        target->Examine(path, path, foreign_);
+        target->Stage(text);
+        if (target->Way != TWay::Rename)
+            target->Kept = std::move(text);
+        targets_.push_back(std::move(target));
+    } catch (...) {
+        targets_.clear();
+        throw;
     }
-    return -1;
 }
 
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
+void TFileReplacement::Commit() {
+    try {
+        // What can still fail for want of room fails before any file is touched.
+        for (const auto& target : targets_)
+            if (const int error = target->Reserve(target->Kept.size()))
+                ThrowWriteError(target->Path, error);
+        for (const auto& target : targets_)
+            if (target->Way != TWay::Rename)
+                target->Finish(target->Kept);
+        for (const auto& target : targets_)
+            if (target->Way == TWay::Rename)
+                target->Finish({});
+    } catch (...) {
+        targets_.clear();
+        throw;
     }
-    return true;
-}
-
-// Writes `text` over the regular file itself, for a folder that takes no new file. The room
-// for the text is reserved first, so a full disk refuses before the old content is touched;
-// the file is opened for reading too, which the reservation needs on a file system that
-// cannot reserve by itself. Zero, or the reason of the failure.
-int WriteInPlace(const std::string& file, std::string_view text) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const auto size = static_cast<off_t>(text.size());
-    int error = size == 0 ? 0 : ::posix_fallocate(fd, 0, size);
-    if (error == 0 && !(WriteAll(fd, text) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0))
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    return error;
-}
-
-} // namespace
-
-void ReplaceFileContent(const std::string& path, std::string_view text, TLinkAtEnd links) {
-    const std::string file = links == TLinkAtEnd::Follow ? FileBehindLink(path) : path;
-    // A link left here is replaced like a missing file: nothing is read or written
-    // through it.
-    struct stat existing;
-    const bool exists = ::lstat(file.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
-    if (exists) {
-        if (const int refusal = WriteRefusal(file, existing))
-            ThrowWriteError(path, refusal);
-    }
-
-    std::string temporary;
-    const int fd = CreateHiddenSibling(file, temporary);
-    if (fd < 0) {
-        // A folder that takes no new file may still hold a file the user may write.
-        const int error = errno;
-        const bool inPlace =
-            exists && S_ISREG(existing.st_mode) && (error == EACCES || error == EPERM);
-        if (const int failure = inPlace ? WriteInPlace(file, text) : error)
-            ThrowWriteError(path, failure);
-        return;
-    }
-    bool written = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) && WriteAll(fd, text) &&
-                   ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && std::rename(temporary.c_str(), file.c_str()) == 0)
-        return;
-    if (written)
-        error = errno;
-    ::unlink(temporary.c_str());
-    ThrowWriteError(path, error);
-}
-
-void ReplaceFileWithCopy(const std::string& source, const std::string& target) {
-    ReplaceFileContent(target, ReadRegularFile(source));
+    targets_.clear();
 }

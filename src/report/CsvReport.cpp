@@ -244,8 +244,10 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
     constexpr int fixedFiles = 3; // summary, daily, hourly
     const int totalFiles = fixedFiles + static_cast<int>(tables.size());
     int written = 0;
-    const auto write = [&](std::string_view name, const std::string& content) {
-        ReplaceFileContent(reportFolder + PathSeparator + std::string(name), content);
+    // The files replace an older report together, as the pages of one do.
+    TFileReplacement files(TForeignFiles::Refuse);
+    const auto write = [&](std::string_view name, std::string content) {
+        files.Add(reportFolder + PathSeparator + std::string(name), std::move(content));
         if (progress)
             progress(++written * 100 / totalFiles);
     };
@@ -255,4 +257,5 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
     for (const TTableFile& table : tables)
         write(table.Name, TableFile("key", TopEntries(table.Table, table.Table.size()),
                                     WithErrors(table.Table, table.Columns)));
+    files.Commit();
 }

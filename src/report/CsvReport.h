@@ -16,8 +16,10 @@
 // The first file of a CSV report, which the desktop program opens.
 inline constexpr const char* CsvSummaryFile = "summary.csv";
 
-// Writes CsvSummaryFile and the table files into `reportFolder`, which must exist; each file
-// is replaced whole. `progress` is told the share of the files written. Throws EInOutError
-// when a file cannot be written; the files after it are not written.
+// Writes CsvSummaryFile and the table files into `reportFolder`, which must exist; the files
+// replace those of an older report together, once every one is whole (core/ReplaceFile.h:
+// a file there that another user owns is refused). `progress` is told the share of the
+// files written. Throws EInOutError when a file cannot be written; the files of an older
+// report then stay as they were.
 void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info,
                     const TDetailTables& details, const TBuildProgress& progress = {});

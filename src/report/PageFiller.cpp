@@ -1,9 +1,8 @@
 // The page filler of TReportBuild: a page template copied line by line, the placeholders
-// of the page's sequence replaced in their order, and the page written to the report folder
-// whole, replacing the older page only once it is complete.
+// of the page's sequence replaced in their order, and the page staged in the report folder
+// with the build's other files.
 
 #include "core/Errors.h"
-#include "core/ReplaceFile.h"
 #include "core/TextLineReader.h"
 #include "report/ReportBuilder.h"
 
@@ -77,7 +76,7 @@ void TReportBuild::FillPage(int page, const std::string& fileName,
         filled += line;
         filled += "\r\n";
     }
-    ReplaceFileContent(reportPath, filled);
+    files_.Add(reportPath, std::move(filled));
 }
 
 std::string TReportBuild::ReplacePlaceholder(std::string_view placeholder, std::string_view value,

@@ -5,7 +5,6 @@
 #include "core/Errors.h"
 #include "core/Json.h"
 #include "core/ProgramFolders.h"
-#include "core/ReplaceFile.h"
 
 #include <algorithm>
 #include <numeric>
@@ -45,15 +44,18 @@ void TReportBuild::Run() {
     for (int page = 2; page <= ReportPageCount; ++page)
         FillPage(page, ReportPageFileName(page), detail);
     WriteReportData();
+    Commit();
 }
 
 void TReportBuild::CopyTemplateAssets() {
     const auto copy = [this](const char* source, const char* target) {
+        std::string bytes;
         try {
-            ReplaceFileWithCopy(templateFolder_ + source, reportFolder_ + PathSeparator + target);
+            bytes = ReadRegularFile(templateFolder_ + source);
         } catch (const EInOutError&) {
-            // passed over: a missing or uncopyable file leaves its target as it was
+            return; // passed over: its target stays as it was
         }
+        files_.Add(reportFolder_ + PathSeparator + target, std::move(bytes));
     };
     for (const TReportAsset& asset : ReportAssets)
         copy(asset.Source, asset.Target);
@@ -73,7 +75,11 @@ void TReportBuild::WriteReportData() {
         WriteDetailsJson(json, TDetailTables{});
     json.EndObject();
     script += ";\r\n";
-    ReplaceFileContent(reportFolder_ + PathSeparator + ReportDataFile, script);
+    files_.Add(reportFolder_ + PathSeparator + ReportDataFile, std::move(script));
+}
+
+void TReportBuild::Commit() {
+    files_.Commit();
 }
 
 // The steps of the whole build done so far, as a share of all of them: the budgets of the

@@ -8,6 +8,7 @@
 // runs the build.
 
 #include "analysis/DetailTables.h"
+#include "core/ReplaceFile.h"
 #include "core/Unit_Util.h"
 #include "report/PlaceholderSequences.h"
 
@@ -75,25 +76,33 @@ class TReportBuild {
                  std::string homePageUrl, TBuildProgress progress = {},
                  const TDetailTables* details = nullptr);
 
-    // The assets, then page 1, then pages 2 to 9, then the data file. A missing page
-    // template skips its page. Throws EInOutError with the system's text when a page or
-    // the data file cannot be read or written; nothing after it is built.
+    // The assets, then page 1, then pages 2 to 9, then the data file, then Commit. A missing
+    // page template skips its page. Throws EInOutError with the system's text when a page
+    // or the data file cannot be read or written, or a file of the report folder cannot be
+    // replaced; nothing after it is built, and every file of an older report stays as it
+    // was.
     void Run();
 
-    // Copies the fourteen assets and the script, each replaced whole like a page; a file
-    // that cannot be copied is passed over and its target left as it was.
+    // The methods below stage their files: each is written to its hidden file in the report
+    // folder at once (core/ReplaceFile.h), and Commit puts them all in place together, so
+    // that the report folder holds the older report whole until the new one is. A file of
+    // the report folder that another user owns or that cannot be written is refused with
+    // its name, never kept beside the new pages.
+
+    // Copies the fourteen assets and the script. A template file that is missing or cannot
+    // be read is passed over and its target left as it was.
     void CopyTemplateAssets();
 
     // Writes ReportDataFile: ReportDataPrefix, then one JSON object with the results under
-    // "results" and the detail tables under "details", then ";". The file is replaced
-    // whole, never left half-written.
+    // "results" and the detail tables under "details", then ";".
     void WriteReportData();
 
     // Fills one page from its template by the page's placeholder sequence: each line is
-    // tested for the next expected placeholder only, as often as one is found in it. The
-    // page replaces the older one only once it is whole; a failed write leaves the older
-    // page as it was.
+    // tested for the next expected placeholder only, as often as one is found in it.
     void FillPage(int page, const std::string& fileName, const TPlaceholderSequence& sequence);
+
+    // Puts every file staged so far in place. Throws EInOutError naming a file that fails.
+    void Commit();
 
     // The line with the first occurrence of the placeholder outside the values inserted
     // into it so far replaced by the value, which joins them; one step further, and the
@@ -118,4 +127,5 @@ class TReportBuild {
     TBuildProgress progress_;
     const TDetailTables* details_;
     int page_ = 0; // the page being filled
+    TFileReplacement files_{TForeignFiles::Refuse};
 };

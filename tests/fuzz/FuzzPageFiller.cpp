@@ -53,6 +53,7 @@ void FuzzPageFiller(std::string_view input) {
     TReportBuild build(FuzzFolder() + "/", report, info, "",
                        [&](std::int32_t percent) { figures.push_back(percent); });
     build.FillPage(1, "r01.htm", sequence);
+    build.Commit();
 
     FuzzCheck(ReadWholeFile(report + "/r01.htm") == ExpectedPage(text, sequence),
               "the page follows the filling rules");

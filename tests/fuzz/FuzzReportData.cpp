@@ -239,7 +239,9 @@ void FuzzReportData(std::string_view input) {
     ComputeSummary(info);
     const std::string report = FuzzFolder() + "/report";
     std::filesystem::create_directory(report);
-    TReportBuild(FuzzFolder() + "/", report, info, HomePageURL, {}, &tables).WriteReportData();
+    TReportBuild build(FuzzFolder() + "/", report, info, HomePageURL, {}, &tables);
+    build.WriteReportData();
+    build.Commit();
     const std::string script = ReadWholeFile(report + "/" + ReportDataFile);
     FuzzCheck(script.starts_with(ReportDataPrefix) && script.ends_with(";\r\n"),
               "the data file sets one variable");

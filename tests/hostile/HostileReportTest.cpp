@@ -1,7 +1,7 @@
-// Hostile report folders and templates: a report folder that is read-only or vanishes while
-// the report is built ends the build with the system's message (the report window shows it
-// in its warning box), and every page of an older report there is left either as it was or
-// whole and new; a template line of 10 MB is filled like any.
+// Hostile report folders and templates: a report folder that is read-only, full or vanishes
+// while the report is built ends the build with the system's message (the report window
+// shows it in its warning box), and an older report there is left whole; a template line of
+// 10 MB is filled like any.
 
 #include "HostileSupport.h"
 
@@ -60,16 +60,6 @@ std::map<std::string, std::string> CompleteReport(const TAnalysisStruct& info) {
     return Contents(folder.Path());
 }
 
-// Each file in the folder is the older report's or the new one's, whole.
-void ExpectOldOrNew(const fs::path& folder, const std::map<std::string, std::string>& older,
-                    const std::map<std::string, std::string>& newer) {
-    for (const auto& [name, bytes] : Contents(folder)) {
-        const bool old = older.contains(name) && older.at(name) == bytes;
-        const bool whole = newer.contains(name) && newer.at(name) == bytes;
-        EXPECT_TRUE(old || whole) << name << " is neither the older page nor the new one";
-    }
-}
-
 TEST(HostileReportTest, AReadOnlyReportFolder) {
     TTempDir report;
     TTmpfs disk(report.Path(), 1 << 20);
@@ -81,16 +71,17 @@ TEST(HostileReportTest, AReadOnlyReportFolder) {
     disk.MakeReadOnly();
 
     const TAnalysisStruct info = Figures(2);
+    // The first file the build writes.
     EXPECT_EQ(BuildError(TReportBuild(ShippedTemplates, report.Path().string(), info, HomePageURL)),
-              "Cannot write file \"" + (report.Path() / "r01.htm").string() +
+              "Cannot write file \"" + (report.Path() / ReportAssets[0].Target).string() +
                   "\": Read-only file system");
     EXPECT_EQ(Contents(report.Path()), before);
 }
 
-// The folder goes while page 4 is being filled: moved away by the user, or deleted.
+// The folder goes while page 4 is being filled: moved away by the user, or deleted. The
+// moved folder holds the older report whole, and nothing beside it.
 TEST(HostileReportTest, AReportFolderThatVanishesMidBuild) {
     const auto older = CompleteReport(Figures(1));
-    const auto newer = CompleteReport(Figures(2));
     for (const bool moved : {true, false}) {
         TTempDir parent;
         const fs::path report = parent.Path() / "report";
@@ -108,31 +99,34 @@ TEST(HostileReportTest, AReportFolderThatVanishesMidBuild) {
         EXPECT_TRUE(error.starts_with("Cannot write file \"" + report.string() + "/r0")) << error;
         EXPECT_TRUE(error.ends_with("No such file or directory")) << error;
         EXPECT_FALSE(fs::exists(report));
-        if (moved)
-            ExpectOldOrNew(away, older, newer);
+        if (moved) {
+            EXPECT_EQ(Contents(away), older);
+        }
     }
 }
 
-// A disk with no room left under an older report whose style sheet and pages are all
-// smaller than the new ones: no file of it is left half-written, and no temporary file
-// is left beside them.
+// A disk with room for a part of the new report under an older one whose style sheet and
+// pages are all smaller than the new ones: the older report stays whole, none of its files
+// replaced, and no temporary file is left beside them.
 TEST(HostileReportTest, AFullDiskDuringAReport) {
     const TAnalysisStruct info = Figures(2, std::string(16 << 10, 'd'));
     auto older = CompleteReport(Figures(1));
     older["style.css"] = "p { color: black; }";
-    const auto newer = CompleteReport(info);
     TTempDir report;
     TTmpfs disk(report.Path(), 256 << 10);
     if (!disk.Refusal().empty())
         GTEST_SKIP() << disk.Refusal();
     for (const auto& [name, bytes] : older)
         WriteFile(report.Path() / name, bytes);
-    disk.Fill();
+    // Room for the assets, not for the pages.
+    disk.Fill(128 << 10);
 
-    EXPECT_EQ(BuildError(TReportBuild(ShippedTemplates, report.Path().string(), info, HomePageURL)),
-              "Cannot write file \"" + (report.Path() / "r01.htm").string() +
-                  "\": No space left on device");
-    ExpectOldOrNew(report.Path(), older, newer);
+    const std::string error =
+        BuildError(TReportBuild(ShippedTemplates, report.Path().string(), info, HomePageURL));
+    EXPECT_TRUE(error.starts_with("Cannot write file \"" + report.Path().string() + "/r0"))
+        << error;
+    EXPECT_TRUE(error.ends_with("\": No space left on device")) << error;
+    EXPECT_EQ(Contents(report.Path()), older);
 }
 
 // Template assets that are no files: a FIFO (which no writer ever opens) and a folder are

@@ -6,6 +6,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -30,15 +31,20 @@ void TTmpfs::MakeReadOnly() {
                                  std::strerror(errno));
 }
 
-void TTmpfs::Fill() {
+void TTmpfs::Fill(std::size_t left) {
     const int fd = ::open((folder_ / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         throw std::runtime_error(std::string("cannot fill the tmpfs: ") + std::strerror(errno));
     const std::vector<char> block(4096, 'f');
+    off_t filled = 0;
     for (std::size_t size = block.size(); size > 0; size /= 2)
         while (::write(fd, block.data(), size) == static_cast<ssize_t>(size))
-            ;
+            filled += static_cast<off_t>(size);
+    const bool room = ::ftruncate(fd, std::max<off_t>(filled - static_cast<off_t>(left), 0)) == 0;
     ::close(fd);
+    if (!room)
+        throw std::runtime_error(std::string("cannot make room on the tmpfs: ") +
+                                 std::strerror(errno));
 }
 
 std::string AdmissionMessageOf(const std::string& path) {

@@ -18,8 +18,8 @@ class TTmpfs {
     const std::string& Refusal() const { return refusal_; }
     // From now on every write is refused, even to root.
     void MakeReadOnly();
-    // Fills what is left of the disk with one file.
-    void Fill();
+    // Fills what is left of the disk with one file, but for about `left` bytes.
+    void Fill(std::size_t left = 0);
 
   private:
     std::filesystem::path folder_;

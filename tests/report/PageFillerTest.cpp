@@ -60,6 +60,7 @@ TEST_P(FillPageTest, FollowsTheContract) {
     const TPlaceholderSequence sequence = {{"/A/", c.ValueOfA}, {"/B/", "2"}, {"/C/", "3"}};
 
     build.FillPage(1, "page.htm", sequence);
+    build.Commit();
 
     EXPECT_EQ(ReadWholeFile(report.Path() / "page.htm"), c.Page);
     EXPECT_EQ(build.StepIndex, c.Steps);

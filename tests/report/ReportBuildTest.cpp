@@ -82,14 +82,16 @@ TEST(ReportBuildTest, MissingReportFolderStopsTheBuildAndCreatesNothing) {
         FAIL() << "the build went through";
     } catch (const EInOutError& error) {
         const std::string text = error.what();
-        EXPECT_NE(text.find((missing / "r02.htm").string()), std::string::npos) << text;
+        // The first file it writes: the start page, an asset.
+        EXPECT_NE(text.find((missing / "index.htm").string()), std::string::npos) << text;
         EXPECT_NE(text.find(std::strerror(ENOENT)), std::string::npos) << text;
     }
     EXPECT_TRUE(fs::is_empty(parent.Path()));
 }
 
 // A page of an older report in the way: a folder, or a read-only page (refused to root
-// too). The build stops there with the page and the reason named; the page stays as it was.
+// too). The build stops with the page and the reason named, and the older report stays
+// whole: no page of it is replaced, and nothing is left beside it.
 TEST(ReportBuildTest, PageThatCannotBeWrittenStopsTheBuild) {
     struct Case {
         const char* name;
@@ -100,8 +102,11 @@ TEST(ReportBuildTest, PageThatCannotBeWrittenStopsTheBuild) {
     for (const Case& c : cases) {
         TTempDir templates;
         TTempDir report;
-        for (int page = 1; page <= ReportPageCount; ++page)
+        for (int page = 1; page <= ReportPageCount; ++page) {
             templates.Write(ReportPageFileName(page), "page");
+            if (page != 4)
+                report.Write(ReportPageFileName(page), "from an earlier report");
+        }
         const fs::path blocked = report.Path() / "r04.htm";
         if (c.folder) {
             fs::create_directory(blocked);
@@ -120,13 +125,14 @@ TEST(ReportBuildTest, PageThatCannotBeWrittenStopsTheBuild) {
                       "Cannot write file \"" + blocked.string() + "\": " + std::strerror(c.error))
                 << c.name;
         }
-        EXPECT_TRUE(fs::exists(report.Path() / "r03.htm")) << c.name;
-        EXPECT_FALSE(fs::exists(report.Path() / "r05.htm")) << c.name;
-        if (!c.folder) {
-            EXPECT_EQ(ReadWholeFile(blocked), "from an earlier report");
-        }
-        EXPECT_EQ(std::distance(fs::directory_iterator(report.Path()), fs::directory_iterator()), 4)
-            << c.name << ": r01.htm to r04.htm and nothing else";
+        for (int page = 1; page <= ReportPageCount; ++page)
+            if (page != 4 || !c.folder) {
+                EXPECT_EQ(ReadWholeFile(report.Path() / ReportPageFileName(page)),
+                          "from an earlier report")
+                    << c.name << " " << page;
+            }
+        EXPECT_EQ(std::distance(fs::directory_iterator(report.Path()), fs::directory_iterator()), 9)
+            << c.name << ": r01.htm to r09.htm and nothing else";
     }
 }
 
@@ -210,6 +216,7 @@ TEST(ReportBuildTest, ShippedTemplatesKeepTheContract) {
         const std::string name = ReportPageFileName(page);
 
         build.FillPage(page, name, sequence);
+        build.Commit();
 
         EXPECT_EQ(build.StepIndex, build.PageSteps[page]) << name;
         const std::string text = ReadWholeFile(report.Path() / name);
