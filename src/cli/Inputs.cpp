@@ -3,7 +3,6 @@
 #include "cli/Complain.h"
 #include "core/Errors.h"
 #include "core/LogSource.h"
-#include "core/TextLineReader.h"
 #ifdef QUORVANE_NET
 #include "core/ProgramFolders.h"
 #include "download/DownloadRules.h"
@@ -13,7 +12,6 @@
 #include "intake/ProjectFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -65,14 +63,11 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
     }
 #endif
     const auto admit = [&](const std::string& path) {
-        const TAdmission admission = run.Admit(path);
-        if (admission == TAdmission::Missing) {
-            Complain(OpenErrorText(path, ENOENT));
-            allTaken = false;
-        } else if (admission == TAdmission::Unsupported && options.State && IsEmptyFile(path)) {
+        const TAdmissionResult admission = run.Admit(path);
+        if (admission == TAdmission::Unsupported && options.State && IsEmptyFile(path)) {
             // Read once it has lines, by the run that finds them.
         } else if (admission != TAdmission::Added) {
-            Complain(AdmissionMessage(admission, path));
+            Complain(admission.Message);
             allTaken = false;
         }
     };

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +36,13 @@ constexpr unsigned char GzipSecondByte = 0x8b;
 // The blocks in which the last line break of a file is looked for, from its end.
 constexpr std::size_t LineBreakSearchBytes = std::size_t{64} << 10;
 
+// Why a file that is no regular file is not read: a folder, a pipe, a device.
+std::string NotRegularText(const std::string& path, mode_t mode) {
+    if (S_ISDIR(mode))
+        return OpenErrorText(path, EISDIR);
+    return "Cannot open file \"" + path + "\": not a regular file";
+}
+
 // Only a regular file is text to read. It is opened without waiting, since opening a pipe
 // waits for a writer, for ever if none comes.
 int OpenRegularFile(const std::string& path, struct stat& status) {
@@ -51,9 +57,7 @@ int OpenRegularFile(const std::string& path, struct stat& status) {
     if (S_ISREG(status.st_mode))
         return fd;
     ::close(fd);
-    if (S_ISDIR(status.st_mode))
-        throw EInOutError(OpenErrorText(path, EISDIR));
-    throw EInOutError("Cannot open file \"" + path + "\": not a regular file");
+    throw EInOutError(NotRegularText(path, status.st_mode));
 }
 
 // The birth time of the open file `fd` in nanoseconds since 1970; 0 where its file system
@@ -398,18 +402,35 @@ bool TLogSource::EndsAtLineBreak() const {
     return state_->Limit != UINT64_MAX;
 }
 
-std::string ReadLogHead(const std::string& path, std::size_t limit) {
-    std::string head;
-    std::error_code notFound;
-    if (path == StandardInputName || !std::filesystem::is_regular_file(path, notFound))
+TLogHead LookAtLogHead(const std::string& path, std::size_t limit) {
+    TLogHead head;
+    if (path == StandardInputName)
         return head;
+    // Looked at before it is opened: opening a device may do something of its own.
+    struct stat file;
+    if (::stat(path.c_str(), &file) != 0) {
+        head.Missing = errno == ENOENT || errno == ENOTDIR;
+        head.Refusal = OpenErrorText(path, head.Missing ? ENOENT : errno);
+        return head;
+    }
+    if (!S_ISREG(file.st_mode)) {
+        head.Refusal = NotRegularText(path, file.st_mode);
+        return head;
+    }
     try {
         TLogSource source(path);
-        head.resize(limit);
-        std::optional<std::string> readError;
-        head.resize(source.ReadFully(head.data(), limit, readError));
-    } catch (const EInOutError&) {
-        head.clear(); // the file cannot be opened
+        head.Text.resize(limit);
+        std::optional<std::string> error;
+        head.Text.resize(source.ReadFully(head.Text.data(), limit, error));
+        if (head.Text.empty() && error)
+            head.Refusal = *error;
+    } catch (const EInOutError& error) {
+        head.Text.clear();
+        head.Refusal = error.what();
     }
     return head;
+}
+
+std::string ReadLogHead(const std::string& path, std::size_t limit) {
+    return LookAtLogHead(path, limit).Text;
 }

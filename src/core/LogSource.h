@@ -77,3 +77,15 @@ class TLogSource {
 // TLogSource reads it; whatever fails leaves what was read before. Standard input and
 // whatever is not a regular file give nothing, unread.
 std::string ReadLogHead(const std::string& path, std::size_t limit);
+
+// The head as ReadLogHead reads it, and why there is none to look at.
+struct TLogHead {
+    std::string Text;
+    // The message when the file gives no text to look at: it is missing ("File not found"),
+    // no regular file, cannot be opened (the system's reason, such as a permission denied),
+    // or its first read fails (a read error, damage at the start of a compressed file).
+    // Empty when the text was read, an empty file's included.
+    std::string Refusal;
+    bool Missing = false; // no file by that name
+};
+TLogHead LookAtLogHead(const std::string& path, std::size_t limit);

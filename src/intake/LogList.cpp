@@ -9,19 +9,6 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-std::string AdmissionMessage(TAdmission outcome, const std::string& path) {
-    switch (outcome) {
-    case TAdmission::Missing:
-    case TAdmission::Unsupported:
-        return "Unsupported file format : " + path;
-    case TAdmission::Duplicate:
-        return path + " is already in the list.";
-    case TAdmission::Added:
-        break;
-    }
-    return {};
-}
-
 std::string RefusalsMessage(const std::vector<std::string>& messages) {
     std::string text;
     const std::size_t listed = std::min(messages.size(), ListedRefusals);
@@ -35,6 +22,15 @@ std::string RefusalsMessage(const std::vector<std::string>& messages) {
 
 namespace {
 
+// The path as the duplicate test compares it.
+std::string ComparedPath(std::string normal) {
+#ifdef _WIN32
+    return FoldedText(normal);
+#else
+    return normal;
+#endif
+}
+
 TLogList::TFileKey KeyOf(const std::string& path) {
     namespace fs = std::filesystem;
     if (path == StandardInputName)
@@ -44,41 +40,55 @@ TLogList::TFileKey KeyOf(const std::string& path) {
     fs::path normal = fs::weakly_canonical(absolute, error);
     if (error)
         normal = absolute.lexically_normal();
-    TLogList::TFileKey key{FoldedText(normal.string()), std::nullopt};
+    TLogList::TFileKey key{ComparedPath(normal.string()), std::nullopt};
     struct stat file {};
     if (::stat(path.c_str(), &file) == 0)
         key.Identity = TLogList::TIdentity(file.st_dev, file.st_ino);
     return key;
 }
 
-bool IsMissing(const std::string& path) {
-    std::error_code error;
-    return !std::filesystem::exists(path, error) && !error;
+TAdmission AdmissionOf(TProbeVerdict verdict) {
+    switch (verdict) {
+    case TProbeVerdict::Supported:
+        break;
+    case TProbeVerdict::Missing:
+        return TAdmission::Missing;
+    case TProbeVerdict::Unreadable:
+        return TAdmission::Unreadable;
+    case TProbeVerdict::Unsupported:
+        return TAdmission::Unsupported;
+    }
+    return TAdmission::Added;
+}
+
+TAdmissionResult Duplicate(const std::string& path) {
+    return {TAdmission::Duplicate, path + " is already in the list."};
 }
 
 } // namespace
 
-TAdmission TLogList::Add(const std::string& given) {
+TAdmissionResult TLogList::Add(const std::string& given) {
     const std::string path = given == StandardInputName ? "./" + given : given;
-    if (!IsSupportedLogFile(path))
-        return IsMissing(path) ? TAdmission::Missing : TAdmission::Unsupported;
+    TProbeOutcome probe = ProbeLogFile(path);
+    if (probe.Verdict != TProbeVerdict::Supported)
+        return {AdmissionOf(probe.Verdict), std::move(probe.Refusal)};
     if (Contains(path))
-        return TAdmission::Duplicate;
+        return Duplicate(path);
     Append({path, GetTimeRangeText(path), FormatByteSize(FileSizeOf(path))}, KeyOf(path));
-    return TAdmission::Added;
+    return {};
 }
 
-TAdmission TLogList::AddStandardInput() {
+TAdmissionResult TLogList::AddStandardInput() {
     const std::string path(StandardInputName);
     if (Contains(path))
-        return TAdmission::Duplicate;
+        return Duplicate(path);
     Append({path, {}, {}}, KeyOf(path));
-    return TAdmission::Added;
+    return {};
 }
 
 void TLogList::Append(TLogRow row, TFileKey key) {
     rows_.push_back(std::move(row));
-    folded_.insert(key.Folded);
+    paths_.insert(key.Path);
     if (key.Identity)
         identities_.insert(*key.Identity);
     keys_.push_back(std::move(key));
@@ -86,7 +96,7 @@ void TLogList::Append(TLogRow row, TFileKey key) {
 
 bool TLogList::Contains(const std::string& path) const {
     const TFileKey key = KeyOf(path);
-    return folded_.contains(key.Folded) || (key.Identity && identities_.contains(*key.Identity));
+    return paths_.contains(key.Path) || (key.Identity && identities_.contains(*key.Identity));
 }
 
 void TLogList::Remove(const std::vector<std::size_t>& rows) {
@@ -98,7 +108,7 @@ void TLogList::Remove(const std::vector<std::size_t>& rows) {
     std::vector<TFileKey> keptKeys;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         if (removed[i]) {
-            folded_.erase(keys_[i].Folded);
+            paths_.erase(keys_[i].Path);
             if (keys_[i].Identity)
                 identities_.erase(*keys_[i].Identity);
         } else {

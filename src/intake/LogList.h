@@ -21,14 +21,21 @@ struct TLogRow {
 enum class TAdmission {
     Added,
     Missing,     // no file by that name exists
-    Unsupported, // the probe refused the file (or it could not be read)
+    Unreadable,  // no regular file, or it cannot be opened, or its first read fails
+    Unsupported, // the probe found no log of a known kind in it
     Duplicate,   // a row already holds the file (see TLogList::Contains)
 };
 
-// The message for a file that was not added: "Unsupported file format : " followed by the
-// path (for a missing file too), or the path followed by " is already in the list.";
-// empty for Added.
-std::string AdmissionMessage(TAdmission outcome, const std::string& path);
+// What an admission came to, and what the user is told of a file that was not added: the
+// probe's refusal, naming its cause (see TProbeOutcome: "File not found: ...", a permission
+// denied, no regular file, a read error, "Unsupported file format : " and the path), or the
+// path followed by " is already in the list."; empty for Added.
+struct TAdmissionResult {
+    TAdmission Outcome = TAdmission::Added;
+    std::string Message;
+
+    bool operator==(TAdmission outcome) const { return Outcome == outcome; }
+};
 
 // How many refusals one message lists.
 inline constexpr std::size_t ListedRefusals = 5;
@@ -40,15 +47,18 @@ class TLogList {
   public:
     // Probes the file, then tests it against the rows, then adds it at the end. A file
     // named "-" is taken as "./-", so that only AddStandardInput names standard input.
-    TAdmission Add(const std::string& given);
+    TAdmissionResult Add(const std::string& given);
     // Adds standard input (StandardInputName) at the end, unprobed, since looking at its
     // head would take it away; a second time it is a Duplicate.
-    TAdmission AddStandardInput();
+    TAdmissionResult AddStandardInput();
 
-    // Whether a row holds the file `path` names: a row's absolute path, normalised (".",
-    // ".." and links resolved as far as they exist), equals that of `path` when letter case
-    // (A-Z, a-z) is ignored, or a row's file is the same file (device and inode) under
-    // another name, a hard link among them. StandardInputName is only itself.
+    // Whether a row holds the file `path` names: a row's file is the same file (device and
+    // inode) under any name, a hard link or another letter case on a file system that
+    // ignores it among them; or a row's absolute path, normalised (".", ".." and links
+    // resolved as far as they exist), equals that of `path`. Paths are compared with their
+    // letter case, as the file systems of Linux keep it (A.log and a.log are two files);
+    // on Windows, whose file systems ignore it, with the letters A-Z and a-z as one.
+    // StandardInputName is only itself.
     bool Contains(const std::string& path) const;
 
     // Removes the rows at the given indices, in any order; indices past the end are ignored.
@@ -57,18 +67,18 @@ class TLogList {
     void Clear() {
         rows_.clear();
         keys_.clear();
-        folded_.clear();
+        paths_.clear();
         identities_.clear();
     }
 
     const std::vector<TLogRow>& Rows() const { return rows_; }
     std::vector<std::string> Paths() const;
 
-    // What the duplicate test compares: the absolute, normalised path as FoldedText, and the
-    // file's device and inode where it has them.
+    // What the duplicate test compares: the absolute, normalised path as it is compared (see
+    // Contains), and the file's device and inode where it has them.
     using TIdentity = std::pair<std::uint64_t, std::uint64_t>;
     struct TFileKey {
-        std::string Folded;
+        std::string Path;
         std::optional<TIdentity> Identity;
     };
 
@@ -78,6 +88,6 @@ class TLogList {
     std::vector<TLogRow> rows_;
     std::vector<TFileKey> keys_; // one a row, taken on admission
     // The rows' keys in sets: the duplicate test stays quick in a list of any length.
-    std::unordered_set<std::string> folded_;
+    std::unordered_set<std::string> paths_;
     std::set<TIdentity> identities_;
 };

@@ -25,12 +25,16 @@ bool HasArchiveExtension(const std::string& path) {
     return SameText(extension, ".zip");
 }
 
+// A head ends before its first zero byte.
+std::string BeforeZeroByte(std::string head) {
+    head.resize(std::min(head.find('\0'), head.size()));
+    return head;
+}
+
 // At most ProbeSize bytes from the start of the text (decompressed, for a compressed
 // file), ending before the first zero byte.
 std::string ReadHead(const std::string& path) {
-    std::string head = ReadLogHead(path, ProbeSize);
-    head.resize(std::min(head.find('\0'), head.size()));
-    return head;
+    return BeforeZeroByte(ReadLogHead(path, ProbeSize));
 }
 
 bool Contains(std::string_view head, std::string_view marker) {
@@ -101,11 +105,23 @@ std::string NcsaDate(std::string_view head) {
 
 } // namespace
 
-bool IsSupportedLogFile(const std::string& path) {
+TProbeOutcome ProbeLogFile(const std::string& path) {
+    const TProbeOutcome unsupported{TProbeVerdict::Unsupported,
+                                    "Unsupported file format : " + path};
     if (HasArchiveExtension(path))
-        return false;
-    const std::string head = ReadHead(path);
-    return Contains(head, IisMarker) || Contains(head, NcsaMarker) || Contains(head, CommaMarker);
+        return unsupported;
+    TLogHead head = LookAtLogHead(path, ProbeSize);
+    if (!head.Refusal.empty())
+        return {head.Missing ? TProbeVerdict::Missing : TProbeVerdict::Unreadable,
+                std::move(head.Refusal)};
+    const std::string text = BeforeZeroByte(std::move(head.Text));
+    if (Contains(text, IisMarker) || Contains(text, NcsaMarker) || Contains(text, CommaMarker))
+        return {TProbeVerdict::Supported, {}};
+    return unsupported;
+}
+
+bool IsSupportedLogFile(const std::string& path) {
+    return ProbeLogFile(path).Verdict == TProbeVerdict::Supported;
 }
 
 std::string GetTimeRangeText(const std::string& path) {

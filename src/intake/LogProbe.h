@@ -6,11 +6,28 @@
 
 #include <string>
 
+// What the probe made of a file.
+enum class TProbeVerdict {
+    Supported,
+    Missing,    // no file by that name
+    Unreadable, // no regular file, or it cannot be opened, or its first read fails
+    Unsupported,
+};
+struct TProbeOutcome {
+    TProbeVerdict Verdict = TProbeVerdict::Unsupported;
+    // Why it is refused: the system's reason for a file that cannot be looked at ("File not
+    // found: ...", "Cannot open file ...: Permission denied", "... not a regular file", "Read
+    // error on file ..."), "Unsupported file format : " and the path for one of no known
+    // kind; empty when it is supported.
+    std::string Refusal;
+};
+
 // Whether the file looks like a web server log of a known kind: IIS W3C extended,
 // comma-separated, or NCSA common or combined, by the head of its text; gzip content is
 // known by its first bytes, whatever the file's name. ".zip" files, and whatever is not a
 // regular file (a folder, a pipe, a device), are refused unread; a file that cannot be read
 // is refused, and a compressed one is judged by its text up to any damage.
+TProbeOutcome ProbeLogFile(const std::string& path);
 bool IsSupportedLogFile(const std::string& path);
 
 // The date of the log's first entry, such as "Oct 10, 2000"; empty when none is found.

@@ -47,9 +47,9 @@ class TAnalysisRun {
     void Reset();
 
     // Admits a file by the log list's rules (probe, then the duplicate test).
-    TAdmission Admit(const std::string& path) { return files_.Add(path); }
+    TAdmissionResult Admit(const std::string& path) { return files_.Add(path); }
     // Admits standard input, read as the file StandardInputName.
-    TAdmission AdmitStandardInput() { return files_.AddStandardInput(); }
+    TAdmissionResult AdmitStandardInput() { return files_.AddStandardInput(); }
     TLogList& Files() { return files_; }
     const TLogList& Files() const { return files_; }
 

@@ -103,22 +103,31 @@ class LogListWindowTest : public TWindowTest {
 TEST_F(LogListWindowTest, AddLogFileAdmitsOrSaysWhyNot) {
     const std::string log = Log("access.log");
     const std::string other = Write("notes.txt", "no marker here\n");
-    // Another file on this file system, the same path to the list's letter-case-blind eye.
+    // Another file on this file system, which keeps letter case.
     const std::string upper = Log("ACCESS.LOG");
+    const std::string missing = FolderFile("missing.log");
+    const std::string folder = FolderFile("folder.log");
+    std::filesystem::create_directory(folder);
     const std::vector<TShownBox> boxes = CatchMessageBoxes([&] {
         Window().AddLogFile(log);
         Window().AddLogFile(other);
         Window().AddLogFile(upper);
+        Window().AddLogFile(missing);
+        Window().AddLogFile(folder);
+        Window().AddLogFile(log);
     });
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[0].Text, Q("Unsupported file format : " + other));
-    EXPECT_EQ(boxes[1].Text, Q(upper + " is already in the list."));
+    EXPECT_EQ(boxes[1].Text, Q("File not found: \"" + missing + "\""));
+    EXPECT_EQ(boxes[2].Text, Q("Cannot open file \"" + folder + "\": Is a directory"));
+    EXPECT_EQ(boxes[3].Text, Q(log + " is already in the list."));
     for (const TShownBox& box : boxes) {
         EXPECT_EQ(box.Title, "Quorvane");
         EXPECT_EQ(box.Icon, QMessageBox::Warning);
     }
+    const QString size = Q(FormatByteSize(sizeof NcsaLine - 1));
     EXPECT_EQ(Rows(Window()),
-              QStringList{Q(log) + "|Oct 10, 2000|" + Q(FormatByteSize(sizeof NcsaLine - 1))});
+              QStringList({Q(log) + "|Oct 10, 2000|" + size, Q(upper) + "|Oct 10, 2000|" + size}));
 }
 
 TEST_F(LogListWindowTest, PicturesFollowSelectionAndRowsAndRemovalKeepsOrder) {
@@ -230,7 +239,7 @@ TEST_F(LogListWindowTest, ProjectsAreSavedOpenedAndClosedThroughTheDialogs) {
     Write("weekly.qlx", "\t" + first + "\n\r\n" + second + "\r\n  " + Log("third.log"));
     const std::vector<TShownBox> boxes = CatchMessageBoxes([&] { window.ReadLogProject(project); });
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, Q("Unsupported file format : " + second));
+    EXPECT_EQ(boxes[0].Text, Q("File not found: \"" + second + "\""));
     EXPECT_EQ(Paths(window), QStringList({Q(first), Q(FolderFile("third.log"))}));
     const std::string named = project.substr(0, project.size() - 4);
     EXPECT_EQ(ProjectInfo.ProjectName, named);
@@ -392,7 +401,7 @@ TEST_F(LogListWindowTest, AProjectOfManyBadLinesGivesOneBoxOfPlainText) {
     ASSERT_EQ(boxes.size(), 1u);
     QString expected;
     for (std::size_t i = 0; i < ListedRefusals; ++i)
-        expected += Q("Unsupported file format : " + bad[i]) + "\n";
+        expected += Q("File not found: \"" + bad[i] + "\"") + "\n";
     expected += "... and 995 more files were not added.";
     EXPECT_EQ(boxes[0].Text, expected);
     EXPECT_EQ(boxes[0].Format, Qt::PlainText);

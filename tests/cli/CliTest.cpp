@@ -14,6 +14,7 @@
 #include <optional>
 #include <pty.h>
 #include <regex>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -287,25 +288,36 @@ std::size_t PathAt(const RunResult& run, const std::string& path) {
 TEST(CliTest, FilesEnterByTheLogListRules) {
     TTempDir dir;
     const std::string good = dir.Write("good.log", Sample);
+    // Another file, in a file system that keeps letter case.
     const std::string otherCase = dir.Write("GOOD.log", Sample);
     const std::string notes = dir.Write("notes.txt", "no log here\n");
     // A missing file is named as it was given.
     const std::string missing = dir.Path().string() + "/./missing.log";
     const std::string sameByAnotherName =
         dir.Path().string() + "/../" + dir.Path().filename().string() + "/good.log";
-    const RunResult run = RunCli({good, notes, otherCase, missing, good, sameByAnotherName}, true);
+    const std::string folder = dir.Path().string() + "/folder.log";
+    std::filesystem::create_directory(folder);
+    const std::string pipe = dir.Path().string() + "/pipe.log";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    const RunResult run = RunCli({good, notes, otherCase, missing, good, sameByAnotherName, folder,
+                                  pipe, "/dev/zero", "/proc/self/mem"},
+                                 true);
     EXPECT_EQ(run.Status, 1);
     for (const std::string& expected :
          {"quorvane-cli: Unsupported file format : " + notes,
           "quorvane-cli: File not found: \"" + missing + "\"",
-          "quorvane-cli: " + otherCase + " is already in the list.",
           "quorvane-cli: " + good + " is already in the list.",
-          "quorvane-cli: " + sameByAnotherName + " is already in the list."})
+          "quorvane-cli: " + sameByAnotherName + " is already in the list.",
+          "quorvane-cli: Cannot open file \"" + folder + "\": Is a directory",
+          "quorvane-cli: Cannot open file \"" + pipe + "\": not a regular file",
+          std::string("quorvane-cli: Cannot open file \"/dev/zero\": not a regular file"),
+          std::string("quorvane-cli: Read error on file \"/proc/self/mem\": Input/output error")})
         EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
     EXPECT_EQ(run.Out.find("Unsupported file format : " + missing), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find(otherCase + " is already"), std::string::npos) << run.Out;
     const RunResult json = RunCli({"--json", good, notes, otherCase});
-    EXPECT_NE(json.Out.find("\"TotalHits\": 3"), std::string::npos) << json.Out;
-    EXPECT_EQ(PathAt(json, otherCase), std::string::npos) << json.Out;
+    EXPECT_NE(json.Out.find("\"TotalHits\": 6"), std::string::npos) << json.Out;
+    EXPECT_NE(PathAt(json, otherCase), std::string::npos) << json.Out;
     // With nothing left there is no run.
     const RunResult nothing = RunCli({"--json", notes});
     EXPECT_EQ(nothing.Status, 1);

@@ -137,8 +137,8 @@ TEST(HostileLogTest, ALogFileThatIsAFolderOrAPipe) {
     std::filesystem::create_directory(folder);
     std::filesystem::remove(pipe);
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    EXPECT_EQ(AdmissionMessageOf(folder), "Unsupported file format : " + folder);
-    EXPECT_EQ(AdmissionMessageOf(pipe), "Unsupported file format : " + pipe);
+    EXPECT_EQ(AdmissionMessageOf(folder), "Cannot open file \"" + folder + "\": Is a directory");
+    EXPECT_EQ(AdmissionMessageOf(pipe), "Cannot open file \"" + pipe + "\": not a regular file");
 
     EXPECT_EQ(run.Analyse(folder).Error, "Cannot open file \"" + folder + "\": Is a directory");
     EXPECT_EQ(run.Analyse(pipe).Error, "Cannot open file \"" + pipe + "\": not a regular file");

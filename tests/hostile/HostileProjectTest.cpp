@@ -40,14 +40,14 @@ TEST(HostileProjectTest, AProjectOf100000PathsListsEachOnce) {
     TLogList list;
     std::vector<std::string> messages;
     for (const std::string& path : read)
-        if (const TAdmission outcome = list.Add(path); outcome != TAdmission::Added)
-            messages.push_back(AdmissionMessage(outcome, path));
+        if (TAdmissionResult outcome = list.Add(path); outcome != TAdmission::Added)
+            messages.push_back(std::move(outcome.Message));
     ASSERT_EQ(list.Rows().size(), 1u);
     EXPECT_EQ(list.Rows().front().Path, paths.front());
     ASSERT_EQ(messages.size(), static_cast<std::size_t>(PathCount + 1));
     for (int i = 1; i < PathCount; ++i)
         ASSERT_EQ(messages[i - 1], paths[i] + " is already in the list.");
-    EXPECT_EQ(messages[PathCount - 1], "Unsupported file format : " + paths[PathCount]);
+    EXPECT_EQ(messages[PathCount - 1], "File not found: \"" + paths[PathCount] + "\"");
     EXPECT_EQ(messages[PathCount], paths.front() + " is already in the list.");
 }
 

@@ -49,5 +49,5 @@ void TTmpfs::Fill(std::size_t left) {
 
 std::string AdmissionMessageOf(const std::string& path) {
     TLogList list;
-    return AdmissionMessage(list.Add(path), path);
+    return list.Add(path).Message;
 }

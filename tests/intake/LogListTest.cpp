@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,73 +23,101 @@ namespace {
 constexpr const char* NcsaLine =
     "127.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 2326\n";
 
-TEST(LogListTest, AdmissionProbesFirstThenIgnoresLetterCase) {
+TEST(LogListTest, AdmissionProbesFirstThenTestsForDuplicates) {
     TTempDir dir;
-    const std::string lower = dir.Write("access.log", NcsaLine);
-    const std::string upper = dir.Write("ACCESS.log", NcsaLine);
+    const std::string log = dir.Write("access.log", NcsaLine);
     const std::string longer = dir.Write("access.log.1", std::string(2000, ' ') + NcsaLine);
     const std::string unsupported = dir.Write("notes.txt", "no log\n");
     TLogList list;
-    EXPECT_EQ(list.Add(lower), TAdmission::Added);
-    EXPECT_EQ(list.Add(upper), TAdmission::Duplicate);
-    EXPECT_EQ(list.Add(lower), TAdmission::Duplicate);
+    const TAdmissionResult added = list.Add(log);
+    EXPECT_EQ(added, TAdmission::Added);
+    EXPECT_EQ(added.Message, "");
+    const TAdmissionResult again = list.Add(log);
+    EXPECT_EQ(again, TAdmission::Duplicate);
+    EXPECT_EQ(again.Message, log + " is already in the list.");
     EXPECT_EQ(list.Add(longer), TAdmission::Added); // equal texts only, not a prefix
-    EXPECT_EQ(list.Add(unsupported), TAdmission::Unsupported);
-    // A missing file is refused before the duplicate test is made; it keeps the message of
-    // an unsupported one.
-    const std::string missing = (dir.Path() / "Access.LOG").string();
-    EXPECT_EQ(list.Add(missing), TAdmission::Missing);
-    EXPECT_EQ(list.Add((dir.Path() / "notes.txt/access.log").string()), TAdmission::Missing);
-    EXPECT_EQ(AdmissionMessage(TAdmission::Missing, missing),
-              "Unsupported file format : " + missing);
+    const TAdmissionResult refused = list.Add(unsupported);
+    EXPECT_EQ(refused, TAdmission::Unsupported);
+    EXPECT_EQ(refused.Message, "Unsupported file format : " + unsupported);
+    // A missing file is refused before the duplicate test is made.
+    EXPECT_EQ(list.Add((dir.Path() / "Access.LOG").string()), TAdmission::Missing);
     ASSERT_EQ(list.Rows().size(), 2u);
     const TLogRow& row = list.Rows()[0];
-    EXPECT_EQ(row.Path, lower);
+    EXPECT_EQ(row.Path, log);
     EXPECT_EQ(row.TimeRange, "Oct 10, 2000");
     EXPECT_EQ(row.FileSize, "69 Bytes"); // the line is 69 bytes long
     EXPECT_EQ(list.Rows()[1].FileSize, "2.02 KB");
-    EXPECT_EQ(list.Paths(), (std::vector<std::string>{lower, longer}));
-
-    EXPECT_EQ(AdmissionMessage(TAdmission::Duplicate, upper), upper + " is already in the list.");
-    EXPECT_EQ(AdmissionMessage(TAdmission::Unsupported, unsupported),
-              "Unsupported file format : " + unsupported);
-    EXPECT_EQ(AdmissionMessage(TAdmission::Added, lower), "");
+    EXPECT_EQ(list.Paths(), (std::vector<std::string>{log, longer}));
 }
 
-// A path differing from a listed one only in the case of the letters A-Z is the same path,
-// whichever of the two came first and whichever letters they are; every other byte must
-// match, the bytes next to A-Z and a-z in ASCII and the letters beyond ASCII included.
-TEST(LogListTest, DuplicateTestFoldsOnlyTheLettersAToZ) {
+// A file that cannot be looked at is refused with its cause, as the system names it; one
+// whose head is of no known kind, with "Unsupported file format : ".
+TEST(LogListTest, ARefusalNamesItsCause) {
+    TTempDir dir;
+    dir.Write("notes.txt", "no log\n");
+    std::filesystem::create_directory(dir.Path() / "folder.log");
+    ASSERT_EQ(::mkfifo((dir.Path() / "pipe.log").c_str(), 0644), 0) << std::strerror(errno);
+    std::filesystem::create_symlink("nowhere.log", dir.Path() / "dangling.log");
+    const std::string unreadable = dir.Write("unreadable.log", NcsaLine);
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    const std::string under = (dir.Path() / "notes.txt/access.log").string();
     struct TCase {
-        const char* Listed;
-        const char* Added;
+        std::string Path;
         TAdmission Outcome;
+        std::string Message;
     };
+    const auto at = [&](const char* name) { return (dir.Path() / name).string(); };
     const TCase cases[] = {
-        {"access.log", "ACCESS.LOG", TAdmission::Duplicate},
-        {"ACCESS.LOG", "access.log", TAdmission::Duplicate},
-        {"Access.Log", "aCCESS.lOG", TAdmission::Duplicate},
-        {"abcdefghijklmnopqrstuvwxyz.log", "ABCDEFGHIJKLMNOPQRSTUVWXYZ.LOG", TAdmission::Duplicate},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ.log", "abcdefghijklmnopqrstuvwxyz.log", TAdmission::Duplicate},
-        {"@.log", "`.log", TAdmission::Added}, // the bytes before A and a
-        {"[.log", "{.log", TAdmission::Added}, // the bytes after Z and z
-        {"\xc3\xa9t\xc3\xa9.log", "\xc3\x89T\xc3\x89.log", TAdmission::Added}, // e acute in UTF-8
-        {"\xe9t\xe9.log", "\xc9T\xc9.log", TAdmission::Added},                 // e acute in Latin-1
+        {at("missing.log"), TAdmission::Missing, "File not found: \"" + at("missing.log") + "\""},
+        {under, TAdmission::Missing, "File not found: \"" + under + "\""},
+        {at("dangling.log"), TAdmission::Missing, "File not found: \"" + at("dangling.log") + "\""},
+        {at("folder.log"), TAdmission::Unreadable,
+         "Cannot open file \"" + at("folder.log") + "\": Is a directory"},
+        {at("pipe.log"), TAdmission::Unreadable,
+         "Cannot open file \"" + at("pipe.log") + "\": not a regular file"},
+        {"/dev/zero", TAdmission::Unreadable, "Cannot open file \"/dev/zero\": not a regular file"},
+        // Its first read fails: the memory of this process at address 0, which none maps.
+        {"/proc/self/mem", TAdmission::Unreadable,
+         "Read error on file \"/proc/self/mem\": Input/output error"},
+        {at("notes.txt"), TAdmission::Unsupported, "Unsupported file format : " + at("notes.txt")},
     };
     for (const TCase& c : cases) {
-        TTempDir dir;
-        const std::string listed = dir.Write(c.Listed, NcsaLine);
-        const std::string added = dir.Write(c.Added, NcsaLine);
         TLogList list;
-        ASSERT_EQ(list.Add(listed), TAdmission::Added) << c.Listed;
-        EXPECT_EQ(list.Contains(added), c.Outcome == TAdmission::Duplicate) << c.Added;
-        EXPECT_EQ(list.Add(added), c.Outcome) << c.Listed << " then " << c.Added;
+        const TAdmissionResult result = list.Add(c.Path);
+        EXPECT_EQ(result, c.Outcome) << c.Path;
+        EXPECT_EQ(result.Message, c.Message);
+        EXPECT_TRUE(list.Rows().empty()) << c.Path;
+    }
+    // Root may read the file: a user who may not is told so.
+    EXPECT_EQ(RunWithoutRoot([&] { return TLogList().Add(unreadable).Message; }),
+              "Cannot open file \"" + unreadable + "\": Permission denied");
+}
 
-        // Once the listed row is removed, the other path is new.
-        TLogList emptied;
-        ASSERT_EQ(emptied.Add(listed), TAdmission::Added);
-        emptied.Remove({0});
-        EXPECT_EQ(emptied.Add(added), TAdmission::Added) << c.Listed << " removed";
+// Paths keep their letter case, as the file systems of Linux do: A.log and a.log are two
+// files, whichever came first, whichever letters differ, ASCII or not. One file under two
+// spellings is one row by its device and inode.
+TEST(LogListTest, LetterCaseNamesAnotherFile) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"access.log", "ACCESS.LOG"},
+        {"ACCESS.LOG", "access.log"},
+        {"Access.Log", "aCCESS.lOG"},
+        {"\xc3\xa9t\xc3\xa9.log", "\xc3\x89T\xc3\x89.log"}, // e acute in UTF-8
+    };
+    for (const auto& [listed, added] : pairs) {
+        TTempDir dir;
+        const std::string first = dir.Write(listed, NcsaLine);
+        const std::string second = dir.Write(added, NcsaLine);
+        TLogList list;
+        ASSERT_EQ(list.Add(first), TAdmission::Added) << listed;
+        EXPECT_FALSE(list.Contains(second)) << added;
+        EXPECT_EQ(list.Add(second), TAdmission::Added) << listed << " then " << added;
+        EXPECT_EQ(list.Paths(), (std::vector<std::string>{first, second}));
+
+        std::filesystem::remove(second);
+        std::filesystem::create_hard_link(first, second);
+        TLogList linked;
+        ASSERT_EQ(linked.Add(first), TAdmission::Added);
+        EXPECT_EQ(linked.Add(second), TAdmission::Duplicate) << added << " as a hard link";
     }
 }
 

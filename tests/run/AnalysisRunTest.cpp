@@ -35,8 +35,8 @@ TEST_F(AnalysisRunTest, AdmitsByTheListsRulesAndReadsEachFileInOrder) {
     EXPECT_EQ(run_.Admit(good), TAdmission::Added);
     EXPECT_EQ(run_.Admit(notALog), TAdmission::Unsupported);
     EXPECT_EQ(run_.Admit(stops), TAdmission::Added);
-    // Another file on disk, the same path to the list.
-    EXPECT_EQ(run_.Admit(folder_.Write("GOOD.LOG", Line1)), TAdmission::Duplicate);
+    // The same file by another spelling.
+    EXPECT_EQ(run_.Admit((folder_.Path() / "." / "Good.log").string()), TAdmission::Duplicate);
     ASSERT_EQ(run_.Files().Paths(), (std::vector<std::string>{good, stops}));
 
     for (const std::string& path : run_.Files().Paths())

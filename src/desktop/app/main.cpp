@@ -525,9 +525,9 @@ void TFormMain::AddLogFile(const std::string& path) {
 }
 
 std::string TFormMain::AdmitLogFile(const std::string& path) {
-    const TAdmission outcome = logList_.Add(path);
+    TAdmissionResult outcome = logList_.Add(path);
     if (outcome != TAdmission::Added)
-        return AdmissionMessage(outcome, path);
+        return std::move(outcome.Message);
     const TLogRow& row = logList_.Rows().back();
     new QTreeWidgetItem(MainListView,
                         {FromLocal(row.Path), FromLocal(row.TimeRange), FromLocal(row.FileSize)});

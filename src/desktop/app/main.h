@@ -55,8 +55,9 @@ class TFormMain : public QMainWindow {
     // order.
     const TLogList& LogFiles() const { return logList_; }
 
-    // Admits one file into the list, or shows why not ("Unsupported file format : " and the
-    // path, or the path and " is already in the list."). Leaves the toolbar pictures alone.
+    // Admits one file into the list, or shows why not (the refusal of TLogList::Add: its
+    // cause, such as "File not found: ..." or "Unsupported file format : " and the path, or
+    // the path and " is already in the list."). Leaves the toolbar pictures alone.
     void AddLogFile(const std::string& path);
     // The remove and start pictures from the selection and the number of rows.
     void UpdateToolButtons();
