@@ -15,6 +15,7 @@
 #include <pty.h>
 #include <regex>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -559,6 +560,36 @@ TEST(CliTest, ACountPastTheLargest64BitValueEndsTheRun) {
     }
 }
 
+// A partial result written where a device or a FIFO stands goes through it, as a shell's
+// redirection writes it: /dev/null stays the null device (for root too, whom the system
+// would let replace it), and a FIFO's reader gets the partial result.
+TEST(CliTest, APartialResultGoesThroughADeviceOrAFifo) {
+    TTempDir dir;
+    const std::string log = dir.Write("access.log", Sample);
+    EXPECT_EQ(RunCli({"--save-partial", "/dev/null", log}).Status, 0);
+    struct stat null {};
+    ASSERT_EQ(lstat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+    EXPECT_EQ(null.st_rdev, makedev(1, 3));
+
+    const std::string file = (dir.Path() / "file.qvp").string();
+    ASSERT_EQ(RunCli({"--save-partial", file, log}).Status, 0);
+    const std::string fifo = (dir.Path() / "fifo.qvp").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    // The reader is there first, so that the program need not wait for one.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(RunCli({"--save-partial", fifo, log}).Status, 0);
+    std::string partial;
+    EXPECT_TRUE(ReadToEnd(reader, partial, TDeadline("the partial result from the FIFO")));
+    close(reader);
+    EXPECT_EQ(partial, ReadWholeFile(file));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
 TEST(CliTest, AStateRunReadsOnlyWhatIsNewAndAKilledRunLeavesTheStateAsItWas) {
     TTempDir dir;
     const std::string log = dir.Write("access.log", Sample);
@@ -588,15 +619,7 @@ TEST(CliTest, AStateRunReadsOnlyWhatIsNewAndAKilledRunLeavesTheStateAsItWas) {
         large += text;
     const std::string big = dir.Write("big.log", large);
     const std::string before = ReadWholeFile(state);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execl(QUORVANE_CLI, QUORVANE_CLI, "--no-report", "--state", state.c_str(), log.c_str(),
-              big.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t child = StartProgram({QUORVANE_CLI, "--no-report", "--state", state, log, big});
     ASSERT_GT(child, 0);
     // Killed once it has the large log open; the wait ends too should it end before.
     const std::string fds = "/proc/" + std::to_string(child) + "/fd";

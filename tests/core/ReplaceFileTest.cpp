@@ -1,6 +1,8 @@
 // A file replaced whole, on real files: the rights the new file gets, where a link leads the
 // write, which files are refused to root and to other users alike, the write in place in a
-// folder that takes no new file, and the hidden file the new content goes to first.
+// folder that takes no new file and a link swapped in meanwhile, the hidden file the new
+// content goes to first and those a killed program left, devices, FIFOs and sockets, which
+// are written through, and a set of files replaced together.
 
 #include "core/ReplaceFile.h"
 #include "core/Errors.h"
@@ -8,13 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -245,6 +254,173 @@ TEST(ReplaceFileTest, TheNewContentGoesFirstToAHiddenSibling) {
     EXPECT_EQ(ReadWholeFile(dir.Path() / "page.htm"), "content of page.htm");
     EXPECT_EQ(ReadWholeFile(dir.Path() / longName), "content of nnnnnnnn");
     EXPECT_EQ(EntriesIn(dir.Path()), 2);
+}
+
+// A device, a FIFO or a socket where the file would be: written through as a shell's
+// redirection writes it, never replaced, and nothing is made beside it. A socket, which no
+// program opens as a file, refuses as it refuses a shell.
+TEST(ReplaceFileTest, ADeviceAFifoOrASocketIsWrittenThroughNeverReplaced) {
+    TTempDir dir;
+    const std::string fifo = (dir.Path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+    // Its reader is there first, so that the write need not wait for one.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    EXPECT_EQ(ErrorOf(fifo, "through the fifo"), "no error");
+    char read[64] = {};
+    EXPECT_EQ(::read(reader, read, sizeof read), 16);
+    EXPECT_STREQ(read, "through the fifo");
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    const std::string socket = (dir.Path() / "socket").string();
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(ErrorOf(socket, "new"), Refusal(socket, ENXIO));
+    ::close(listening);
+    EXPECT_TRUE(fs::is_socket(socket));
+
+    // A null device of the test's own: making one takes root.
+    const std::string null = (dir.Path() / "null").string();
+    if (::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        EXPECT_EQ(ErrorOf(null, "into nothing"), "no error");
+        EXPECT_TRUE(fs::is_character_file(null));
+    }
+    EXPECT_EQ(EntriesIn(dir.Path()), fs::exists(null) ? 3 : 2);
+}
+
+// A write in place in a folder the user may not write, while someone who may keeps
+// swapping the file for a link to another file of the user's (a shell start-up file): the
+// write never goes through the link, whenever the swap comes.
+TEST(ReplaceFileTest, AWriteInPlaceNeverFollowsALinkSwappedIn) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to swap the files of a folder its user may not write";
+    TTempDir dir;
+    const fs::path folder = dir.Path() / "report";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms(0755));
+    const std::string victim = dir.Write("bashrc", "alias ll='ls -l'\n");
+    fs::permissions(victim, fs::perms(0666));
+    const fs::path page = folder / "page.htm";
+    dir.Write("report/page.htm", "old");
+    fs::permissions(page, fs::perms(0666));
+
+    std::atomic<bool> done = false;
+    std::thread swapper([&] {
+        const fs::path link = folder / "link";
+        const fs::path regular = folder / "regular";
+        for (int round = 0; !done; ++round) {
+            std::error_code ignored;
+            if (round % 2 == 0) {
+                fs::create_symlink(victim, link, ignored);
+                fs::rename(link, page, ignored);
+            } else {
+                ::close(::open(regular.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+                ::chmod(regular.c_str(), 0666);
+                fs::rename(regular, page, ignored);
+            }
+        }
+    });
+    const std::string written = RunWithoutRoot([&] {
+        int inPlace = 0;
+        for (int round = 0; round < 3000; ++round)
+            inPlace += ErrorOf(page.string(), "report data") == "no error";
+        return inPlace > 0 ? std::string("written") : std::string("never written");
+    });
+    done = true;
+    swapper.join();
+    EXPECT_EQ(written, "written");
+    EXPECT_EQ(ReadWholeFile(victim), "alias ll='ls -l'\n");
+}
+
+// A hidden file of the file being written that a killed program left a day ago goes; one
+// that may belong to a write under way, a hidden file of another file, a name of another
+// pattern, a link and another user's file stay.
+TEST(ReplaceFileTest, StaleHiddenFilesOfTheFileGoWithItsNextWrite) {
+    TTempDir dir;
+    const auto twoDaysAgo = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    struct Case {
+        const char* name;
+        bool old;
+        bool stays;
+    };
+    const Case cases[] = {
+        {".page.htm.0123456789abcdef.tmp", true, false},
+        {".page.htm.fedcba9876543210.tmp", false, true},
+        {".other.htm.0123456789abcdef.tmp", true, true},
+        {".page.htm.notes.tmp", true, true},
+        {".page.htm.0123456789ABCDEF.tmp", true, true},
+        {"page.htm.0123456789abcdef.tmp", true, true},
+    };
+    for (const Case& c : cases) {
+        dir.Write(c.name, "left behind");
+        if (c.old)
+            fs::last_write_time(dir.Path() / c.name, twoDaysAgo);
+    }
+    const fs::path link = dir.Path() / ".page.htm.00000000000000aa.tmp";
+    fs::create_symlink("page.htm", link);
+    const fs::path foreign = dir.Path() / ".page.htm.00000000000000bb.tmp";
+    dir.Write(foreign.filename().string(), "another user's");
+    fs::last_write_time(foreign, twoDaysAgo);
+    const bool chowned = ::geteuid() == 0 && ::chown(foreign.c_str(), 65534, 65534) == 0;
+
+    ReplaceFileContent((dir.Path() / "page.htm").string(), "new");
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(dir.Path() / c.name), c.stays) << c.name;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::exists(foreign), chowned);
+    EXPECT_EQ(ReadWholeFile(dir.Path() / "page.htm"), "new");
+}
+
+// A set puts its files in place together: until Commit every old file is as it was, and a
+// set that fails on one of its files, or goes without a Commit, leaves them all and no
+// hidden file.
+TEST(ReplaceFileTest, ASetReplacesItsFilesTogetherOrNotAtAll) {
+    TTempDir dir;
+    const std::string first = dir.Write("first.htm", "old first");
+    const std::string second = dir.Write("second.htm", "old second");
+    const std::string readOnly = dir.Write("read-only.htm", "old read-only");
+    fs::permissions(readOnly, fs::perms(0444));
+    const std::string fresh = (dir.Path() / "fresh.htm").string();
+    const auto unchanged = [&](const char* what) {
+        EXPECT_EQ(ReadWholeFile(first), "old first") << what;
+        EXPECT_EQ(ReadWholeFile(second), "old second") << what;
+        EXPECT_FALSE(fs::exists(fresh)) << what;
+        EXPECT_EQ(EntriesIn(dir.Path()), 3) << what;
+    };
+    {
+        TFileReplacement set;
+        set.Add(first, "new first");
+        set.Add(fresh, "new fresh");
+        EXPECT_EQ(ReadWholeFile(first), "old first");
+        EXPECT_EQ(EntriesIn(dir.Path()), 5) << "a hidden file for each";
+    }
+    unchanged("a set without a Commit");
+
+    TFileReplacement set;
+    set.Add(first, "new first");
+    set.Add(fresh, "new fresh");
+    try {
+        set.Add(readOnly, "new read-only");
+        ADD_FAILURE() << "a read-only file was taken";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.what(), Refusal(readOnly, EACCES));
+    }
+    unchanged("a set that failed");
+    set.Commit();
+    unchanged("a failed set committed");
+
+    set.Add(first, "new first");
+    set.Add(second, "new second");
+    set.Add(fresh, "new fresh");
+    set.Commit();
+    EXPECT_EQ(ReadWholeFile(first), "new first");
+    EXPECT_EQ(ReadWholeFile(second), "new second");
+    EXPECT_EQ(ReadWholeFile(fresh), "new fresh");
+    EXPECT_EQ(EntriesIn(dir.Path()), 4);
 }
 
 } // namespace

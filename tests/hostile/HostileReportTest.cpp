@@ -1,18 +1,24 @@
 // Hostile report folders and templates: a report folder that is read-only, full or vanishes
 // while the report is built ends the build with the system's message (the report window
-// shows it in its warning box), and an older report there is left whole; a template line of
-// 10 MB is filled like any.
+// shows it in its warning box), and an older report there is left whole; so does a file
+// there that another user owns or that cannot be written; a template line of 10 MB is
+// filled like any.
 
 #include "HostileSupport.h"
 
+#include "analysis/LogReader.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
+#include "report/CsvReport.h"
 #include "report/ReportBuilder.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -127,6 +133,94 @@ TEST(HostileReportTest, AFullDiskDuringAReport) {
         << error;
     EXPECT_TRUE(error.ends_with("\": No space left on device")) << error;
     EXPECT_EQ(Contents(report.Path()), older);
+}
+
+// A report that runs out of room, as a limit on the size of a file makes it for any user
+// (SIGXFSZ ignored, a write past the limit refused): the data of a real log does not fit,
+// and the older report stays whole, its pages and all, in either format.
+TEST(HostileReportTest, AReportThatRunsOutOfRoomLeavesTheOlderOneWhole) {
+    TAnalysisStruct info = Figures(0);
+    TDetailTables tables;
+    ASSERT_FALSE(AnalyseLogFile(info, RealLog("elastic-apache_logs.log"), &tables).Error);
+    const TDetailTables none;
+    for (const bool csv : {false, true}) {
+        TTempDir report;
+        const auto build = [&](const TAnalysisStruct& figures, const TDetailTables& details) {
+            try {
+                if (csv)
+                    WriteCsvReport(report.Path().string(), figures, details);
+                else
+                    TReportBuild(ShippedTemplates, report.Path().string(), figures, HomePageURL, {},
+                                 &details)
+                        .Run();
+            } catch (const EInOutError& error) {
+                return std::string(error.what());
+            }
+            return std::string("no error");
+        };
+        ASSERT_EQ(build(Figures(1), none), "no error");
+        const auto older = Contents(report.Path());
+        const std::string error = RunInChild([&] { return build(info, tables); },
+                                             [] {
+                                                 const rlimit limit{64 << 10, 64 << 10};
+                                                 return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
+                                                        ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+                                             });
+        EXPECT_TRUE(error.starts_with("Cannot write file \"" + report.Path().string() + "/"))
+            << error;
+        EXPECT_TRUE(error.ends_with("\": File too large")) << error;
+        if (!csv) {
+            EXPECT_EQ(error, "Cannot write file \"" + (report.Path() / ReportDataFile).string() +
+                                 "\": File too large");
+        }
+        EXPECT_EQ(Contents(report.Path()), older) << (csv ? "CSV" : "HTML");
+    }
+}
+
+// A report folder shared with others and marked sticky (as /tmp is), where a file cannot be
+// replaced by anyone but its owner: a file there that another user owns (a script or the
+// data that the pages would load, a page, a link) is refused with its name, and so is one
+// of an older report that cannot be written (a read-only style sheet); nothing of the new
+// report is written beside it.
+TEST(HostileReportTest, AFileOfTheReportFolderThatIsNotTheUsersIsRefusedByName) {
+    struct Case {
+        const char* name;
+        bool link;
+        bool foreign; // else read-only
+    };
+    const Case cases[] = {
+        {ReportScriptFile, false, true}, {ReportDataFile, false, true}, {"r05.htm", false, true},
+        {"style.css", true, true},       {"style.css", false, false},
+    };
+    TTempDir elsewhere;
+    const std::string notes = elsewhere.Write("notes.txt", "my notes\n");
+    for (const Case& c : cases) {
+        // Another user's file takes root to plant.
+        if (c.foreign && ::geteuid() != 0)
+            continue;
+        TTempDir report;
+        fs::permissions(report.Path(), fs::perms(01777));
+        const fs::path planted = report.Path() / c.name;
+        if (c.link)
+            fs::create_symlink(notes, planted);
+        else
+            WriteFile(planted, "planted");
+        if (c.foreign)
+            ASSERT_EQ(::lchown(planted.c_str(), 65534, 65534), 0) << std::strerror(errno);
+        else
+            fs::permissions(planted, fs::perms(0444));
+        const TAnalysisStruct info = Figures(2);
+
+        EXPECT_EQ(
+            BuildError(TReportBuild(ShippedTemplates, report.Path().string(), info, HomePageURL)),
+            "Cannot write file \"" + planted.string() +
+                "\": " + (c.foreign ? "owned by another user" : std::strerror(EACCES)))
+            << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(report.Path()), fs::directory_iterator()), 1)
+            << c.name;
+        EXPECT_EQ(fs::is_symlink(planted), c.link) << c.name;
+        EXPECT_EQ(ReadWholeFile(planted), c.link ? "my notes\n" : "planted") << c.name;
+    }
 }
 
 // Template assets that are no files: a FIFO (which no writer ever opens) and a folder are

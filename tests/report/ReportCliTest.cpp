@@ -1,14 +1,21 @@
 // quorvane-cli's report options, run from a program folder of its own: a copy of the
 // program beside the shipped templates and, where a case needs one, a settings file.
 
+#include "support/Deadline.h"
 #include "support/RunProgram.h"
 #include "support/TestFiles.h"
 #include "support/WorkerCounts.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <vector>
 
@@ -169,6 +176,66 @@ TEST_F(ReportCliTest, OptionWithoutItsValueIsAUsageError) {
             << run.Output;
     }
     EXPECT_TRUE(fs::is_empty(elsewhere_.Path()));
+}
+
+// The regular files of a folder and their bytes, the hidden files of a write under way left
+// out.
+std::map<std::string, std::string> RegularFiles(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file() && !entry.path().filename().string().starts_with("."))
+            files[entry.path().filename().string()] = ReadWholeFile(entry.path());
+    return files;
+}
+
+// A report cut short while it is written, its files staged and a FIFO in place of a page
+// waiting for a reader: SIGINT or SIGTERM ends the run with 128 + the signal's number,
+// leaves the older report whole and removes every hidden file; SIGKILL leaves them, and a
+// later run in the folder removes those a day old.
+TEST_F(ReportCliTest, AReportCutShortLeavesTheOlderOneAndNoHiddenFile) {
+    const fs::path report = elsewhere_.Path();
+    ASSERT_EQ(Run({"--report", report.string(), log_}).Status, 0);
+    const fs::path page = report / "r05.htm";
+    fs::remove(page);
+    ASSERT_EQ(::mkfifo(page.c_str(), 0644), 0);
+    const auto older = RegularFiles(report);
+    const auto hidden = [&] {
+        std::size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(report))
+            count += entry.path().filename().string().ends_with(".tmp");
+        return count;
+    };
+    // 14 assets, the script, 9 pages, the data: all but the FIFO go through hidden files.
+    constexpr std::size_t Staged = 24;
+    const std::string log = program_.Write(
+        "new.log", "10.0.0.2 - - [11/Oct/2000:13:55:36 -0700] \"GET /new.html HTTP/1.0\" 200 9\n");
+    for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+        const pid_t pid = StartProgram({Program().string(), "--report", report.string(), log});
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(
+            WaitUntil(TDeadline("the report to be staged"), [&] { return hidden() == Staged; }));
+        ::kill(pid, signal);
+        const std::optional<int> status = WaitForChild(pid, TDeadline("quorvane-cli to end"));
+        ASSERT_TRUE(status);
+        if (signal == SIGKILL) {
+            EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+            EXPECT_EQ(hidden(), Staged);
+        } else {
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal) << signal;
+            EXPECT_EQ(hidden(), 0u) << signal;
+        }
+        EXPECT_EQ(RegularFiles(report), older) << signal;
+        EXPECT_TRUE(fs::is_fifo(page));
+    }
+
+    const auto twoDaysAgo = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const auto& entry : fs::directory_iterator(report))
+        if (entry.path().filename().string().ends_with(".tmp"))
+            fs::last_write_time(entry.path(), twoDaysAgo);
+    fs::remove(page);
+    ASSERT_EQ(Run({"--report", report.string(), log}).Status, 0);
+    EXPECT_EQ(hidden(), 0u);
+    EXPECT_NE(ReadWholeFile(report / "report-data.js").find("/new.html"), std::string::npos);
 }
 
 } // namespace

@@ -7,22 +7,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-TProgramRun RunProgram(std::vector<std::string> args, bool withStandardError) {
-    int out[2];
-    if (args.empty() || pipe(out) != 0)
-        return {};
+namespace {
+
+// A child running args[0] in a process group of its own (so that what it starts in turn
+// ends with it at a deadline), its standard output to `out`, its standard error there too
+// when withStandardError, else dropped; -1 when there is none.
+pid_t Spawn(std::vector<std::string> args, int out, bool withStandardError) {
+    if (args.empty())
+        return -1;
     const pid_t child = fork();
     if (child == 0) {
-        setpgid(0, 0); // what it starts in turn ends with it at the deadline
-        dup2(out[1], 1);
-        if (withStandardError) {
-            dup2(out[1], 2);
-        } else {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-        }
-        close(out[0]);
-        close(out[1]);
+        setpgid(0, 0);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        dup2(out >= 0 ? out : null, 1);
+        dup2(out >= 0 && withStandardError ? out : null, 2);
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -30,14 +28,26 @@ TProgramRun RunProgram(std::vector<std::string> args, bool withStandardError) {
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    if (child > 0)
+        setpgid(child, child);
+    return child;
+}
+
+} // namespace
+
+TProgramRun RunProgram(std::vector<std::string> args, bool withStandardError) {
+    int out[2];
+    if (args.empty() || pipe2(out, O_CLOEXEC) != 0)
+        return {};
+    const std::string name = args[0];
+    const pid_t child = Spawn(std::move(args), out[1], withStandardError);
     close(out[1]);
     TProgramRun run;
     if (child < 0) {
         close(out[0]);
         return run;
     }
-    setpgid(child, child);
-    const TDeadline deadline(args[0] + " to end");
+    const TDeadline deadline(name + " to end");
     if (!ReadToEnd(out[0], run.Output, deadline))
         ::kill(-child, SIGKILL);
     close(out[0]);
@@ -45,4 +55,8 @@ TProgramRun RunProgram(std::vector<std::string> args, bool withStandardError) {
     if (status && WIFEXITED(*status))
         run.Status = WEXITSTATUS(*status);
     return run;
+}
+
+pid_t StartProgram(std::vector<std::string> args) {
+    return Spawn(std::move(args), -1, false);
 }

@@ -2,6 +2,8 @@
 // Another program run to its end, as tests start the project's programs and the tools that
 // check their output.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -15,3 +17,8 @@ struct TProgramRun {
 // by the standard error interleaved when withStandardError; otherwise that is dropped. A
 // program still running after WaitLimit is killed with what it started, and the test fails.
 TProgramRun RunProgram(std::vector<std::string> args, bool withStandardError = true);
+
+// Starts args[0] as RunProgram does, its output dropped, and gives its process id, -1 when
+// it could not start; it leads a process group of its own. Wait for it with WaitForChild
+// (support/Deadline.h).
+pid_t StartProgram(std::vector<std::string> args);

@@ -71,6 +71,16 @@ std::size_t CountOf(std::string_view text, std::string_view part) {
 }
 
 std::string RunWithoutRoot(const std::function<std::string()>& task) {
+    return RunInChild(task, [] {
+        constexpr id_t Nobody = 65534;
+        return ::geteuid() != 0 ||
+               (::setgroups(0, nullptr) == 0 && ::setresgid(Nobody, Nobody, Nobody) == 0 &&
+                ::setresuid(Nobody, Nobody, Nobody) == 0);
+    });
+}
+
+std::string RunInChild(const std::function<std::string()>& task,
+                       const std::function<bool()>& prepare) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
         return "no pipe";
@@ -82,10 +92,7 @@ std::string RunWithoutRoot(const std::function<std::string()>& task) {
     }
     if (child == 0) {
         ::close(pipeEnds[0]);
-        constexpr id_t Nobody = 65534;
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 ||
-             ::setresuid(Nobody, Nobody, Nobody) != 0))
+        if (!prepare())
             ::_exit(1);
         const std::string text = task();
         const bool sent =
@@ -93,7 +100,7 @@ std::string RunWithoutRoot(const std::function<std::string()>& task) {
         ::_exit(sent ? 0 : 1);
     }
     ::close(pipeEnds[1]);
-    const TDeadline deadline("the child without root to end");
+    const TDeadline deadline("the child process to end");
     std::string text;
     ReadToEnd(pipeEnds[0], text, deadline);
     ::close(pipeEnds[0]);

@@ -43,3 +43,8 @@ std::string Gzip(std::string_view text, const std::vector<std::string>& options 
 // child sees a test's files where their folders are open to others, as those of TTempDir
 // are under the usual umask.
 std::string RunWithoutRoot(const std::function<std::string()>& task);
+
+// Runs `task` as RunWithoutRoot does, in a child process that calls `prepare` first (to
+// set a limit of its own, say); "child failed" when `prepare` gives false.
+std::string RunInChild(const std::function<std::string()>& task,
+                       const std::function<bool()>& prepare);
