@@ -93,6 +93,15 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
+// Closes the file after a write that `written` says went well or not (errno telling why
+// not); throws the first failure.
+void EndWrite(TDescriptor& fd, bool written, const std::string& path) {
+    const int error = written ? 0 : (errno != 0 ? errno : EIO);
+    const int closing = fd.Close();
+    if (error != 0 || closing != 0)
+        ThrowWriteError(path, error != 0 ? error : closing);
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -265,14 +274,10 @@ void TFileReplacement::TTarget::Stage(std::string_view text) {
         OpenInPlace();
         return;
     }
-    int error = 0;
-    if (!((!Regular || ::fchmod(fd.Get(), Seen.st_mode & 07777) == 0) && WriteAll(fd.Get(), text) &&
-          ::fsync(fd.Get()) == 0))
-        error = errno;
-    if (const int closing = fd.Close(); error == 0)
-        error = closing;
-    if (error != 0)
-        ThrowWriteError(Path, error);
+    EndWrite(fd,
+             (!Regular || ::fchmod(fd.Get(), Seen.st_mode & 07777) == 0) &&
+                 WriteAll(fd.Get(), text) && ::fsync(fd.Get()) == 0,
+             Path);
 }
 
 void TFileReplacement::TTarget::Finish(std::string_view text) {
@@ -285,25 +290,17 @@ void TFileReplacement::TTarget::Finish(std::string_view text) {
         return;
     case TWay::InPlace: {
         const auto size = static_cast<off_t>(text.size());
-        int error = 0;
-        if (!(WriteAll(File.Get(), text) && ::ftruncate(File.Get(), size) == 0 &&
-              ::fsync(File.Get()) == 0))
-            error = errno;
-        if (const int closing = File.Close(); error == 0)
-            error = closing;
-        if (error != 0)
-            ThrowWriteError(Path, error);
+        EndWrite(File,
+                 WriteAll(File.Get(), text) && ::ftruncate(File.Get(), size) == 0 &&
+                     ::fsync(File.Get()) == 0,
+                 Path);
         return;
     }
     case TWay::Through: {
         // As a shell's redirection opens it: a FIFO waits for its reader. Never truncated:
         // should a regular file have taken its place, it is refused untouched.
         TDescriptor fd = OpenSeen(O_WRONLY);
-        int error = WriteAll(fd.Get(), text) ? 0 : errno;
-        if (const int closing = fd.Close(); error == 0)
-            error = closing;
-        if (error != 0)
-            ThrowWriteError(Path, error);
+        EndWrite(fd, WriteAll(fd.Get(), text), Path);
         return;
     }
     }
