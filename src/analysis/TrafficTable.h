@@ -30,12 +30,6 @@ struct TTraffic {
         AddCount(Bytes, other.Bytes, TrafficBytes);
         return *this;
     }
-    TTraffic& operator-=(const TTraffic& other) {
-        Hits -= other.Hits;
-        PageViews -= other.PageViews;
-        Bytes -= other.Bytes;
-        return *this;
-    }
 };
 
 // The largest hits, page views or bytes of one entry read back: what a count holds, so that
