@@ -265,6 +265,37 @@ TEST(TrafficTableTest, PreparedCollisionsDoNotCarryOverToTheProcessSeed) {
         EXPECT_EQ(table.Find(key)->Hits, 1);
 }
 
+// The first family of the list whose marker the agent holds, whatever the letter case and
+// wherever the marker stands; a robot has no browser or system.
+TEST(AgentFamiliesTest, TheFirstMarkerOfTheListWins) {
+    const struct {
+        std::string_view Agent;
+        std::string_view Robot;
+        std::string_view Browser;
+        std::string_view System;
+    } cases[] = {
+        {"Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)", "Googlebot"},
+        {"Mozilla/5.0 (compatible; bingbot/2.0) Googlebot", "Googlebot"},
+        {"Baiduspider-render/2.0", "Baiduspider"},
+        {"spider yandex", "YandexBot"},
+        {"AppleBotX", "Applebot"},
+        {"duckduckgo-favicons-bot", "Other robot"},
+        {"my-robot/1.0 semrush", "Other robot"},
+        {"WebCrawler", "Other robot"},
+        {"a spider", "Other robot"},
+        {"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+         "Chrome/120.0 Safari/537.36 Edg/120.0",
+         "", "Edge", "Windows"},
+        {"curl/8.5.0", "", "curl", "Other"},
+    };
+    for (const auto& expected : cases) {
+        const TAgentFamily family = ClassifyAgent(expected.Agent);
+        EXPECT_EQ(family.Robot, expected.Robot) << expected.Agent;
+        EXPECT_EQ(family.Browser, expected.Browser) << expected.Agent;
+        EXPECT_EQ(family.System, expected.System) << expected.Agent;
+    }
+}
+
 // Under fixed words, a key whose last block (or any block) begins with the word its bytes
 // are mixed with zeroes a product and drops all that came before, whatever the seed: keys
 // made so hash alike. Under the words of this process they are as apart as any.
