@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -102,9 +104,10 @@ TEST_P(RunRangeTest, PartialResultsAndStatesKeepTheirRangeAndMerge) {
     ASSERT_EQ(Cli({"--merge", "--save-partial", At("again.qvp"), At("1.qvp")}).Status, 0);
     EXPECT_EQ(Cli({"--merge", "--json", At("again.qvp"), At("2.qvp")}).Out, one.Out);
     ASSERT_EQ(Cli({"--save-partial", At("whole.qvp"), web2}).Status, 0);
-    for (const char* other : {"whole.qvp", "again.qvp"}) {
-        const std::string first = other == std::string("whole.qvp") ? "1.qvp" : "whole.qvp";
-        const TCliRun mixed = Cli({"--merge", "--json", At(first), At(other)}, true);
+    // With a partial result of no range they are refused, whichever comes first.
+    for (const auto& [first, second] :
+         {std::pair{"1.qvp", "whole.qvp"}, std::pair{"whole.qvp", "again.qvp"}}) {
+        const TCliRun mixed = Cli({"--merge", "--json", At(first), At(second)}, true);
         EXPECT_EQ(mixed.Status, 1) << mixed.Out;
         EXPECT_NE(mixed.Out.find("was counted with other choices"), std::string::npos) << mixed.Out;
     }
@@ -114,7 +117,7 @@ TEST_P(RunRangeTest, PartialResultsAndStatesKeepTheirRangeAndMerge) {
     EXPECT_EQ(Cli(InRange({"--json", "--state", state, web1, web2})).Out, one.Out);
     const std::string kept = ReadWholeFile(state);
     const TCliRun whole = Cli({"--json", "--state", state, web1, web2}, true);
-    EXPECT_NE(whole.Status, 0) << whole.Out;
+    EXPECT_EQ(whole.Status, 1) << whole.Out;
     EXPECT_NE(whole.Out.find("was counted with other choices"), std::string::npos) << whole.Out;
     EXPECT_EQ(ReadWholeFile(state), kept);
 }
