@@ -86,7 +86,9 @@ TCounted AnalyseLogs(TAnalysisRun& run, const TOptions& options) {
         }
     }
     const bool allTaken = AdmitInputs(run, options);
-    if (run.Files().Rows().empty()) {
+    // Under a state, logs that rotation just emptied are skipped as nothing to read yet: a
+    // run given only such logs counts nothing new and gives what the state holds.
+    if (run.Files().Rows().empty() && !(options.State && allTaken)) {
         Complain("no log file to analyse");
         return TCounted::Nothing;
     }

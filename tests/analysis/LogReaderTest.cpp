@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -152,6 +155,43 @@ TEST(AnalyseLogFileTest, AFileThatStopsIsSummedUpAndItsProgressEndsWhereItStoppe
         EXPECT_GT(last.first, 0u) << threads;
         EXPECT_LT(last.first, last.second / 2) << threads;
     }
+}
+
+// A compressed file's progress is told in the compressed bytes behind the text counted: as
+// the chunks, of one size of text each, are counted one after the other, it rises through
+// the file in step with them, never by a whole read of the file at once nor by its text.
+TEST(AnalyseLogFileTest, ACompressedFilesProgressRisesEvenly) {
+    TTempDir dir;
+    std::mt19937 random(5);
+    std::string text;
+    while (text.size() < (std::size_t{4} << 20))
+        text += "h" + std::to_string(random() % 1000) +
+                " - - [10/Oct/2000:13:55:36 -0700] \"GET /p" + std::to_string(random()) +
+                " HTTP/1.0\" 200 " + std::to_string(random() % 99999) + "\n";
+    const std::string compressed = Gzip(text);
+    const std::string path = dir.Write("access.log.gz", compressed);
+    TAnalysisStruct info;
+    TReadOptions options;
+    options.Threads = 2;
+    options.ChunkBytes = 16 << 10;
+    std::vector<std::uint64_t> shown;
+    options.Progress = [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_EQ(total, compressed.size());
+        shown.push_back(done);
+    };
+    ASSERT_FALSE(AnalyseLogFile(info, path, options).Error);
+    ASSERT_GT(shown.size(), 64u);
+    EXPECT_EQ(shown.back(), compressed.size());
+    // The farthest the progress strays from the share of the chunks counted.
+    double farthest = 0;
+    for (std::size_t step = 0; step < shown.size(); ++step) {
+        ASSERT_GE(shown[step], step == 0 ? 0 : shown[step - 1]);
+        const double share =
+            static_cast<double>(shown[step]) / static_cast<double>(compressed.size());
+        const double counted = static_cast<double>(step + 1) / static_cast<double>(shown.size());
+        farthest = std::max(farthest, std::abs(share - counted));
+    }
+    EXPECT_LT(farthest, 0.125) << shown.size() << " steps";
 }
 
 // A file none of whose lines is in a known format (here a comma-separated log) is not passed

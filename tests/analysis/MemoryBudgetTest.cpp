@@ -210,6 +210,57 @@ TEST(MemoryBudgetTest, TablesGiveBackTheirRoomWhenTheyGo) {
     EXPECT_EQ(budget.Used(), 0u);
 }
 
+// A table past its budget thins its counts: no key is kept with no hit left, and the bytes
+// error takes the largest bytes a hit rounded up (two hits of 3 bytes: 2 bytes a hit).
+TEST(MemoryBudgetTest, AThinnedTableKeepsOnlyKeysWithHitsAndBoundsTheirBytes) {
+    TMemoryBudget budget(16 << 10);
+    TTrafficTable table;
+    table.SetBudget(&budget);
+    for (int i = 0; i < 5000; ++i) {
+        const bool pair = i % 3 == 0;
+        table.Add("key" + std::to_string(i), {pair ? 2 : 1, 0, pair ? 3 : 1});
+    }
+    ASSERT_TRUE(table.Estimated());
+    ASSERT_GT(table.HitsError(), 0);
+    ASSERT_FALSE(table.empty());
+    table.ForEach(
+        [](std::string_view key, const TTraffic& traffic) { EXPECT_GT(traffic.Hits, 0) << key; });
+    EXPECT_EQ(table.BytesError(), table.HitsError() * 2);
+}
+
+// A day whose hosts all fall outside the sample of hosts counts no visit: its bound still
+// covers the visits that the sample leaves out.
+TEST(MemoryBudgetTest, ADayOfHostsOutsideTheSampleHasABoundThatCoversThem) {
+    constexpr std::int64_t gap = 1800;
+    constexpr std::int64_t firstDay = 3'900'000'000;
+    constexpr std::int64_t laterDay = firstDay + 2 * 86400;
+    TMemoryBudget budget(64 << 10);
+    TVisitTable visits;
+    visits.SetBudget(&budget);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string host = "flood" + std::to_string(i);
+        visits.Add(host, KeyHash(host), firstDay + i, gap);
+    }
+    ASSERT_TRUE(visits.Estimated());
+    // A copy has no budget, and so keeps its sample: the hosts it leaves out, this one leaves
+    // out as well.
+    TVisitTable probe(visits);
+    std::vector<std::string> outside;
+    for (int i = 0; outside.size() < 3; ++i) {
+        const std::string host = "late" + std::to_string(i);
+        probe.Add(host, KeyHash(host), laterDay, gap);
+        if (!probe.VisitsOf(host))
+            outside.push_back(host);
+    }
+    for (const std::string& host : outside)
+        visits.Add(host, KeyHash(host), laterDay, gap);
+    const std::map<std::int64_t, std::int64_t> days = visits.VisitsPerDay();
+    const auto later = days.find(laterDay / 86400);
+    const std::int64_t counted = later == days.end() ? 0 : later->second;
+    EXPECT_EQ(counted, 0);
+    EXPECT_GE(visits.ErrorBound(counted), static_cast<std::int64_t>(outside.size()));
+}
+
 // The sample of distinct keys does not depend on how the keys were split or ordered.
 TEST(MemoryBudgetTest, KeySamplesMergeIntoTheSampleOfAllTheirKeys) {
     TKeySample whole, first, second;

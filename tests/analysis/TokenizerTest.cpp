@@ -292,6 +292,11 @@ const ShapeCase ShapeCases[] = {
      R"(206 100 "-" "curl/8")",
      VhostLongTag, "10.0.0.2", "www.example.com", "[16/Dec/2026:10:00:01+0000]",
      "GET/c.pdfHTTP/1.1", "206", "100", "", "curl/8"},
+    // A port has up to five digits.
+    {"VirtualHostWithAFiveDigitPort", nullptr,
+     R"(shop.example:65535 10.0.0.2 - - [16/Dec/2026:10:00:01 +0000] "GET /c HTTP/1.1" 200 9)",
+     VhostShortTag, "10.0.0.2", "shop.example", "[16/Dec/2026:10:00:01+0000]", "GET/cHTTP/1.1",
+     "200", "9", "", ""},
     {"VirtualHostWithoutPortCommon", nullptr,
      R"(example.org 10.0.0.3 - - [16/Dec/2026:10:00:02 +0000] "GET /d HTTP/1.0" 404 7)",
      VhostShortTag, "10.0.0.3", "example.org", "[16/Dec/2026:10:00:02+0000]", "GET/dHTTP/1.0",
@@ -306,6 +311,11 @@ const ShapeCase ShapeCases[] = {
      R"L(2026-12-16 10:00:04.250 10.0.0.5 /e.zip - 206 5000 "Mozilla/5.0 (X11)")L", W3cTag,
      "10.0.0.5", "", "2026-12-16 10:00:04.250", "/e.zipHTTP/1.1", "206", "5000", "",
      "Mozilla/5.0 (X11)"},
+    // Field names are taken whatever their letter case.
+    {"W3cFieldNamesInCapitals",
+     "#Fields: DATE TIME C-IP CS-URI-STEM SC-STATUS SC-BYTES CS(USER-AGENT) CS(REFERER)",
+     "2026-12-16 10:00:06 10.0.0.6 /f.html 404 12 Wget/1.21 http://r.example/", W3cTag, "10.0.0.6",
+     "", "2026-12-16 10:00:06", "/f.htmlHTTP/1.1", "404", "12", "http://r.example/", "Wget/1.21"},
     // Fields the line does not reach are empty.
     {"W3cShortLine", "#Fields: date time c-ip sc-status sc-bytes", "2026-12-16 10:00:05", W3cTag,
      "", "", "2026-12-16 10:00:05", "HTTP/1.1", "", "", "", ""},

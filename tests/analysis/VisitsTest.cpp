@@ -313,6 +313,25 @@ TEST(ClosedVisitsTest, ClosingVisitsChangesNoFigure) {
     EXPECT_EQ(VisitFigures(loaded, hosts), VisitFigures(plain, hosts));
 }
 
+// A late hit a session gap after the last hit of a closed visit joins it, as it joins a visit
+// never closed; a second later it begins a visit of its own.
+TEST(ClosedVisitsTest, ALateHitWithinTheGapOfAClosedVisitJoinsIt) {
+    constexpr std::int64_t gap = 1800;
+    constexpr std::int64_t start = 3'900'000'000;
+    for (const std::int64_t late : {gap, gap + 1}) {
+        TVisitTable plain, closing;
+        for (TVisitTable* table : {&plain, &closing}) {
+            table->Add("h0", KeyHash("h0"), start, gap);
+            table->Add("h0", KeyHash("h0"), start + 4000, gap);
+        }
+        // The first visit ended a second before the closing's limit.
+        closing.Close(4000 - 1);
+        for (TVisitTable* table : {&plain, &closing})
+            table->Add("h0", KeyHash("h0"), start + late, gap);
+        EXPECT_EQ(VisitFigures(closing, 1), VisitFigures(plain, 1)) << late;
+    }
+}
+
 // A long log in time order: the hits added a batch at a time close the visits a day old as
 // they become many, so that the table holds its hosts and their open visits; every figure is
 // that of a table that kept every visit, also after a hit from long before takes them back.

@@ -23,9 +23,12 @@ std::string LogLine(const std::string& host, const std::string& request, int sta
            agent + "\"\n";
 }
 
+// An agent with a comma and no quote.
+constexpr const char* KhtmlAgent = "Mozilla/5.0 (X11) AppleWebKit/537.36 (KHTML, like Gecko)";
+
 // 150 hosts with one page each, a second and third page for 10.0.0.7, then lines whose
 // request, referrer and agent begin like formulas, hold quotes and commas, and bytes that
-// are not UTF-8.
+// are not UTF-8, and an agent of the usual kind that holds a comma.
 std::string HostileLog() {
     std::string log;
     for (int host = 0; host < 150; ++host)
@@ -37,6 +40,7 @@ std::string HostileLog() {
     log += LogLine("192.0.2.1", "GET /b.html HTTP/1.0", 200, 5, "@SUM(1)", "\t=cmd");
     log +=
         LogLine("192.0.2.1", "GET /a\xff\xfe.html HTTP/1.0", 200, 0, "-", "Mozilla \\\"x\\\", y");
+    log += LogLine("192.0.2.2", "GET /k.html HTTP/1.0", 200, 1, "-", KhtmlAgent);
     return log;
 }
 
@@ -68,15 +72,15 @@ TEST(CsvReportTest, EveryFileReadsBackWithItsRowsAndInertCells) {
     EXPECT_TRUE(std::is_sorted(figures.begin(), figures.end()));
 
     const std::vector<TExpectedRow> expected = {
-        {"summary.csv", {"TOTAL_HITS", "155", "155"}},
+        {"summary.csv", {"TOTAL_HITS", "156", "156"}},
         // Every line comes at the same second: one visit a host.
-        {"summary.csv", {"TOTAL_VISITORS", "151", "151"}},
+        {"summary.csv", {"TOTAL_VISITORS", "152", "152"}},
         {"summary.csv", {"AVG_VISITORS_TIME", "0", "0:00:00"}},
-        {"summary.csv", {"TOTAL_DATA_TRANSFERRED", "152015", FormatByteSize(152015)}},
-        {"daily.csv", {"2000-10-10", "155", "154", "152015", "151"}},
-        {"hourly.csv", {"13", "155"}},
+        {"summary.csv", {"TOTAL_DATA_TRANSFERRED", "152016", FormatByteSize(152016)}},
+        {"daily.csv", {"2000-10-10", "156", "155", "152016", "152"}},
+        {"hourly.csv", {"13", "156"}},
         {"hourly.csv", {"0", "0"}},
-        {"statuses.csv", {"200", "154"}},
+        {"statuses.csv", {"200", "155"}},
         {"hosts.csv", {"10.0.0.7", "3", "3", "3000", "1"}},
         {"not-found.csv", {"'=HYPERLINK(1)", "1"}},
         {"referrers.csv", {"'+cmd|x", "1"}},
@@ -86,6 +90,7 @@ TEST(CsvReportTest, EveryFileReadsBackWithItsRowsAndInertCells) {
         {"agents.csv", {"'\t=cmd", "1"}},
         {"agents.csv", {"'\r=cmd", "1"}},
         {"agents.csv", {"Mozilla \\\"x\\\", y", "1"}},
+        {"agents.csv", {KhtmlAgent, "1"}},
         {"pages.csv", {"/a\xEF\xBF\xBD\xEF\xBF\xBD.html", "1"}},
     };
     std::vector<std::string> args = {"python3", "-c", R"(
@@ -114,7 +119,8 @@ for name, header in headers.items():
         assert all(cell.isdigit() for cell in row[numbers]), name + ": " + repr(row)
     rows[name] = table[1:]
 hosts = rows["hosts.csv"]
-assert len(hosts) == 151, len(hosts)
+assert len(hosts) == 152, len(hosts)
+assert [row[0] for row in rows["hourly.csv"]] == [str(hour) for hour in range(24)], "hours"
 assert hosts == sorted(hosts, key=lambda row: (-int(row[1]), row[0])), "hosts order"
 for want in sys.argv[2:]:
     name, *cells = want.split("\x1f")

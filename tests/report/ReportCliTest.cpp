@@ -141,6 +141,16 @@ TEST_F(ReportCliTest, PastTheMemoryBudgetEveryEstimateIsMarked) {
     EXPECT_EQ(header(elsewhere_.Path() / "daily.csv"),
               "\xEF\xBB\xBF"
               "date,hits,pageViews,bytes,visits,visitsError");
+    // Every hit is of 100 bytes: the bytes of a host fall short by at most 100 a hit.
+    std::smatch errors;
+    const std::string hosts = ReadWholeFile(elsewhere_.Path() / "hosts.csv");
+    ASSERT_TRUE(std::regex_search(hosts, errors,
+                                  std::regex("\r\nh[0-9]+,[0-9]+,[0-9]+,[0-9]+,[0-9]*,([0-9]+),"
+                                             "([0-9]+),([0-9]+)\r\n")))
+        << hosts.substr(0, 400);
+    EXPECT_GT(std::stoll(errors[1]), 0);
+    EXPECT_EQ(errors[2], errors[1]);
+    EXPECT_EQ(std::stoll(errors[3]), std::stoll(errors[1]) * 100);
     EXPECT_EQ(header(elsewhere_.Path() / "statuses.csv"), "\xEF\xBB\xBFkey,hits,pageViews,bytes");
     // Every file the same at every number of workers.
     for (const unsigned threads : WorkerCounts) {
