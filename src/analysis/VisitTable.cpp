@@ -474,6 +474,10 @@ void TVisitTable::Load(TDataReader& in) {
         if (hosts_.Budget() != nullptr && hosts_.Budget()->Exceeded())
             throw EDataPastBudget();
     }
+    // The closed visits are taken back as records when the table halves or merges: they must
+    // fit as such.
+    if (hosts_.Budget() != nullptr && !hosts_.Budget()->Holds(closedVisits, sizeof(TRecord)))
+        throw EDataPastBudget();
     closed_.ReopenBelow = in.Signed();
     closed_.Seconds = static_cast<std::int64_t>(in.UpTo(static_cast<std::uint64_t>(mostSeconds)));
     const std::size_t days = in.Count(2);
