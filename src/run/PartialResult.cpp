@@ -122,7 +122,7 @@ TFileOutcome LoadOutcome(TDataReader& in) {
         throw EDataError("a file lists too many lines left out");
     // The first lines left out are listed whenever there are any: their message names the
     // first.
-    if ((listed == 0) != (analysis.LeftOut.Count == 0))
+    if (listed == 0 && analysis.LeftOut.Count != 0)
         throw EDataError("a file tells of lines left out but lists none");
     for (std::size_t i = 0; i < listed; ++i) {
         TLeftOutLine line;
