@@ -111,6 +111,8 @@ void TDetailTables::Load(TDataReader& in) {
     constexpr std::uint64_t most = MaxLoadedCount;
     Clear();
     const std::size_t days = in.Count(4);
+    if (Budget() != nullptr && !Budget()->Holds(days, MapEntryBytes))
+        throw EDataPastBudget();
     std::int64_t day = 0;
     for (std::size_t i = 0; i < days; ++i) {
         const std::int64_t step = in.Signed();

@@ -61,7 +61,8 @@ struct TDetailTables {
     std::map<std::int64_t, std::int64_t> VisitsPerDay() const;
 
     // Writes every table; Load reads tables written so into these, which it empties first.
-    // Throws EDataError.
+    // Throws EDataError; EDataPastBudget before the tables pass their budget, checking each
+    // count against it before it makes room for what it counts.
     void Save(TDataWriter& out) const;
     void Load(TDataReader& in);
 };

@@ -58,8 +58,9 @@ template <typename TValue> class TKeyTable {
     void Clear();
     // Empties the table and gives its memory back.
     void Free();
-    // Room for `count` entries in an empty table, so that filling it never grows it.
-    void Reserve(std::size_t count);
+    // Room for `count` entries in an empty table, so that filling it never grows it. False,
+    // and no room made, when the table's budget has no room for them.
+    bool Reserve(std::size_t count);
     // What the growth of the table depends on.
     struct TGrowthState {
         std::size_t Entries = 0;

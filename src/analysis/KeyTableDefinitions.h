@@ -5,6 +5,7 @@
 #include "analysis/KeyTable.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace key_table_detail {
 
@@ -197,15 +198,22 @@ template <typename TValue> void TKeyTable<TValue>::Clear() {
     keys_.clear();
 }
 
-template <typename TValue> void TKeyTable<TValue>::Reserve(std::size_t count) {
+template <typename TValue> bool TKeyTable<TValue>::Reserve(std::size_t count) {
+    const std::size_t room =
+        budget_ != nullptr ? budget_->Room() + reserved_ : std::numeric_limits<std::size_t>::max();
+    if (count > room / (2 * sizeof(TSlot) + sizeof(std::size_t)))
+        return false;
     std::size_t slots = 64;
     while (slots < 2 * count)
         slots *= 2;
     if (!empty() || slots <= slots_.size())
-        return;
+        return true;
+    if (slots * sizeof(TSlot) + count * sizeof(std::size_t) > room)
+        return false;
     decltype(slots_)(slots).swap(slots_);
     used_.reserve(count);
     Account();
+    return true;
 }
 
 template <typename TValue>

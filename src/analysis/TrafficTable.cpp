@@ -180,7 +180,8 @@ void TTrafficTable::Load(TDataReader& in) {
     if (estimated_)
         sample_.Load(in);
     const std::size_t count = in.Count(5);
-    Reserve(count);
+    if (!Reserve(count))
+        throw EDataPastBudget();
     std::string key;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t shared = in.UpTo(key.size());
@@ -192,6 +193,8 @@ void TTrafficTable::Load(TDataReader& in) {
         TTraffic& traffic = TKeyTable::operator[](key);
         if (size() == entries)
             throw EDataError("a key of a table comes twice");
+        if (Budget() != nullptr && Budget()->Exceeded())
+            throw EDataPastBudget();
         traffic.Hits = static_cast<std::int64_t>(in.UpTo(most));
         traffic.PageViews = static_cast<std::int64_t>(in.UpTo(most));
         traffic.Bytes = static_cast<std::int64_t>(in.UpTo(most));

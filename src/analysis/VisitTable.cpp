@@ -444,7 +444,8 @@ void TVisitTable::Load(TDataReader& in) {
     bool inOrder = true;
     std::vector<std::uint32_t> closed(count);
     std::uint64_t closedVisits = 0;
-    hosts_.Reserve(count);
+    if (!hosts_.Reserve(count))
+        throw EDataPastBudget();
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view host = in.Text();
         if (!Holds(host))
@@ -469,10 +470,19 @@ void TVisitTable::Load(TDataReader& in) {
             else
                 entry.Latest = visit;
         }
+        AccountRecords();
+        if (hosts_.Budget() != nullptr && hosts_.Budget()->Exceeded())
+            throw EDataPastBudget();
     }
+    // The closed visits are taken back as records when the table halves or merges: they must
+    // fit as such.
+    if (hosts_.Budget() != nullptr && !hosts_.Budget()->Holds(closedVisits, sizeof(TRecord)))
+        throw EDataPastBudget();
     closed_.ReopenBelow = in.Signed();
     closed_.Seconds = static_cast<std::int64_t>(in.UpTo(static_cast<std::uint64_t>(mostSeconds)));
     const std::size_t days = in.Count(2);
+    if (hosts_.Budget() != nullptr && !hosts_.Budget()->Holds(days, MapEntryBytes))
+        throw EDataPastBudget();
     std::int64_t day = 0;
     std::uint64_t dayVisits = 0;
     for (std::size_t i = 0; i < days; ++i) {

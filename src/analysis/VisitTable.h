@@ -84,7 +84,8 @@ class TVisitTable {
     std::optional<std::int64_t> VisitsOf(std::string_view host) const;
 
     // Writes the visits of every host, with the sample they stand for; Load reads visits
-    // written so into this table, empty before. Throws EDataError.
+    // written so into this table, empty before. Throws EDataError; EDataPastBudget before
+    // the table passes its budget.
     void Save(TDataWriter& out) const;
     void Load(TDataReader& in);
 

@@ -101,6 +101,7 @@ TCounted MergePartialResults(TAnalysisRun& run, const TOptions& options) {
     bool allTaken = true;
     bool anyMerged = false;
     std::set<std::pair<dev_t, ino_t>> taken;
+    std::map<std::string, std::string> merged; // the paths merged by their records' digests
     for (const TInput& input : options.Inputs) {
         struct stat status {};
         if (::stat(input.Path.c_str(), &status) == 0 &&
@@ -111,7 +112,7 @@ TCounted MergePartialResults(TAnalysisRun& run, const TOptions& options) {
         }
         const std::size_t files = run.Outcomes().size();
         try {
-            MergePartialResult(run, input.Path, !anyMerged);
+            MergePartialResult(run, input.Path, !anyMerged, &merged);
             anyMerged = true;
         } catch (const EInOutError& error) {
             Complain(error.what());

@@ -135,35 +135,58 @@ std::string GzipCompress(std::initializer_list<std::string_view> pieces) {
     return out;
 }
 
-std::string ReadFileData(const std::string& path) {
-    TLogSource source(path);
-    std::string data;
-    // Room for the whole text at once when its size is known: a compressed file tells the
-    // size of its text (of the last member, modulo 4 GB) in its last four bytes.
+TFileData::TFileData(const std::string& path)
+    : path_(path), source_(std::make_unique<TLogSource>(path)) {}
+
+TFileData::~TFileData() = default;
+
+void TFileData::ReadTo(std::size_t bytes) {
+    if (data_.capacity() < bytes)
+        data_.reserve(bytes);
+    while (!ended_ && data_.size() < bytes) {
+        const std::size_t had = data_.size();
+        const std::size_t step = std::min<std::size_t>(bytes - had, std::size_t{1} << 20);
+        data_.resize(had + step);
+        std::optional<std::string> error;
+        const std::size_t n = source_->ReadFully(data_.data() + had, step, error);
+        data_.resize(had + n);
+        if (error)
+            throw EInOutError(*error);
+        ended_ = n < step;
+    }
+}
+
+void TFileData::ReadToEnd(std::size_t most) {
+    // Under a limit, room for `most` and a byte at once (which tells a text longer): the pages
+    // not written to take no memory, and the text is never moved as it grows. Otherwise room
+    // for the whole text when its size is known: a compressed file tells the size of its text
+    // (of the last member, modulo 4 GB) in its last four bytes.
     std::size_t room = std::size_t{1} << 20;
-    if (source.Compressed()) {
-        std::ifstream file(path, std::ios::binary);
+    if (most != std::numeric_limits<std::size_t>::max()) {
+        room = most + 1;
+    } else if (source_->Compressed()) {
+        std::ifstream file(path_, std::ios::binary);
         unsigned char size[4] = {};
         if (file.seekg(-4, std::ios::end) && file.read(reinterpret_cast<char*>(size), 4))
             room = std::max(room, (std::size_t{size[3]} << 24 | std::size_t{size[2]} << 16 |
                                    std::size_t{size[1]} << 8 | size[0]) +
                                       1);
     } else {
-        room = std::max(room, static_cast<std::size_t>(source.DiskSize()) + 1);
+        room = std::max(room, static_cast<std::size_t>(source_->DiskSize()) + 1);
     }
-    data.reserve(room);
+    room = std::max(room, data_.size() + 1);
     for (;;) {
-        const std::size_t had = data.size();
-        if (data.capacity() == had)
-            data.reserve(2 * had);
-        const std::size_t step = std::min<std::size_t>(data.capacity() - had, std::size_t{1} << 20);
-        data.resize(had + step);
-        std::optional<std::string> error;
-        const std::size_t n = source.ReadFully(data.data() + had, step, error);
-        data.resize(had + n);
-        if (error)
-            throw EInOutError(*error);
-        if (n < step)
-            return data;
+        ReadTo(room);
+        if (data_.size() > most)
+            throw EDataPastBudget();
+        if (ended_)
+            return;
+        room = 2 * data_.size();
     }
+}
+
+std::string ReadFileData(const std::string& path, std::size_t most) {
+    TFileData data(path);
+    data.ReadToEnd(most);
+    return data.Take();
 }

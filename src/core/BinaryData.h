@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,6 +18,14 @@ class EDataError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+// Data whose records would take more memory than its reader may give them.
+class EDataPastBudget : public EDataError {
+  public:
+    EDataPastBudget() : EDataError("its records take more memory than the run may take") {}
+};
+
+class TLogSource;
 
 class TDataWriter {
   public:
@@ -60,7 +70,32 @@ inline std::string GzipCompress(std::string_view data) {
     return GzipCompress({data});
 }
 
-// The bytes of the file at `path`, inflated when they are gzip (as TLogSource reads them).
-// Throws EInOutError when it cannot be opened or read, or its compressed data is damaged or
-// cut short.
-std::string ReadFileData(const std::string& path);
+// The bytes of the file at `path`, inflated when they are gzip (as TLogSource reads them), read
+// in steps. Each step throws EInOutError when the file cannot be opened or read, or its
+// compressed data is damaged or cut short.
+class TFileData {
+  public:
+    explicit TFileData(const std::string& path);
+    ~TFileData();
+    TFileData(const TFileData&) = delete;
+    TFileData& operator=(const TFileData&) = delete;
+
+    // Reads on until `bytes` are read or the text ends, with room for `bytes` at once.
+    void ReadTo(std::size_t bytes);
+    // Reads on to the end of the text. Throws EDataPastBudget when it holds more than `most`
+    // bytes: a byte more is read, no more.
+    void ReadToEnd(std::size_t most);
+    const std::string& Data() const { return data_; }
+    std::string Take() { return std::move(data_); }
+    bool Ended() const { return ended_; }
+
+  private:
+    std::string path_;
+    std::unique_ptr<TLogSource> source_;
+    std::string data_;
+    bool ended_ = false;
+};
+
+// The whole of TFileData, of `most` bytes at most.
+std::string ReadFileData(const std::string& path,
+                         std::size_t most = std::numeric_limits<std::size_t>::max());

@@ -19,11 +19,11 @@
 
 namespace {
 
-constexpr std::string_view StateMagic = "QUORVANE STATE\n";
-// A state's counts, after its records, are a partial result's, of PartialFormatVersion 2 in
-// every state version read: a new partial format makes a new state version too, and the
-// states written before are then read with the counts of their own format.
-static_assert(PartialFormatVersion == 2, "the counts of a state follow the partial format");
+// A state's counts, after its records, are a partial result's, the same records in every
+// state version read (partial format 3 changed only the header, which a state has of its
+// own): a new partial format makes a new state version too, and the states written before
+// are then read with the counts of their own format.
+static_assert(PartialFormatVersion == 3, "the counts of a state follow the partial format");
 // The head hash is the same in every process, so that a later run finds the file again.
 constexpr std::uint64_t HeadSeed = 0xBB67AE8584CAA73BULL;
 
@@ -98,11 +98,13 @@ void TLogState::Load(const std::string& path, TAnalysisRun& run) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)
         return;
-    const TRecords data =
-        UnwrapRecords(path, StateMagic, "state", StateFormatVersion, StateFormatWithoutBirth);
-    TDataReader in(data.Data);
     try {
-        std::vector<TLogRecord> records(in.Count(8));
+        const TRecords data = UnwrapRecords(path, StateRecords, run.Budget.Limit());
+        TDataReader in(data.Data);
+        const std::size_t files = in.Count(8);
+        if (!run.Budget.Holds(files, sizeof(TLogRecord)))
+            throw EDataPastBudget();
+        std::vector<TLogRecord> records(files);
         for (TLogRecord& record : records) {
             record.Identity.Device = in.Unsigned();
             record.Identity.Inode = in.Unsigned();
@@ -120,8 +122,8 @@ void TLogState::Load(const std::string& path, TAnalysisRun& run) {
             throw EDataError("its files do not match its counts");
         records_ = std::move(records);
     } catch (const EDataError& error) {
-        throw EInOutError("The state \"" + path + "\" is cut short or damaged (" + error.what() +
-                          "); it was left as it is.");
+        throw EInOutError(RefusedText("The state \"" + path + "\"", error, run.Budget.Limit(),
+                                      "it was left as it is."));
     }
 }
 
@@ -269,5 +271,5 @@ void TLogState::Save(const std::string& path, const TAnalysisRun& run) const {
         out.Unsigned(record.Stopped ? 1 : 0);
     }
     SaveCounts(out, run);
-    ReplaceFileContent(path, WrapRecords(StateMagic, StateFormatVersion, out));
+    ReplaceFileContent(path, WrapRecords(StateRecords, StateFormatVersion, out));
 }

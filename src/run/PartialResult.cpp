@@ -1,20 +1,25 @@
 #include "run/PartialResult.h"
 
+#include "analysis/KeyHash.h"
 #include "analysis/LogReader.h"
+#include "analysis/MemoryBudget.h"
 #include "analysis/Statistics.h"
 #include "core/BinaryData.h"
 #include "core/Errors.h"
 #include "core/Figures.h"
 #include "run/AnalysisRun.h"
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr std::string_view PartialMagic = "QUORVANE PARTIAL\n";
 constexpr std::string_view EndMark = "END";
+// The digest's hashes, the same in every process.
+constexpr std::uint64_t DigestSeeds[] = {0x3C6EF372FE94F82BULL, 0xA54FF53A5F1D36F1ULL};
 
 void SaveChoices(TDataWriter& out, const TAnalysisStruct& info) {
     out.Signed(info.TimeShiftSeconds);
@@ -115,6 +120,10 @@ TFileOutcome LoadOutcome(TDataReader& in) {
     const std::size_t listed = in.Count(3);
     if (listed > ListedLeftOutLines || listed > analysis.LeftOut.Count)
         throw EDataError("a file lists too many lines left out");
+    // The first lines left out are listed whenever there are any: their message names the
+    // first.
+    if (listed == 0 && analysis.LeftOut.Count != 0)
+        throw EDataError("a file tells of lines left out but lists none");
     for (std::size_t i = 0; i < listed; ++i) {
         TLeftOutLine line;
         line.Number = in.Unsigned();
@@ -149,10 +158,15 @@ void MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
                           "report range) than the results it would join; they cannot be "
                           "put together.");
     LoadResults(in, part);
+    // What is read takes a budget of its own, as large as the run's.
+    TMemoryBudget reading(run.Budget.Limit());
     TDetailTables tables;
-    tables.SetBudget(&run.Budget);
+    tables.SetBudget(&reading);
     tables.Load(in);
-    std::vector<TFileOutcome> outcomes(in.Count(6));
+    const std::size_t files = in.Count(6);
+    if (!reading.Holds(files, sizeof(TFileOutcome)))
+        throw EDataPastBudget();
+    std::vector<TFileOutcome> outcomes(files);
     for (TFileOutcome& outcome : outcomes)
         outcome = LoadOutcome(in);
     if (in.Raw(EndMark.size()) != EndMark || !in.AtEnd())
@@ -164,6 +178,7 @@ void MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
         run.Info.Range = part.Range;
     }
     MergeResults(run.Info, part);
+    tables.SetBudget(&run.Budget);
     run.Details.SetBudget(&run.Budget);
     run.Details.Absorb(std::move(tables), VisitGapSeconds(run.Info.SessionMinutes));
     for (TFileOutcome& outcome : outcomes)
@@ -171,54 +186,110 @@ void MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
     SummariseRun(run.Info, &run.Details);
 }
 
-std::string WrapRecords(std::string_view magic, unsigned version, const TDataWriter& records) {
+std::string RecordsDigest(std::string_view records) {
+    std::string digest;
+    for (const std::uint64_t seed : DigestSeeds) {
+        const std::uint64_t hash = KeyHash(records, seed);
+        for (int byte = 0; byte < 8; ++byte)
+            digest.push_back(static_cast<char>(hash >> (8 * byte)));
+    }
+    return digest;
+}
+
+std::string WrapRecords(const TRecordsKind& kind, unsigned version, const TDataWriter& records) {
     TDataWriter header;
-    header.Raw(magic);
+    header.Raw(kind.Magic);
     header.Unsigned(version);
+    if (version >= kind.DigestSince) {
+        header.Unsigned(records.Data().size());
+        header.Raw(RecordsDigest(records.Data()));
+    }
     return GzipCompress({header.Data(), records.Data()});
 }
 
-TRecords UnwrapRecords(const std::string& path, std::string_view magic, std::string_view what,
-                       unsigned newest, unsigned oldest) {
-    std::string data;
-    try {
-        data = ReadFileData(path);
-    } catch (const EInOutError& error) {
-        throw EInOutError("Cannot read the " + std::string(what) + " \"" + path +
-                          "\": " + error.what());
-    }
-    if (!data.starts_with(magic))
-        throw EInOutError("\"" + path + "\" is not a " + std::string(what) + " of Quorvane.");
-    TDataReader in(std::string_view(data).substr(magic.size()));
+TRecords UnwrapRecords(const std::string& path, const TRecordsKind& kind, std::size_t most) {
+    const std::string what(kind.What);
+    const auto reading = [&](const auto& read) {
+        try {
+            read();
+        } catch (const EInOutError& error) {
+            throw EInOutError("Cannot read the " + what + " \"" + path + "\": " + error.what());
+        }
+    };
+    std::unique_ptr<TFileData> file;
+    // The header first: the magic, a version and a length of ten bytes at most each, the
+    // digest.
+    reading([&] {
+        file = std::make_unique<TFileData>(path);
+        file->ReadTo(kind.Magic.size() + 10 + 10 + 16);
+    });
+    const std::string_view header = file->Data();
+    if (!header.starts_with(kind.Magic))
+        throw EInOutError("\"" + path + "\" is not a " + what + " of Quorvane.");
+    TDataReader in(header.substr(kind.Magic.size()));
     std::uint64_t version = 0;
     try {
         version = in.Unsigned();
     } catch (const EDataError&) {
     }
-    if (version < oldest || version > newest)
-        throw EInOutError(
-            "\"" + path + "\" is a " + std::string(what) + " of format version " +
-            std::to_string(version) + "; this Quorvane reads " +
-            (oldest == newest ? "version " : "versions " + std::to_string(oldest) + " to ") +
-            std::to_string(newest) + ".");
-    data.erase(0, magic.size() + in.Position());
-    return {static_cast<unsigned>(version), std::move(data)};
+    if (version < kind.Oldest || version > kind.Newest)
+        throw EInOutError("\"" + path + "\" is a " + what + " of format version " +
+                          std::to_string(version) + "; this Quorvane reads " +
+                          (kind.Oldest == kind.Newest
+                               ? "version "
+                               : "versions " + std::to_string(kind.Oldest) + " to ") +
+                          std::to_string(kind.Newest) + ".");
+    std::string written;
+    if (version >= kind.DigestSince) {
+        // As long as the header says, read at once; a byte more tells records that go on.
+        const std::uint64_t length = in.Unsigned();
+        written = in.Raw(16);
+        if (length > most)
+            throw EDataPastBudget();
+        const std::size_t whole = kind.Magic.size() + in.Position() + length;
+        reading([&] { file->ReadTo(whole + 1); });
+        if (file->Data().size() != whole)
+            throw EDataError("the records are not as long as the header says");
+    } else {
+        reading([&] { file->ReadToEnd(kind.Magic.size() + in.Position() + most); });
+    }
+    const std::size_t records = kind.Magic.size() + in.Position();
+    std::string data = file->Take();
+    data.erase(0, records);
+    std::string digest = RecordsDigest(data);
+    if (!written.empty() && written != digest)
+        throw EDataError("the records do not match their digest");
+    return {static_cast<unsigned>(version), std::move(data), std::move(digest)};
 }
 
 std::string PartialResultData(const TAnalysisRun& run) {
     TDataWriter records;
     SaveCounts(records, run);
-    return WrapRecords(PartialMagic, PartialFormatVersion, records);
+    return WrapRecords(PartialRecords, PartialFormatVersion, records);
 }
 
-void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeChoices) {
-    const TRecords records = UnwrapRecords(path, PartialMagic, "partial result",
-                                           PartialFormatVersion, PartialFormatVersion);
-    TDataReader in(records.Data);
+std::string RefusedText(const std::string& file, const EDataError& error, std::size_t budget,
+                        const std::string& damaged) {
+    if (dynamic_cast<const EDataPastBudget*>(&error) != nullptr)
+        return file + " holds more than the " + std::to_string(budget >> 20) +
+               " MB the run may take (--memory); it was not read.";
+    return file + " is cut short or damaged (" + error.what() + "); " + damaged;
+}
+
+void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeChoices,
+                        std::map<std::string, std::string>* merged) {
     try {
+        const TRecords records = UnwrapRecords(path, PartialRecords, run.Budget.Limit());
+        if (merged != nullptr)
+            if (const auto before = merged->find(records.Digest); before != merged->end())
+                throw EInOutError("\"" + path + "\" holds the same partial result as \"" +
+                                  before->second + "\"; it is merged once.");
+        TDataReader in(records.Data);
         MergeCounts(in, run, takeChoices, path);
+        if (merged != nullptr)
+            merged->emplace(records.Digest, path);
     } catch (const EDataError& error) {
-        throw EInOutError("\"" + path + "\" is cut short or damaged (" + error.what() +
-                          "); it is no whole partial result.");
+        throw EInOutError(RefusedText("\"" + path + "\"", error, run.Budget.Limit(),
+                                      "it is no whole partial result."));
     }
 }

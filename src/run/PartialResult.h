@@ -6,7 +6,9 @@
 // The file is one gzip member. Its text, in TDataWriter's records (core/BinaryData.h):
 //
 //   "QUORVANE PARTIAL\n"      what the file is
-//   version                   PartialFormatVersion; another version is refused
+//   version                   PartialFormatVersion; PartialFormatWithoutDigest is read too
+//   length, digest            the bytes of the records that follow, and their digest
+//                             (RecordsDigest: 16 bytes); not in PartialFormatWithoutDigest
 //   choices                   time shift in seconds, session minutes, the report range
 //                             (a byte of flags, 1 from, 2 to, then those given, in
 //                             seconds since 30 December 1899): results merge only under
@@ -31,15 +33,26 @@
 // any change of the records, and PartialFormatVersion goes up with it.
 //
 // A state of incremental runs (run/LogState.h) holds the same records after its own.
+//
+// A reader holds no more of a file's text than the run's memory budget: records past it
+// could not be held in it either. Each count is checked against the data left, and a count
+// of entries against the budget before room is made for them; the tables read take memory of
+// a budget of their own, as large as the run's.
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 
 class TAnalysisRun;
+class EDataError;
 class TDataReader;
 class TDataWriter;
 
-inline constexpr unsigned PartialFormatVersion = 2;
+// The format, and the one before, whose header had no length and digest of the records (they
+// are the same records).
+inline constexpr unsigned PartialFormatVersion = 3;
+inline constexpr unsigned PartialFormatWithoutDigest = 2;
 
 // The file's bytes for the figures, tables and outcomes of `run`.
 std::string PartialResultData(const TAnalysisRun& run);
@@ -48,9 +61,13 @@ std::string PartialResultData(const TAnalysisRun& run);
 // `takeChoices`, the run takes the counting choices of the file (time shift, session minutes,
 // report range); otherwise the file's must be the run's. Throws EInOutError with the text for
 // the user when the file cannot be read, is no partial result, of another version, cut short
-// or damaged, or counted under other choices; the run is unchanged then. Throws
-// ECountOverflow when a sum with the run's would pass the 64-bit range: the run cannot go on.
-void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeChoices);
+// or damaged, or counted under other choices, or its records would take more than the run's
+// memory budget; the run is unchanged then. With `merged`, the paths of the partial results
+// merged before by the digests of their records: one of the same records as one of them is
+// refused, and this one is added once merged. Throws ECountOverflow when a sum with the run's
+// would pass the 64-bit range: the run cannot go on.
+void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeChoices,
+                        std::map<std::string, std::string>* merged = nullptr);
 
 // The records after the header, for the state of incremental runs: SaveCounts writes them,
 // MergeCounts reads them as MergePartialResult does (throwing EDataError, or EInOutError
@@ -58,18 +75,42 @@ void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeCho
 void SaveCounts(TDataWriter& out, const TAnalysisRun& run);
 void MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path);
 
-// A file of the program's records: gzip of `magic` (what the file is), the format `version`
-// and the records.
-std::string WrapRecords(std::string_view magic, unsigned version, const TDataWriter& records);
+// A kind of file of the program's records: gzip of `Magic` (what the file is), the format
+// version, from version `DigestSince` on the length and RecordsDigest of the records, and the
+// records. Versions from `Oldest` to `Newest` are read.
+struct TRecordsKind {
+    std::string_view Magic;
+    std::string_view What; // the kind for the user: "partial result", "state"
+    unsigned Newest = 0;
+    unsigned Oldest = 0;
+    unsigned DigestSince = 0;
+};
+inline constexpr TRecordsKind PartialRecords{"QUORVANE PARTIAL\n", "partial result",
+                                             PartialFormatVersion, PartialFormatWithoutDigest,
+                                             PartialFormatVersion};
 
-// The records of such a file, and the version they were written in.
+// The text for the user of the file named `file` (quoted, or "The state" and quoted) whose
+// records are refused for `error`: past the memory budget of `budget` bytes, or cut short or
+// damaged, `damaged` saying what became of it then.
+std::string RefusedText(const std::string& file, const EDataError& error, std::size_t budget,
+                        const std::string& damaged);
+
+// 16 bytes that tell records apart: two 64-bit hashes of fixed seeds (the same in every
+// process). Not proof against records made to collide, it tells a file given twice.
+std::string RecordsDigest(std::string_view records);
+
+// The file's bytes for `records` of `kind` in `version`.
+std::string WrapRecords(const TRecordsKind& kind, unsigned version, const TDataWriter& records);
+
+// The records of such a file, the version they were written in, and their digest.
 struct TRecords {
     unsigned Version = 0;
     std::string Data;
+    std::string Digest;
 };
-// The records of the file at `path` written by WrapRecords with `magic`, in a version from
-// `oldest` to `newest`. Throws EInOutError with the text for the user, `what` naming the kind
-// ("partial result", "state"), when the file cannot be read, is of another kind or version,
-// or its compressed data is damaged.
-TRecords UnwrapRecords(const std::string& path, std::string_view magic, std::string_view what,
-                       unsigned newest, unsigned oldest);
+// The records of the file at `path` written by WrapRecords as `kind`, of at most `most`
+// bytes. Throws EInOutError with the text for the user when the file cannot be read, is of
+// another kind or version, or its compressed data is damaged; EDataError when the records do
+// not match their length and digest; EDataPastBudget when they pass `most` bytes (the text is
+// inflated no further).
+TRecords UnwrapRecords(const std::string& path, const TRecordsKind& kind, std::size_t most);

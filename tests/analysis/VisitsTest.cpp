@@ -332,6 +332,30 @@ TEST(ClosedVisitsTest, ALateHitWithinTheGapOfAClosedVisitJoinsIt) {
     }
 }
 
+// A table read back whose host claims more closed visits than its budget could hold as records
+// (a merge or a halving takes them back so) is refused before any is taken back, a few bytes
+// standing for four billion visits.
+TEST(ClosedVisitsTest, ClosedVisitsPastTheBudgetAreRefusedWhenRead) {
+    TDataWriter out;
+    out.Unsigned(0);             // the sample's level
+    out.Signed(1800);            // the session gap
+    out.Unsigned(1);             // one host
+    out.Text("h1");              // its name
+    out.Unsigned(4'000'000'000); // its closed visits
+    out.Unsigned(0);             // no earlier open visit
+    out.Signed(3'900'000'000);   // its latest visit: begins, lasts 0 seconds
+    out.Unsigned(0);
+    out.Signed(0); // the closed visits: reopened below 0, their seconds, no day, no data
+    out.Unsigned(0);
+    out.Unsigned(0);
+    out.Text("");
+    TMemoryBudget budget(std::size_t{16} << 20);
+    TVisitTable loaded;
+    loaded.SetBudget(&budget);
+    TDataReader in(out.Data());
+    EXPECT_THROW(loaded.Load(in), EDataPastBudget);
+}
+
 // A long log in time order: the hits added a batch at a time close the visits a day old as
 // they become many, so that the table holds its hosts and their open visits; every figure is
 // that of a table that kept every visit, also after a hit from long before takes them back.

@@ -1,6 +1,8 @@
 // Runs the real quorvane-cli program on real files.
 
+#include "core/BinaryData.h"
 #include "run/AnalysisRun.h"
+#include "run/LogState.h"
 #include "run/PartialResult.h"
 #include "support/Deadline.h"
 #include "support/RunProgram.h"
@@ -14,6 +16,8 @@
 #include <optional>
 #include <pty.h>
 #include <regex>
+#include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -515,11 +519,133 @@ TEST(CliTest, WhatMergeAndStateCannotTakeIsRefused) {
         EXPECT_NE(run.Out.find(refused.Message), std::string::npos) << run.Out;
     }
     // A file refused among partial results is told; the others are merged, and the run fails.
-    const RunResult merged = RunCli({"--merge", "--json", partial, log, partial}, true);
+    // The same partial result under another name is merged once.
+    const std::string copy = dir.Write("copy.qvp", ReadWholeFile(partial));
+    const RunResult merged = RunCli({"--merge", "--json", partial, log, partial, copy}, true);
     EXPECT_EQ(merged.Status, 1);
-    for (const char* expected : {"is not a partial result of Quorvane.",
-                                 "is given twice; it is merged once", "\"TotalHits\": 3"})
+    for (const std::string& expected : {std::string("is not a partial result of Quorvane."),
+                                        std::string("is given twice; it is merged once"),
+                                        "\"" + copy + "\" holds the same partial result as \"" +
+                                            partial + "\"; it is merged once.",
+                                        std::string("\"TotalHits\": 3")})
         EXPECT_NE(merged.Out.find(expected), std::string::npos) << expected << "\n" << merged.Out;
+}
+
+// quorvane-cli run by a child of the test's own, which gives the exit status, what it wrote
+// and the most memory it held: its own, none of the test's.
+struct TMeasuredRun {
+    int Status = -1;
+    long PeakKilobytes = 0;
+    std::string Out;
+};
+TMeasuredRun RunCliMeasured(const std::vector<std::string>& args) {
+    const std::string told = RunInChild(
+        [&] {
+            const RunResult run = RunCli(args, true);
+            rusage usage{};
+            getrusage(RUSAGE_CHILDREN, &usage);
+            return std::to_string(run.Status) + " " + std::to_string(usage.ru_maxrss) + "\n" +
+                   run.Out;
+        },
+        [] { return true; });
+    TMeasuredRun run;
+    std::istringstream in(told);
+    in >> run.Status >> run.PeakKilobytes;
+    std::getline(in, run.Out, '\0');
+    return run;
+}
+
+// Partial results and states made to take memory that their size does not justify: one that
+// inflates to gigabytes, counts that the data can hold but memory cannot, lines left out but
+// none listed. Each ends the run with a message, in bounded memory.
+TEST(CliTest, AHostilePartialResultOrStateEndsWithAMessageInBoundedMemory) {
+    TTempDir dir;
+    TDataWriter noFiles;
+    SaveCounts(noFiles, TAnalysisRun());
+    // The counts of a run of nothing, up to their files: their number (0) and "END" come last.
+    const std::string counts = noFiles.Data().substr(0, noFiles.Data().size() - 4);
+    // Each file is made and its text let go before the program runs, so that the memory a
+    // child of the test starts with is small.
+    const auto partial = [&](const std::string& name, const TDataWriter& records) {
+        return dir.Write(name, WrapRecords(PartialRecords, PartialFormatVersion, records));
+    };
+    // Without a length, of the format before, whose header had none.
+    const auto bomb = [&](std::optional<std::uint64_t> length) {
+        TDataWriter header;
+        header.Raw(PartialRecords.Magic);
+        header.Unsigned(length ? PartialFormatVersion : PartialFormatWithoutDigest);
+        if (length) {
+            header.Unsigned(*length);
+            header.Raw(std::string(16, 'x'));
+        }
+        std::string text = GzipCompress(header.Data());
+        const std::string zeros = GzipCompress(std::string(std::size_t{8} << 20, '\0'));
+        for (int member = 0; member < 100; ++member)
+            text += zeros; // 800 MB of text
+        return dir.Write("bomb" + std::to_string(length.value_or(0)) + ".qvp", text);
+    };
+    const auto manyFiles = [&] {
+        constexpr std::size_t files = 16 << 20;
+        TDataWriter records;
+        records.Raw(counts);
+        records.Unsigned(files);
+        records.Raw(std::string(6 * files, '\0'));
+        return partial("files.qvp", records);
+    };
+    const auto manyLogs = [&] {
+        constexpr std::size_t logs = 10 << 20;
+        TDataWriter records;
+        records.Unsigned(logs);
+        records.Raw(std::string(8 * logs, '\0'));
+        return dir.Write("state", WrapRecords(StateRecords, StateFormatVersion, records));
+    };
+
+    TDataWriter noneListed;
+    noneListed.Raw(counts);
+    noneListed.Unsigned(1);
+    noneListed.Text("access.log");
+    noneListed.Unsigned(1); // counted lines
+    noneListed.Text("");    // its format
+    noneListed.Unsigned(1); // lines left out
+    noneListed.Unsigned(0); // listed
+    noneListed.Unsigned(0); // no error
+    noneListed.Raw("END");
+
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Message;
+    } cases[] = {
+        {"a gzip bomb that says how long it is",
+         {"--merge", bomb(std::uint64_t{1} << 40)},
+         "\" holds more than the 180 MB the run may take (--memory); it was not read."},
+        {"a gzip bomb of the format before",
+         {"--merge", bomb(std::nullopt)},
+         "\" holds more than the 180 MB the run may take (--memory); it was not read."},
+        {"a gzip bomb that says it is short",
+         {"--merge", bomb(100)},
+         "\" is cut short or damaged (the records are not as long as the header says)"},
+        {"more files than memory holds",
+         {"--merge", manyFiles()},
+         "\" holds more than the 180 MB the run may take (--memory); it was not read."},
+        {"a state of more logs than memory holds",
+         {"--state", manyLogs(), dir.Write("access.log", Sample)},
+         "The state \"" + (dir.Path() / "state").string() +
+             "\" holds more than the 180 MB the run may take (--memory); it was not read."},
+        {"lines left out but none listed",
+         {"--merge", partial("none-listed.qvp", noneListed)},
+         "\" is cut short or damaged (a file tells of lines left out but lists none); it is no "
+         "whole partial result."},
+    };
+    for (const auto& hostile : cases) {
+        std::vector<std::string> args = {"--memory", "180"};
+        args.insert(args.end(), hostile.Args.begin(), hostile.Args.end());
+        const TMeasuredRun run = RunCliMeasured(args);
+        EXPECT_EQ(run.Status, 1) << hostile.Name << ": " << run.Out;
+        EXPECT_NE(run.Out.find(hostile.Message), std::string::npos)
+            << hostile.Name << ": " << run.Out;
+        EXPECT_LT(run.PeakKilobytes, 300L << 10) << hostile.Name << ": kilobytes in memory";
+    }
 }
 
 // A count that would pass 2^63, reading (a file, standard input) or merging, ends the run with
@@ -537,6 +663,8 @@ TEST(CliTest, ACountPastTheLargest64BitValueEndsTheRun) {
     near.ReadFile(dir.Write("access.log", Sample));
     near.Info.TotalHits = 5'000'000'000'000'000'000;
     const std::string partial = dir.Write("near.qvp", PartialResultData(near));
+    ++near.Info.TotalHits; // another partial result: the same one is merged once
+    const std::string other = dir.Write("other.qvp", PartialResultData(near));
     const struct {
         std::vector<std::string> Args;
         std::string Input;
@@ -545,9 +673,7 @@ TEST(CliTest, ACountPastTheLargest64BitValueEndsTheRun) {
         {{"--json", log}, "", "TotalBytes"},
         {{"--json", "-"}, log, "TotalBytes"},
         {{log}, "", "TotalBytes"},
-        {{"--merge", "--json", partial, dir.Write("copy.qvp", ReadWholeFile(partial))},
-         "",
-         "TotalHits"},
+        {{"--merge", "--json", partial, other}, "", "TotalHits"},
     };
     for (const auto& overflow : cases) {
         const RunResult run = RunCli(overflow.Args, true, overflow.Input);

@@ -1,8 +1,10 @@
 // The reader of partial results: any records either are refused with a message or make a
-// run whose own partial result reads back as the same run.
+// run whose own partial result reads back as the same run, and whose files' outcomes can be
+// told as the program tells them.
 
 #include "FuzzSupport.h"
 
+#include "analysis/LogReader.h"
 #include "core/BinaryData.h"
 #include "core/Counts.h"
 #include "core/Errors.h"
@@ -13,8 +15,8 @@
 void FuzzPartial(std::string_view input) {
     TDataWriter records;
     records.Raw(input);
-    const std::string path = WriteFuzzFile(
-        "partial.qvp", WrapRecords("QUORVANE PARTIAL\n", PartialFormatVersion, records));
+    const std::string path =
+        WriteFuzzFile("partial.qvp", WrapRecords(PartialRecords, PartialFormatVersion, records));
     TAnalysisRun run;
     run.Budget.SetLimit(std::size_t{16} << 20);
     try {
@@ -23,6 +25,14 @@ void FuzzPartial(std::string_view input) {
         return;
     } catch (const ECountOverflow&) {
         return; // figures past the range: the run ends with no figures
+    }
+    for (const TFileOutcome& outcome : run.Outcomes()) {
+        const TFileAnalysis& analysis = outcome.Analysis;
+        const std::string told = LeftOutMessage(outcome.Path, analysis);
+        FuzzCheck(told.empty() == (analysis.LeftOut.Count == 0),
+                  "a file's lines left out are told when there are any");
+        for (const TLeftOutLine& line : analysis.LeftOut.First)
+            FuzzCheck(line.Text.size() <= LeftOutTextBytes, "a line left out is listed cut");
     }
     const std::string copy = WriteFuzzFile("copy.qvp", PartialResultData(run));
     TAnalysisRun again;

@@ -314,14 +314,15 @@ TEST_F(LogStateTest, AStateOfOtherChoicesOrDamagedIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(ReadWholeFile(Log("state")), saved);
 }
 
-// A state written before the records held a file's birth time is read, and written anew in
-// the current format; one of a later format is refused.
+// A state written before its header held the records' digest, and one written before the
+// records held a file's birth time, are read, and written anew in the current format; one of
+// a later format is refused.
 TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
-    Append("access.log", Lines(0, 3000));
-    RunWithState();
+    const auto versionNow = [&] {
+        return UnwrapRecords(Log("state"), StateRecords, std::size_t{1} << 30).Version;
+    };
     const auto rewrite = [&](unsigned version, bool withBirth) {
-        const TRecords current = UnwrapRecords(Log("state"), "QUORVANE STATE\n", "state",
-                                               StateFormatVersion, StateFormatVersion);
+        const TRecords current = UnwrapRecords(Log("state"), StateRecords, std::size_t{1} << 30);
         TDataReader in(current.Data);
         TDataWriter records;
         records.Unsigned(in.Count()); // one file: its device, inode and birth time
@@ -332,17 +333,20 @@ TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
             records.Unsigned(born);
         records.Raw(std::string_view(current.Data).substr(in.Position()));
         std::ofstream(Log("state"), std::ios::binary | std::ios::trunc)
-            << WrapRecords("QUORVANE STATE\n", version, records);
+            << WrapRecords(StateRecords, version, records);
     };
+    Append("access.log", Lines(0, 2000));
+    RunWithState();
     rewrite(StateFormatWithoutBirth, false);
-    Append("access.log", Lines(3000, lines_.size()));
+    Append("access.log", Lines(2000, 4000));
+    RunWithState();
+    EXPECT_EQ(versionNow(), StateFormatVersion);
+    rewrite(StateFormatWithoutDigest, true);
+    Append("access.log", Lines(4000, lines_.size()));
     TAnalysisRun run;
     EXPECT_TRUE(RunWithState(run).empty());
     EXPECT_EQ(Counts(run), WholeCounts());
-    EXPECT_EQ(UnwrapRecords(Log("state"), "QUORVANE STATE\n", "state", StateFormatVersion,
-                            StateFormatVersion)
-                  .Version,
-              StateFormatVersion);
+    EXPECT_EQ(versionNow(), StateFormatVersion);
     rewrite(StateFormatVersion + 1, true);
     TAnalysisRun later;
     TLogState state;

@@ -8,6 +8,7 @@
 #include "core/Counts.h"
 #include "core/Errors.h"
 #include "run/AnalysisRun.h"
+#include "run/LogState.h"
 #include "support/RunCounts.h"
 #include "support/TestFiles.h"
 
@@ -124,7 +125,9 @@ TEST_F(PartialResultTest, OnlyWholePartialResultsOfThisFormatAndTheRunsChoicesAr
         return folder_.Write(name, GzipCompress(text));
     };
     std::string otherVersion = records;
-    otherVersion[std::string_view("QUORVANE PARTIAL\n").size()] = PartialFormatVersion + 1;
+    otherVersion[PartialRecords.Magic.size()] = PartialFormatVersion + 1;
+    std::string otherDigest = records;
+    otherDigest.back() = 'X'; // "END" ends the records: now "ENX", no longer its digest's
     TAnalysisRun otherChoices;
     otherChoices.Info.SessionMinutes = 5;
     otherChoices.ReadFile(logs_[3]);
@@ -144,9 +147,12 @@ TEST_F(PartialResultTest, OnlyWholePartialResultsOfThisFormatAndTheRunsChoicesAr
          "is cut short or damaged"},
         {"records with more after them", rewritten("long.qvp", records + "x"),
          "is cut short or damaged"},
+        {"records of another digest", rewritten("digest.qvp", otherDigest),
+         "is cut short or damaged (the records do not match their digest)"},
         {"another version", rewritten("next.qvp", otherVersion),
          ("is a partial result of format version " + std::to_string(PartialFormatVersion + 1) +
-          "; this Quorvane reads version " + std::to_string(PartialFormatVersion) + ".")},
+          "; this Quorvane reads versions " + std::to_string(PartialFormatWithoutDigest) + " to " +
+          std::to_string(PartialFormatVersion) + ".")},
         {"other choices", folder_.Write("s5.qvp", PartialResultData(otherChoices)),
          "was counted with other choices"},
     };
@@ -205,19 +211,55 @@ TEST_F(PartialResultTest, SumsPastTheLargest64BitValueEndTheMerge) {
     }
 }
 
+// Partial results and states that the program wrote in each format read (tests/data/formats:
+// its partial-VERSION.qvp and state-VERSION, made by quorvane-cli's --save-partial and --state
+// from tiny.log there, and the one before rewritten in the header of its format): each holds
+// the counts of one run over tiny.log. The newest are of the current formats: a new format
+// comes with files of it.
+TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
+    TAnalysisRun tiny;
+    Choose(tiny);
+    const std::string log = TestDataFile("formats/tiny.log");
+    tiny.ReadFile(log);
+    tiny.Outcomes().front().Path = "tiny.log"; // as the program was given it there
+    ASSERT_EQ(tiny.Outcomes().front().Analysis.LeftOut.Count, 1u);
+    const std::string partial = "formats/partial-" + std::to_string(PartialFormatVersion) + ".qvp";
+    const std::string state = "formats/state-" + std::to_string(StateFormatVersion);
+    EXPECT_EQ(UnwrapRecords(TestDataFile(partial), PartialRecords, 1 << 20).Version,
+              PartialFormatVersion);
+    EXPECT_EQ(UnwrapRecords(TestDataFile(state), StateRecords, 1 << 20).Version,
+              StateFormatVersion);
+    for (const unsigned version : {PartialFormatVersion, PartialFormatWithoutDigest}) {
+        TAnalysisRun run;
+        MergePartialResult(run, TestDataFile("formats/partial-" + std::to_string(version) + ".qvp"),
+                           true);
+        EXPECT_EQ(Counts(run), Counts(tiny)) << version;
+        EXPECT_EQ(FilesOf(run), FilesOf(tiny)) << version;
+    }
+    for (const unsigned version : {StateFormatVersion, StateFormatWithoutDigest}) {
+        TAnalysisRun run;
+        Choose(run);
+        TLogState().Load(TestDataFile("formats/state-" + std::to_string(version)), run);
+        EXPECT_EQ(Counts(run), Counts(tiny)) << version;
+        EXPECT_EQ(FilesOf(run), FilesOf(tiny)) << version;
+    }
+}
+
 // Whatever bytes a damaged partial result holds, merging it ends in a message, never in a
-// crash, a hang or memory taken without end; the sanitizer build watches every read.
+// crash, a hang or memory taken without end; the sanitizer build watches every read. The
+// damaged records come with their own digest, as a writer that went wrong would give them.
 TEST_F(PartialResultTest, DamagedRecordsAreRefusedWhateverTheyHold) {
-    const std::string records = ReadFileData(SavePartial("good.qvp", {logs_[3], logs_[5]}));
+    const std::string records =
+        UnwrapRecords(SavePartial("good.qvp", {logs_[3], logs_[5]}), PartialRecords, 1 << 30).Data;
     std::mt19937 random(5);
-    const std::size_t header = std::string_view("QUORVANE PARTIAL\n").size() + 1;
     for (int damage = 0; damage < 300; ++damage) {
-        std::string damaged = records;
-        for (int flips = 0; flips < 1 + damage % 3; ++flips) {
-            const std::size_t at = header + random() % (damaged.size() - header);
-            damaged[at] = static_cast<char>(random());
-        }
-        const std::string path = folder_.Write("damaged.qvp", GzipCompress(damaged));
+        std::string bytes = records;
+        for (int flips = 0; flips < 1 + damage % 3; ++flips)
+            bytes[random() % bytes.size()] = static_cast<char>(random());
+        TDataWriter damaged;
+        damaged.Raw(bytes);
+        const std::string path = folder_.Write(
+            "damaged.qvp", WrapRecords(PartialRecords, PartialFormatVersion, damaged));
         TAnalysisRun run;
         Choose(run);
         try {

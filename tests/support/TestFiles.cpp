@@ -55,11 +55,15 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     return content.str();
 }
 
-std::string RealLog(const std::string& name) {
-    const auto path = std::filesystem::path(QUORVANE_TEST_DATA) / "real" / name;
+std::string TestDataFile(const std::string& name) {
+    const auto path = std::filesystem::path(QUORVANE_TEST_DATA) / name;
     if (!std::filesystem::is_regular_file(path))
         throw std::runtime_error("missing test data: " + path.string());
     return path.string();
+}
+
+std::string RealLog(const std::string& name) {
+    return TestDataFile("real/" + name);
 }
 
 std::size_t CountOf(std::string_view text, std::string_view part) {

@@ -29,8 +29,10 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 // How often `part` occurs in `text`, overlapping occurrences included.
 std::size_t CountOf(std::string_view text, std::string_view part);
 
-// The path of a real log of tests/data/real; throws std::runtime_error naming the path when
-// it is not there, and so fails the test.
+// The path of the file `name` of tests/data (a path within it); throws std::runtime_error
+// naming the path when it is not there, and so fails the test.
+std::string TestDataFile(const std::string& name);
+// The path of a real log of tests/data/real, as TestDataFile gives it.
 std::string RealLog(const std::string& name);
 
 // `text` compressed by the gzip program with `options`, as one member; throws
