@@ -274,15 +274,16 @@ TEST(AgentFamiliesTest, TheFirstMarkerOfTheListWins) {
         std::string_view Browser;
         std::string_view System;
     } cases[] = {
-        {"Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)", "Googlebot"},
-        {"Mozilla/5.0 (compatible; bingbot/2.0) Googlebot", "Googlebot"},
-        {"Baiduspider-render/2.0", "Baiduspider"},
-        {"spider yandex", "YandexBot"},
-        {"AppleBotX", "Applebot"},
-        {"duckduckgo-favicons-bot", "Other robot"},
-        {"my-robot/1.0 semrush", "Other robot"},
-        {"WebCrawler", "Other robot"},
-        {"a spider", "Other robot"},
+        {"Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)", "Googlebot",
+         "", ""},
+        {"Mozilla/5.0 (compatible; bingbot/2.0) Googlebot", "Googlebot", "", ""},
+        {"Baiduspider-render/2.0", "Baiduspider", "", ""},
+        {"spider yandex", "YandexBot", "", ""},
+        {"AppleBotX", "Applebot", "", ""},
+        {"duckduckgo-favicons-bot", "Other robot", "", ""},
+        {"my-robot/1.0 semrush", "Other robot", "", ""},
+        {"WebCrawler", "Other robot", "", ""},
+        {"a spider", "Other robot", "", ""},
         {"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
          "Chrome/120.0 Safari/537.36 Edg/120.0",
          "", "Edge", "Windows"},
