@@ -75,6 +75,13 @@ std::array<const TTrafficTable*, TrafficTableCount> TDetailTables::TrafficTables
     return tables;
 }
 
+bool TDetailTables::Sampled() const {
+    const auto tables = TrafficTables();
+    return Visits.Estimated() ||
+           std::any_of(tables.begin(), tables.end(),
+                       [](const TTrafficTable* table) { return table->Estimated(); });
+}
+
 void TDetailTables::SetBudget(TMemoryBudget* budget) {
     for (TTrafficTable* table : TrafficTables())
         table->SetBudget(budget);

@@ -43,6 +43,9 @@ struct TDetailTables {
     // The keyed traffic tables, in the order of DetailTableList.
     std::array<TTrafficTable*, TrafficTableCount> TrafficTables();
     std::array<const TTrafficTable*, TrafficTableCount> TrafficTables() const;
+    // Whether a traffic table or the visits keep estimates from a sample of keys: those merge
+    // only with samples drawn under the same words (CurrentSampleKey).
+    bool Sampled() const;
     // Their memory is taken from `budget` from now on (none: no budget).
     void SetBudget(TMemoryBudget* budget);
     TMemoryBudget* Budget() const { return Statuses.Budget(); }

@@ -1,7 +1,11 @@
 #include "analysis/KeyHash.h"
 
+#include <atomic>
 #include <bit>
+#include <functional>
+#include <mutex>
 #include <random>
+#include <string>
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
 #endif
@@ -21,36 +25,42 @@ inline std::uint64_t Fold(std::uint64_t a, std::uint64_t b) {
 #endif
 }
 
-// What the bytes of a key are mixed with. A key whose words equal these zero a product and
-// drop what came before them, so that many keys could be made to hash alike; the tables'
-// words are drawn once a process from the system's random source, so nobody who writes into
-// a log can know them.
-struct THashKey {
-    std::uint64_t Mix0;
-    std::uint64_t Mix1;
-    std::uint64_t Seed;
-};
+// Words from `word`, called until the mixing words have bits enough set: a word of few set
+// bits would mix little in.
+template <class TWord> THashKey HashKeyFrom(TWord word) {
+    const auto mixes = [](std::uint64_t w) { return std::popcount(w) >= 16; };
+    THashKey words{};
+    do
+        words.Mix0 = word();
+    while (!mixes(words.Mix0));
+    do
+        words.Mix1 = word();
+    while (!mixes(words.Mix1));
+    words.Seed = word();
+    return words;
+}
 
-// The words that the hashes written to files use, the same in every process.
-constexpr THashKey PublicHashKey{0xA0761D6478BD642FULL, 0xE7037ED1A0B428DBULL, 0};
-
+// The tables' words are drawn once a process from the system's random source, so nobody who
+// writes into a log can know them.
 THashKey DrawHashKey() {
     std::random_device source;
-    const auto word = [&] { return static_cast<std::uint64_t>(source()) << 32 ^ source(); };
-    THashKey drawn{};
-    // A word of few set bits would mix little in; such draws are drawn again.
-    const auto mixes = [](std::uint64_t w) { return std::popcount(w) >= 16; };
-    do
-        drawn.Mix0 = word();
-    while (!mixes(drawn.Mix0));
-    do
-        drawn.Mix1 = word();
-    while (!mixes(drawn.Mix1));
-    drawn.Seed = word();
-    return drawn;
+    return HashKeyFrom([&] { return static_cast<std::uint64_t>(source()) << 32 ^ source(); });
 }
 
 const THashKey ProcessHashKey = DrawHashKey();
+
+// CurrentSampleKey: its words once known, else what gives them (none: words drawn at
+// random).
+struct TSampleKeyState {
+    std::mutex Lock;
+    std::atomic<bool> Known{false};
+    THashKey Words{};
+    std::function<THashKey()> Source;
+};
+TSampleKeyState& SampleKeyState() {
+    static TSampleKeyState state;
+    return state;
+}
 
 // Sixteen bytes a step, folded by one wide multiply; the last one to sixteen bytes are read
 // as two words that may overlap. Every byte counts, and the low bits, which pick the slot,
@@ -85,8 +95,55 @@ std::uint64_t KeyHash(std::string_view key) {
     return HashUnder(key, ProcessHashKey);
 }
 
-std::uint64_t KeyHash(std::string_view key, std::uint64_t seed) {
-    THashKey hashKey = PublicHashKey;
-    hashKey.Seed = seed;
+std::uint64_t KeyHash(std::string_view key, const THashKey& hashKey) {
     return HashUnder(key, hashKey);
+}
+
+std::uint64_t KeyHash(std::string_view key, std::uint64_t seed) {
+    return HashUnder(key, {PublicHashKey.Mix0, PublicHashKey.Mix1, seed});
+}
+
+THashKey SampleKeyOf(std::string_view text) {
+    std::uint64_t seed = 0;
+    return HashKeyFrom([&] { return SampleBits(KeyHash(text, ++seed)); });
+}
+
+std::uint64_t SampleKeyFingerprint(const THashKey& sampleKey) {
+    std::string bytes;
+    for (const std::uint64_t word : {sampleKey.Mix0, sampleKey.Mix1, sampleKey.Seed})
+        for (int byte = 0; byte < 8; ++byte)
+            bytes.push_back(static_cast<char>(word >> (8 * byte)));
+    return SampleBits(KeyHash(bytes, 0x510E527FADE682D1ULL));
+}
+
+void UseSampleKey(const THashKey& sampleKey) {
+    TSampleKeyState& state = SampleKeyState();
+    const std::lock_guard lock(state.Lock);
+    state.Words = sampleKey;
+    state.Source = nullptr;
+    state.Known.store(true, std::memory_order_release);
+}
+
+void UseSampleKey(std::function<THashKey()> source) {
+    TSampleKeyState& state = SampleKeyState();
+    const std::lock_guard lock(state.Lock);
+    state.Source = std::move(source);
+    state.Known.store(false, std::memory_order_release);
+}
+
+THashKey CurrentSampleKey() {
+    TSampleKeyState& state = SampleKeyState();
+    if (!state.Known.load(std::memory_order_acquire)) {
+        const std::lock_guard lock(state.Lock);
+        if (!state.Known.load(std::memory_order_relaxed)) {
+            state.Words = state.Source ? state.Source() : DrawHashKey();
+            state.Source = nullptr;
+            state.Known.store(true, std::memory_order_release);
+        }
+    }
+    return state.Words;
+}
+
+std::uint64_t SampleHash(std::string_view key) {
+    return SampleBits(HashUnder(key, CurrentSampleKey()));
 }

@@ -21,6 +21,7 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     run.Budget.SetLimit(MemoryBudgetBytes(
         options.MemoryMegabytes.value_or(settings.ReadInteger(MemoryBudgetSetting))));
     run.Threads = WorkerCount(options.Threads, settings.ReadInteger(ThreadsSetting));
+    UseSampleKey([settings] { return SettingsSampleKey(settings); });
     run.Templates = TemplateFolder();
     // The detail tables feed only the report, the JSON and what is kept for later runs;
     // counting alone goes without.

@@ -101,7 +101,7 @@ TCounted MergePartialResults(TAnalysisRun& run, const TOptions& options) {
     bool allTaken = true;
     bool anyMerged = false;
     std::set<std::pair<dev_t, ino_t>> taken;
-    std::map<std::string, std::string> merged; // the paths merged by their records' digests
+    TMergedPartials merged;
     for (const TInput& input : options.Inputs) {
         struct stat status {};
         if (::stat(input.Path.c_str(), &status) == 0 &&

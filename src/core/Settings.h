@@ -107,6 +107,10 @@ inline constexpr TTextSetting TimeZoneSetting{{"Option", "TimeZone"}, "0"};
 inline constexpr TIntegerSetting MemoryBudgetSetting{{"Option", "MemoryMB"}, 180};
 // The worker threads that read a log; 0 (or below): as many as the CPUs the process may use.
 inline constexpr TIntegerSetting ThreadsSetting{{"Option", "Threads"}, 0};
+// The secret by which the samples of estimated tables pick their keys, drawn at random (128
+// bits as hexadecimal digits) and written here when a run first needs it; any text is a key.
+// Servers whose partial results are merged share it.
+inline constexpr TTextSetting SampleKeySetting{{"Option", "SampleKey"}, ""};
 inline constexpr TFolderSetting ReportFolderSetting{{"Option", "Save"}, "report"};
 // Read only: the program never writes the FTP section.
 inline constexpr TTextSetting FtpPortSetting{{"FTP", "port"}, "21"};

@@ -10,6 +10,7 @@
 #include "report/CsvReport.h"
 
 #include <exception>
+#include <random>
 
 namespace {
 
@@ -39,6 +40,19 @@ TFileAnalysis ReadInto(TAnalysisRun& run, const std::string& path, TReadProgress
 }
 
 } // namespace
+
+THashKey SettingsSampleKey(const TSettingsFile& settings) {
+    std::string text = settings.ReadString(SampleKeySetting);
+    if (text.empty()) {
+        std::random_device source;
+        constexpr char digits[] = "0123456789abcdef";
+        for (int word = 0; word < 4; ++word)
+            for (std::uint32_t bits = source(), digit = 0; digit < 8; ++digit, bits >>= 4)
+                text.push_back(digits[bits & 15]);
+        settings.WriteStringQuiet(SampleKeySetting, text);
+    }
+    return SampleKeyOf(text);
+}
 
 void TAnalysisRun::Reset() {
     ResetAnalysis(Info);

@@ -5,6 +5,7 @@
 // the same run, so a figure is never worked out twice.
 
 #include "analysis/DetailTables.h"
+#include "analysis/KeyHash.h"
 #include "analysis/LogReader.h"
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
@@ -25,6 +26,11 @@ struct TFileOutcome {
 inline std::size_t MemoryBudgetBytes(std::int32_t megabytes) {
     return static_cast<std::size_t>(megabytes > 0 ? megabytes : MemoryBudgetSetting.Default) << 20;
 }
+
+// The words of the "SampleKey" setting of `settings`, which a run uses (UseSampleKey); a
+// missing or empty one is drawn at random and written first (a refused write leaves the key
+// drawn to this run alone).
+THashKey SettingsSampleKey(const TSettingsFile& settings);
 
 class TAnalysisRun {
   public:

@@ -20,10 +20,12 @@
 namespace {
 
 // A state's counts, after its records, are a partial result's, the same records in every
-// state version read (partial format 3 changed only the header, which a state has of its
-// own): a new partial format makes a new state version too, and the states written before
-// are then read with the counts of their own format.
-static_assert(PartialFormatVersion == 3, "the counts of a state follow the partial format");
+// state version read (partial formats 3 and 4 changed only the header, which a state has of
+// its own): a new partial format makes a new state version too, and the states written
+// before are then read with the counts of their own format. A state's sample drawn under
+// another SampleKey than the run's is refused, as a partial result's is: the state is made
+// again under the run's key by a run without it.
+static_assert(PartialFormatVersion == 4, "the counts of a state follow the partial format");
 // The head hash is the same in every process, so that a later run finds the file again.
 constexpr std::uint64_t HeadSeed = 0xBB67AE8584CAA73BULL;
 
@@ -117,7 +119,7 @@ void TLogState::Load(const std::string& path, TAnalysisRun& run) {
             record.Reached.Format = LoadFormat(in);
             record.Stopped = in.UpTo(1) == 1;
         }
-        MergeCounts(in, run, false, path);
+        MergeCounts(in, run, false, path, data.SampleKey);
         if (run.Outcomes().size() != records.size())
             throw EDataError("its files do not match its counts");
         records_ = std::move(records);

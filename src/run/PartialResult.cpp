@@ -61,6 +61,14 @@ bool SameChoices(const TAnalysisStruct& a, const TAnalysisStruct& b) {
            from(a) == from(b) && to(a) == to(b);
 }
 
+// The eight bytes of `word`, the lowest first.
+std::string LittleEndian(std::uint64_t word) {
+    std::string bytes;
+    for (int byte = 0; byte < 8; ++byte)
+        bytes.push_back(static_cast<char>(word >> (8 * byte)));
+    return bytes;
+}
+
 // The figures that are counted, not derived, in the order of RunFigures: the times as
 // doubles, the sums as unsigned numbers.
 void SaveResults(TDataWriter& out, const TAnalysisStruct& info) {
@@ -148,7 +156,8 @@ void SaveCounts(TDataWriter& out, const TAnalysisRun& run) {
     out.Raw(EndMark);
 }
 
-void MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path) {
+bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,
+                 std::uint64_t fingerprint, const std::string& sampledLike) {
     // Everything is read before anything of the run changes.
     TAnalysisStruct part;
     LoadChoices(in, part);
@@ -163,6 +172,16 @@ void MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
     TDetailTables tables;
     tables.SetBudget(&reading);
     tables.Load(in);
+    const bool sampled = tables.Sampled();
+    if (sampled && fingerprint != SampleKeyFingerprint(CurrentSampleKey()))
+        throw EInOutError(
+            "\"" + path + "\"" +
+            (sampledLike.empty()
+                 ? " was sampled under another SampleKey than this run's; copy the key of the "
+                   "server that made it into the settings (qlx.ini) of this one."
+                 : " and \"" + sampledLike +
+                       "\" were sampled under another SampleKey; copy the key of \"" + sampledLike +
+                       "\"'s server to the one that made \"" + path + "\", and make it again."));
     const std::size_t files = in.Count(6);
     if (!reading.Holds(files, sizeof(TFileOutcome)))
         throw EDataPastBudget();
@@ -184,15 +203,13 @@ void MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
     for (TFileOutcome& outcome : outcomes)
         run.Outcomes().push_back(std::move(outcome));
     SummariseRun(run.Info, &run.Details);
+    return sampled;
 }
 
 std::string RecordsDigest(std::string_view records) {
     std::string digest;
-    for (const std::uint64_t seed : DigestSeeds) {
-        const std::uint64_t hash = KeyHash(records, seed);
-        for (int byte = 0; byte < 8; ++byte)
-            digest.push_back(static_cast<char>(hash >> (8 * byte)));
-    }
+    for (const std::uint64_t seed : DigestSeeds)
+        digest += LittleEndian(KeyHash(records, seed));
     return digest;
 }
 
@@ -204,6 +221,8 @@ std::string WrapRecords(const TRecordsKind& kind, unsigned version, const TDataW
         header.Unsigned(records.Data().size());
         header.Raw(RecordsDigest(records.Data()));
     }
+    if (version >= kind.KeySince)
+        header.Raw(LittleEndian(SampleKeyFingerprint(CurrentSampleKey())));
     return GzipCompress({header.Data(), records.Data()});
 }
 
@@ -218,10 +237,10 @@ TRecords UnwrapRecords(const std::string& path, const TRecordsKind& kind, std::s
     };
     std::unique_ptr<TFileData> file;
     // The header first: the magic, a version and a length of ten bytes at most each, the
-    // digest.
+    // digest, the key's fingerprint.
     reading([&] {
         file = std::make_unique<TFileData>(path);
-        file->ReadTo(kind.Magic.size() + 10 + 10 + 16);
+        file->ReadTo(kind.Magic.size() + 10 + 10 + 16 + 8);
     });
     const std::string_view header = file->Data();
     if (!header.starts_with(kind.Magic))
@@ -240,10 +259,17 @@ TRecords UnwrapRecords(const std::string& path, const TRecordsKind& kind, std::s
                                : "versions " + std::to_string(kind.Oldest) + " to ") +
                           std::to_string(kind.Newest) + ".");
     std::string written;
+    std::uint64_t fingerprint = SampleKeyFingerprint(FixedSampleKey);
     if (version >= kind.DigestSince) {
         // As long as the header says, read at once; a byte more tells records that go on.
         const std::uint64_t length = in.Unsigned();
         written = in.Raw(16);
+        if (version >= kind.KeySince) {
+            const std::string_view bytes = in.Raw(8);
+            fingerprint = 0;
+            for (int byte = 7; byte >= 0; --byte)
+                fingerprint = fingerprint << 8 | static_cast<unsigned char>(bytes[byte]);
+        }
         if (length > most)
             throw EDataPastBudget();
         const std::size_t whole = kind.Magic.size() + in.Position() + length;
@@ -259,7 +285,7 @@ TRecords UnwrapRecords(const std::string& path, const TRecordsKind& kind, std::s
     std::string digest = RecordsDigest(data);
     if (!written.empty() && written != digest)
         throw EDataError("the records do not match their digest");
-    return {static_cast<unsigned>(version), std::move(data), std::move(digest)};
+    return {static_cast<unsigned>(version), std::move(data), std::move(digest), fingerprint};
 }
 
 std::string PartialResultData(const TAnalysisRun& run) {
@@ -277,17 +303,22 @@ std::string RefusedText(const std::string& file, const EDataError& error, std::s
 }
 
 void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeChoices,
-                        std::map<std::string, std::string>* merged) {
+                        TMergedPartials* merged) {
     try {
         const TRecords records = UnwrapRecords(path, PartialRecords, run.Budget.Limit());
         if (merged != nullptr)
-            if (const auto before = merged->find(records.Digest); before != merged->end())
+            if (const auto before = merged->ByDigest.find(records.Digest);
+                before != merged->ByDigest.end())
                 throw EInOutError("\"" + path + "\" holds the same partial result as \"" +
                                   before->second + "\"; it is merged once.");
         TDataReader in(records.Data);
-        MergeCounts(in, run, takeChoices, path);
-        if (merged != nullptr)
-            merged->emplace(records.Digest, path);
+        const bool sampled = MergeCounts(in, run, takeChoices, path, records.SampleKey,
+                                         merged != nullptr ? merged->Sampled : std::string());
+        if (merged != nullptr) {
+            merged->ByDigest.emplace(records.Digest, path);
+            if (sampled && merged->Sampled.empty())
+                merged->Sampled = path;
+        }
     } catch (const EDataError& error) {
         throw EInOutError(RefusedText("\"" + path + "\"", error, run.Budget.Limit(),
                                       "it is no whole partial result."));

@@ -9,6 +9,10 @@
 //   version                   PartialFormatVersion; PartialFormatWithoutDigest is read too
 //   length, digest            the bytes of the records that follow, and their digest
 //                             (RecordsDigest: 16 bytes); not in PartialFormatWithoutDigest
+//   sample key                SampleKeyFingerprint of the words the samples were drawn
+//                             under (8 bytes, little-endian); not before
+//                             PartialFormatVersion, whose samples were drawn under
+//                             FixedSampleKey
 //   choices                   time shift in seconds, session minutes, the report range
 //                             (a byte of flags, 1 from, 2 to, then those given, in
 //                             seconds since 30 December 1899): results merge only under
@@ -28,9 +32,13 @@
 //                             message, text), the error or none
 //   "END"                     the data is whole
 //
-// The samples of an estimated table and of the visits pick keys by SampleHash, the same in
-// every process: a change of it (or of KeyHash, which it stirs) changes the format, as does
-// any change of the records, and PartialFormatVersion goes up with it.
+// The samples of an estimated table and of the visits pick keys by SampleHash, keyed by the
+// "SampleKey" setting: samples merge only when drawn under the same key, which the header
+// tells by its fingerprint. A partial result or state with a sample (TDetailTables::Sampled)
+// drawn under another key than the run's is refused, whatever the run holds: the run goes on
+// sampling under its own key. One whose tables are all exact holds every key and merges under
+// any. A change of SampleHash (or of KeyHash, which it stirs) changes the format, as does any
+// change of the records, and PartialFormatVersion goes up with it.
 //
 // A state of incremental runs (run/LogState.h) holds the same records after its own.
 //
@@ -40,6 +48,7 @@
 // a budget of their own, as large as the run's.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -49,9 +58,11 @@ class EDataError;
 class TDataReader;
 class TDataWriter;
 
-// The format, and the one before, whose header had no length and digest of the records (they
-// are the same records).
-inline constexpr unsigned PartialFormatVersion = 3;
+// The format; the one before, whose samples were drawn under FixedSampleKey and whose header
+// had no fingerprint of it; and the one before that, whose header had no length and digest of
+// the records either (they are the same records).
+inline constexpr unsigned PartialFormatVersion = 4;
+inline constexpr unsigned PartialFormatWithoutKey = 3;
 inline constexpr unsigned PartialFormatWithoutDigest = 2;
 
 // The file's bytes for the figures, tables and outcomes of `run`.
@@ -62,32 +73,41 @@ std::string PartialResultData(const TAnalysisRun& run);
 // report range); otherwise the file's must be the run's. Throws EInOutError with the text for
 // the user when the file cannot be read, is no partial result, of another version, cut short
 // or damaged, or counted under other choices, or its records would take more than the run's
-// memory budget; the run is unchanged then. With `merged`, the paths of the partial results
-// merged before by the digests of their records: one of the same records as one of them is
-// refused, and this one is added once merged. Throws ECountOverflow when a sum with the run's
-// would pass the 64-bit range: the run cannot go on.
+// memory budget, or holds a sample drawn under another SampleKey than the run's; the run is
+// unchanged then. With `merged`, the partial results merged before: one of the same records
+// as one of them is refused, and this one is added once merged. Throws ECountOverflow when a
+// sum with the run's would pass the 64-bit range: the run cannot go on.
+struct TMergedPartials {
+    std::map<std::string, std::string> ByDigest; // the paths by their records' digests
+    std::string Sampled; // the first with a sample, drawn under the run's SampleKey
+};
 void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeChoices,
-                        std::map<std::string, std::string>* merged = nullptr);
+                        TMergedPartials* merged = nullptr);
 
 // The records after the header, for the state of incremental runs: SaveCounts writes them,
-// MergeCounts reads them as MergePartialResult does (throwing EDataError, or EInOutError
-// for other choices, naming `path`).
+// MergeCounts reads them as MergePartialResult does, their samples drawn under the words of
+// `fingerprint` (throwing EDataError, or EInOutError for other choices or a sample of another
+// key, naming `path`, and `sampledLike` when given: a file sampled under the run's key).
+// Gives back whether the records hold a sample.
 void SaveCounts(TDataWriter& out, const TAnalysisRun& run);
-void MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path);
+bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,
+                 std::uint64_t fingerprint, const std::string& sampledLike = {});
 
 // A kind of file of the program's records: gzip of `Magic` (what the file is), the format
-// version, from version `DigestSince` on the length and RecordsDigest of the records, and the
-// records. Versions from `Oldest` to `Newest` are read.
+// version, from version `DigestSince` on the length and RecordsDigest of the records, from
+// `KeySince` on the SampleKeyFingerprint of CurrentSampleKey, and the records. Versions from
+// `Oldest` to `Newest` are read.
 struct TRecordsKind {
     std::string_view Magic;
     std::string_view What; // the kind for the user: "partial result", "state"
     unsigned Newest = 0;
     unsigned Oldest = 0;
     unsigned DigestSince = 0;
+    unsigned KeySince = 0;
 };
-inline constexpr TRecordsKind PartialRecords{"QUORVANE PARTIAL\n", "partial result",
-                                             PartialFormatVersion, PartialFormatWithoutDigest,
-                                             PartialFormatVersion};
+inline constexpr TRecordsKind PartialRecords{"QUORVANE PARTIAL\n",    "partial result",
+                                             PartialFormatVersion,    PartialFormatWithoutDigest,
+                                             PartialFormatWithoutKey, PartialFormatVersion};
 
 // The text for the user of the file named `file` (quoted, or "The state" and quoted) whose
 // records are refused for `error`: past the memory budget of `budget` bytes, or cut short or
@@ -102,11 +122,13 @@ std::string RecordsDigest(std::string_view records);
 // The file's bytes for `records` of `kind` in `version`.
 std::string WrapRecords(const TRecordsKind& kind, unsigned version, const TDataWriter& records);
 
-// The records of such a file, the version they were written in, and their digest.
+// The records of such a file, the version they were written in, their digest, and the
+// fingerprint of the key their samples were drawn under (FixedSampleKey's before `KeySince`).
 struct TRecords {
     unsigned Version = 0;
     std::string Data;
     std::string Digest;
+    std::uint64_t SampleKey = 0;
 };
 // The records of the file at `path` written by WrapRecords as `kind`, of at most `most`
 // bytes. Throws EInOutError with the text for the user when the file cannot be read, is of

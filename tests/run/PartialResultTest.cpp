@@ -213,7 +213,7 @@ TEST_F(PartialResultTest, SumsPastTheLargest64BitValueEndTheMerge) {
 
 // Partial results and states that the program wrote in each format read (tests/data/formats:
 // its partial-VERSION.qvp and state-VERSION, made by quorvane-cli's --save-partial and --state
-// from tiny.log there, and the one before rewritten in the header of its format): each holds
+// from tiny.log there, those of the formats before kept as they were written): each holds
 // the counts of one run over tiny.log. The newest are of the current formats: a new format
 // comes with files of it.
 TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
@@ -229,14 +229,16 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
               PartialFormatVersion);
     EXPECT_EQ(UnwrapRecords(TestDataFile(state), StateRecords, 1 << 20).Version,
               StateFormatVersion);
-    for (const unsigned version : {PartialFormatVersion, PartialFormatWithoutDigest}) {
+    for (const unsigned version :
+         {PartialFormatVersion, PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
         TAnalysisRun run;
         MergePartialResult(run, TestDataFile("formats/partial-" + std::to_string(version) + ".qvp"),
                            true);
         EXPECT_EQ(Counts(run), Counts(tiny)) << version;
         EXPECT_EQ(FilesOf(run), FilesOf(tiny)) << version;
     }
-    for (const unsigned version : {StateFormatVersion, StateFormatWithoutDigest}) {
+    for (const unsigned version :
+         {StateFormatVersion, StateFormatWithoutKey, StateFormatWithoutDigest}) {
         TAnalysisRun run;
         Choose(run);
         TLogState().Load(TestDataFile("formats/state-" + std::to_string(version)), run);
