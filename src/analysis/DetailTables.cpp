@@ -114,7 +114,7 @@ void TDetailTables::Save(TDataWriter& out) const {
     Visits.Save(out);
 }
 
-void TDetailTables::Load(TDataReader& in) {
+void TDetailTables::Load(TDataReader& in, bool ownSampleKey) {
     constexpr std::uint64_t most = MaxLoadedCount;
     Clear();
     const std::size_t days = in.Count(4);
@@ -132,9 +132,12 @@ void TDetailTables::Load(TDataReader& in) {
     }
     for (std::int64_t& hits : Hours)
         hits = static_cast<std::int64_t>(in.UpTo(most));
-    for (TTrafficTable* table : TrafficTables())
+    for (TTrafficTable* table : TrafficTables()) {
         table->Load(in);
-    Visits.Load(in);
+        if (table->Estimated() && !ownSampleKey)
+            throw EOtherSampleKey();
+    }
+    Visits.Load(in, ownSampleKey);
 }
 
 void TDetailTables::Absorb(TDetailTables&& other, std::int64_t visitGap) {

@@ -65,9 +65,11 @@ struct TDetailTables {
 
     // Writes every table; Load reads tables written so into these, which it empties first.
     // Throws EDataError; EDataPastBudget before the tables pass their budget, checking each
-    // count against it before it makes room for what it counts.
+    // count against it before it makes room for what it counts; EOtherSampleKey for a sample
+    // when `ownSampleKey` is false (the tables were sampled under other words than
+    // CurrentSampleKey).
     void Save(TDataWriter& out) const;
-    void Load(TDataReader& in);
+    void Load(TDataReader& in, bool ownSampleKey = true);
 };
 
 // One keyed traffic table of TDetailTables, as each output and the partial results know it.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <string_view>
 
@@ -56,6 +57,11 @@ std::uint64_t SampleKeyFingerprint(const THashKey& sampleKey);
 void UseSampleKey(const THashKey& sampleKey);
 void UseSampleKey(std::function<THashKey()> source);
 THashKey CurrentSampleKey();
+// What reading a sample drawn under other words than CurrentSampleKey throws: it would not
+// merge with the run's.
+struct EOtherSampleKey : std::exception {
+    const char* what() const noexcept override { return "a sample of another SampleKey"; }
+};
 // The bits by which the samples of keys pick, under CurrentSampleKey.
 std::uint64_t SampleHash(std::string_view key);
 

@@ -428,9 +428,11 @@ void TVisitTable::Save(TDataWriter& out) const {
     out.Text(closed_.Data);
 }
 
-void TVisitTable::Load(TDataReader& in) {
+void TVisitTable::Load(TDataReader& in, bool ownSampleKey) {
     Clear();
     level_ = static_cast<unsigned>(in.UpTo(MaxLoadedLevel));
+    if (level_ != 0 && !ownSampleKey)
+        throw EOtherSampleKey();
     gap_ = in.Signed();
     if (gap_ < 0)
         throw EDataError("the session gap is below 0");

@@ -85,9 +85,10 @@ class TVisitTable {
 
     // Writes the visits of every host, with the sample they stand for; Load reads visits
     // written so into this table, empty before. Throws EDataError; EDataPastBudget before
-    // the table passes its budget.
+    // the table passes its budget; EOtherSampleKey for a sample when `ownSampleKey` is false
+    // (the visits were sampled under other words than CurrentSampleKey).
     void Save(TDataWriter& out) const;
-    void Load(TDataReader& in);
+    void Load(TDataReader& in, bool ownSampleKey = true);
 
     // Closes the visits that ended more than `margin` seconds before the latest hit: a log
     // read on in time order will not join them again, so they are kept as counts, their times

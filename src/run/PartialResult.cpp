@@ -171,9 +171,9 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
     TMemoryBudget reading(run.Budget.Limit());
     TDetailTables tables;
     tables.SetBudget(&reading);
-    tables.Load(in);
-    const bool sampled = tables.Sampled();
-    if (sampled && fingerprint != SampleKeyFingerprint(CurrentSampleKey()))
+    try {
+        tables.Load(in, fingerprint == SampleKeyFingerprint(CurrentSampleKey()));
+    } catch (const EOtherSampleKey&) {
         throw EInOutError(
             "\"" + path + "\"" +
             (sampledLike.empty()
@@ -182,6 +182,7 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
                  : " and \"" + sampledLike +
                        "\" were sampled under another SampleKey; copy the key of \"" + sampledLike +
                        "\"'s server to the one that made \"" + path + "\", and make it again."));
+    }
     const std::size_t files = in.Count(6);
     if (!reading.Holds(files, sizeof(TFileOutcome)))
         throw EDataPastBudget();
@@ -199,6 +200,7 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
     MergeResults(run.Info, part);
     tables.SetBudget(&run.Budget);
     run.Details.SetBudget(&run.Budget);
+    const bool sampled = tables.Sampled();
     run.Details.Absorb(std::move(tables), VisitGapSeconds(run.Info.SessionMinutes));
     for (TFileOutcome& outcome : outcomes)
         run.Outcomes().push_back(std::move(outcome));

@@ -4,8 +4,11 @@
 
 #include "analysis/DetailTables.h"
 #include "analysis/DetailsJson.h"
+#include "analysis/KeyHash.h"
+#include "analysis/KeySample.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
+#include "core/Errors.h"
 #include "run/AnalysisRun.h"
 #include "run/PartialResult.h"
 #include "support/TestFiles.h"
@@ -21,6 +24,15 @@ namespace {
 // The samples' bounds are three standard errors: they hold for all but a few sets of keys in
 // a thousand, so the tests allow half as much again, which only a fault goes past.
 constexpr double SampleSlack = 1.5;
+
+// The samples pick under a key of the tests' own, so that every run of them samples the same
+// keys.
+const THashKey TestSampleKey = SampleKeyOf("memory budget tests");
+class TTestSampleKey : public testing::Environment {
+    void SetUp() override { UseSampleKey(TestSampleKey); }
+};
+const testing::Environment* const TestSampleKeyUsed =
+    testing::AddGlobalTestEnvironment(new TTestSampleKey);
 
 struct TOutcome {
     TAnalysisStruct Info;
@@ -275,3 +287,96 @@ TEST(MemoryBudgetTest, KeySamplesMergeIntoTheSampleOfAllTheirKeys) {
 }
 
 } // namespace
+
+// Keys chosen so that the fixed sample seed of old puts them all in a sample: among the real
+// keys they steer an estimate under that seed far off, and under a SampleKey they are as many
+// keys as any others.
+TEST(MemoryBudgetTest, KeysChosenForTheFixedSeedDoNotSteerAKeyedSample) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 200000; ++i)
+        keys.push_back("/page" + std::to_string(i) + ".html");
+    for (std::uint64_t i = 0; keys.size() < 204000; ++i) {
+        std::string chosen = "/chosen" + std::to_string(i);
+        if (SampleBits(KeyHash(chosen, FixedSampleKey)) >> 52 == 0)
+            keys.push_back(std::move(chosen));
+    }
+    const auto estimate = [&](const THashKey& sampleKey) {
+        UseSampleKey(sampleKey);
+        TKeySample sample;
+        for (const std::string& key : keys)
+            sample.Add(SampleHash(key));
+        UseSampleKey(TestSampleKey);
+        return std::pair(sample.Estimate(), sample.Error());
+    };
+    const double distinct = 204000;
+    EXPECT_GT(estimate(FixedSampleKey).first, 10 * distinct) << "the chosen keys steer it";
+    for (const std::string_view text : {"0123456789abcdef0123456789abcdef", "a key of a fleet"}) {
+        const auto [keyed, error] = estimate(SampleKeyOf(text));
+        EXPECT_LE(std::abs(keyed - distinct) / distinct, SampleSlack * error) << text;
+    }
+}
+
+// Partial results sampled under another SampleKey than the run's are refused, naming the file
+// the run's samples come from; under the same key they merge, and exact tables, which keep
+// every key, merge under any.
+TEST(MemoryBudgetTest, PartialResultsMergeOnlyUnderTheSampleKeyOfTheirSamples) {
+    TTempDir dir;
+    std::map<std::string, std::int64_t> heavy;
+    const std::string flood = dir.Write("flood.log", FloodWithHeavyHosts(heavy));
+    const auto small = [&](const std::string& host) {
+        return dir.Write(host + ".log", host + " - - [10/Oct/2000:13:55:36 -0700] \"GET /a.html "
+                                               "HTTP/1.0\" 200 100\n");
+    };
+    const THashKey ours = SampleKeyOf("ours");
+    const THashKey theirs = SampleKeyOf("theirs");
+    const auto partial = [&](const std::string& name, const std::string& log,
+                             const THashKey& sampleKey) {
+        UseSampleKey(sampleKey);
+        TAnalysisRun run;
+        run.Info.SessionMinutes = 30;
+        run.Budget.SetLimit(log == flood ? 1 << 20 : 64 << 20);
+        run.ReadFile(log);
+        EXPECT_EQ(run.Details.Sampled(), log == flood) << name;
+        return dir.Write(name, PartialResultData(run));
+    };
+    const std::string oursFlood = partial("ours.qvp", flood, ours);
+    const std::string oursAgain = partial("ours-small.qvp", small("10.0.0.1"), ours);
+    const std::string theirsFlood = partial("theirs.qvp", flood, theirs);
+    const std::string theirsSmall = partial("theirs-small.qvp", small("10.0.0.2"), theirs);
+    UseSampleKey(ours);
+    struct TCase {
+        std::vector<std::string> Merged; // the last refused when `Refusal` is given
+        std::string Refusal;
+    };
+    const std::vector<TCase> cases = {
+        {{oursFlood, theirsSmall, oursAgain}, ""},
+        {{theirsSmall, oursFlood}, ""},
+        {{oursFlood, theirsFlood},
+         "\"" + theirsFlood + "\" and \"" + oursFlood +
+             "\" were sampled under another SampleKey; copy the key of \"" + oursFlood + "\""},
+        {{theirsSmall, theirsFlood},
+         "\"" + theirsFlood + "\" was sampled under another SampleKey than this run's"},
+    };
+    for (const TCase& mergeCase : cases) {
+        TAnalysisRun run;
+        run.Budget.SetLimit(1 << 20);
+        TMergedPartials merged;
+        for (std::size_t i = 0; i < mergeCase.Merged.size(); ++i) {
+            const std::string& path = mergeCase.Merged[i];
+            if (i + 1 < mergeCase.Merged.size() || mergeCase.Refusal.empty()) {
+                EXPECT_NO_THROW(MergePartialResult(run, path, i == 0, &merged)) << path;
+                continue;
+            }
+            const std::int64_t hits = run.Info.TotalHits;
+            try {
+                MergePartialResult(run, path, false, &merged);
+                ADD_FAILURE() << path << " merged";
+            } catch (const EInOutError& error) {
+                EXPECT_NE(std::string(error.what()).find(mergeCase.Refusal), std::string::npos)
+                    << error.what();
+            }
+            EXPECT_EQ(run.Info.TotalHits, hits) << "the run is unchanged";
+        }
+    }
+    UseSampleKey(TestSampleKey);
+}
