@@ -10,6 +10,7 @@
 #include "analysis/ResultsJson.h"
 #include "core/Errors.h"
 #include "run/AnalysisRun.h"
+#include "run/LogState.h"
 #include "run/PartialResult.h"
 #include "support/TestFiles.h"
 #include "support/WorkerCounts.h"
@@ -377,6 +378,35 @@ TEST(MemoryBudgetTest, PartialResultsMergeOnlyUnderTheSampleKeyOfTheirSamples) {
             }
             EXPECT_EQ(run.Info.TotalHits, hits) << "the run is unchanged";
         }
+    }
+    // A state's samples too: read under their key, refused under another.
+    const std::string state = (dir.Path() / "state").string();
+    const auto stateRun = [](TAnalysisRun& run) {
+        run.Info.SessionMinutes = 30;
+        run.Budget.SetLimit(1 << 20);
+    };
+    UseSampleKey(theirs);
+    TAnalysisRun made;
+    stateRun(made);
+    TLogState madeState;
+    madeState.Load(state, made);
+    ASSERT_EQ(made.Admit(flood), TAdmission::Added);
+    ASSERT_TRUE(madeState.ReadFiles(made, {}));
+    ASSERT_TRUE(made.Details.Sampled());
+    madeState.Save(state, made);
+    for (const THashKey* sampleKey : {&theirs, &ours}) {
+        UseSampleKey(*sampleKey);
+        TAnalysisRun run;
+        stateRun(run);
+        std::string refusal;
+        try {
+            TLogState().Load(state, run);
+        } catch (const EInOutError& error) {
+            refusal = error.what();
+        }
+        EXPECT_EQ(refusal.find("was sampled under another SampleKey") != std::string::npos,
+                  sampleKey == &ours)
+            << refusal;
     }
     UseSampleKey(TestSampleKey);
 }

@@ -497,6 +497,27 @@ TEST(CliTest, TheParallelRecipeOfPartialResultsGivesOneRun) {
     EXPECT_EQ(WithoutReportDate(merged.Out), WithoutReportDate(one.Out));
 }
 
+// The key the samples pick by is drawn once, by the first run that needs it, and kept in the
+// settings beside the program, for every later run.
+TEST(CliTest, TheSampleKeyIsDrawnOnceAndKept) {
+    TTempDir dir;
+    const std::string log = dir.Write("access.log", Sample);
+    const std::filesystem::path settings =
+        std::filesystem::path(QUORVANE_CLI).parent_path() / "qlx.ini";
+    const auto key = [&] {
+        std::smatch found;
+        const std::string text = ReadWholeFile(settings);
+        return std::regex_search(text, found, std::regex("\nSampleKey=([0-9a-f]{32})\r?\n"))
+                   ? found[1].str()
+                   : std::string();
+    };
+    ASSERT_EQ(RunCli({"--no-report", "--save-partial", "/dev/null", log}).Status, 0);
+    const std::string drawn = key();
+    EXPECT_FALSE(drawn.empty()) << ReadWholeFile(settings);
+    ASSERT_EQ(RunCli({"--no-report", "--save-partial", "/dev/null", log}).Status, 0);
+    EXPECT_EQ(key(), drawn);
+}
+
 TEST(CliTest, WhatMergeAndStateCannotTakeIsRefused) {
     TTempDir dir;
     const std::string log = dir.Write("access.log", Sample);
