@@ -176,7 +176,10 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
     } catch (const EOtherSampleKey&) {
         throw EInOutError(
             "\"" + path + "\"" +
-            (sampledLike.empty()
+            (fingerprint == SampleKeyFingerprint(FixedSampleKey)
+                 ? " was sampled by an older Quorvane, without a SampleKey; its estimates merge "
+                   "with no others: count its logs again."
+             : sampledLike.empty()
                  ? " was sampled under another SampleKey than this run's; copy the key of the "
                    "server that made it into the settings (qlx.ini) of this one."
                  : " and \"" + sampledLike +

@@ -8,6 +8,7 @@
 #include "analysis/KeySample.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
+#include "core/BinaryData.h"
 #include "core/Errors.h"
 #include "run/AnalysisRun.h"
 #include "run/LogState.h"
@@ -344,6 +345,10 @@ TEST(MemoryBudgetTest, PartialResultsMergeOnlyUnderTheSampleKeyOfTheirSamples) {
     const std::string oursAgain = partial("ours-small.qvp", small("10.0.0.1"), ours);
     const std::string theirsFlood = partial("theirs.qvp", flood, theirs);
     const std::string theirsSmall = partial("theirs-small.qvp", small("10.0.0.2"), theirs);
+    TDataWriter records;
+    records.Raw(UnwrapRecords(oursFlood, PartialRecords, 64 << 20).Data);
+    const std::string older =
+        dir.Write("older.qvp", WrapRecords(PartialRecords, PartialFormatWithoutKey, records));
     UseSampleKey(ours);
     struct TCase {
         std::vector<std::string> Merged; // the last refused when `Refusal` is given
@@ -357,6 +362,7 @@ TEST(MemoryBudgetTest, PartialResultsMergeOnlyUnderTheSampleKeyOfTheirSamples) {
              "\" were sampled under another SampleKey; copy the key of \"" + oursFlood + "\""},
         {{theirsSmall, theirsFlood},
          "\"" + theirsFlood + "\" was sampled under another SampleKey than this run's"},
+        {{older}, "\"" + older + "\" was sampled by an older Quorvane, without a SampleKey"},
     };
     for (const TCase& mergeCase : cases) {
         TAnalysisRun run;
@@ -370,7 +376,7 @@ TEST(MemoryBudgetTest, PartialResultsMergeOnlyUnderTheSampleKeyOfTheirSamples) {
             }
             const std::int64_t hits = run.Info.TotalHits;
             try {
-                MergePartialResult(run, path, false, &merged);
+                MergePartialResult(run, path, i == 0, &merged);
                 ADD_FAILURE() << path << " merged";
             } catch (const EInOutError& error) {
                 EXPECT_NE(std::string(error.what()).find(mergeCase.Refusal), std::string::npos)
