@@ -57,6 +57,7 @@ class TDataReader {
     // Unsigned, refused past `most`.
     std::uint64_t UpTo(std::uint64_t most);
     bool AtEnd() const { return at_ == data_.size(); }
+    std::size_t Size() const { return data_.size(); }
     std::size_t Position() const { return at_; }
 
   private:

@@ -167,8 +167,9 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
                           "report range) than the results it would join; they cannot be "
                           "put together.");
     LoadResults(in, part);
-    // What is read takes a budget of its own, as large as the run's.
-    TMemoryBudget reading(run.Budget.Limit());
+    // What is read takes a budget of its own: the run's, less the text it is read from, so that
+    // reading a file never holds more than the budget.
+    TMemoryBudget reading(run.Budget.Limit() - std::min(run.Budget.Limit(), in.Size()));
     TDetailTables tables;
     tables.SetBudget(&reading);
     try {
