@@ -135,9 +135,12 @@ std::string TemporaryStem(const std::string& name) {
     return "." + name.substr(0, NAME_MAX - TemporaryDecoration) + ".";
 }
 
-bool IsTemporaryOf(std::string_view entry, const std::string& stem) {
-    return entry.size() == stem.size() + 16 + 4 && entry.starts_with(stem) &&
-           entry.ends_with(".tmp") && IsRandomHexDigits(entry.substr(stem.size(), 16));
+// Whether `entry` is named as the hidden files of some file are.
+bool IsTemporaryName(std::string_view entry) {
+    constexpr std::size_t tail = 1 + 16 + 4; // ".", the digits, ".tmp"
+    return entry.size() > 1 + tail && entry.front() == '.' && entry.ends_with(".tmp") &&
+           entry[entry.size() - tail] == '.' &&
+           IsRandomHexDigits(entry.substr(entry.size() - tail + 1, 16));
 }
 
 } // namespace
@@ -193,10 +196,8 @@ void TFileReplacement::TTarget::Examine(const std::string& path, const std::stri
     Folder = TDescriptor(::open(folder.c_str(), FolderOpening));
     if (Folder.Get() < 0)
         ThrowWriteError(path, errno);
-    // Whatever a killed program left of this file goes first.
-    const std::string stem = TemporaryStem(Name);
-    RemoveStaleFiles(Folder.Get(),
-                     [&](std::string_view entry) { return IsTemporaryOf(entry, stem); });
+    // Whatever a killed program left in this folder goes first.
+    RemoveStaleFiles(Folder.Get(), IsTemporaryName);
 
     if (::fstatat(Folder.Get(), Name.c_str(), &Seen, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)

@@ -336,10 +336,10 @@ TEST(ReplaceFileTest, AWriteInPlaceNeverFollowsALinkSwappedIn) {
     EXPECT_EQ(ReadWholeFile(victim), "alias ll='ls -l'\n");
 }
 
-// A hidden file of the file being written that a killed program left a day ago goes; one
-// that may belong to a write under way, a hidden file of another file, a name of another
-// pattern, a link and another user's file stay.
-TEST(ReplaceFileTest, StaleHiddenFilesOfTheFileGoWithItsNextWrite) {
+// A hidden file that a killed program left a day ago in the folder written to goes, whichever
+// file it was of; one that may belong to a write under way, a name of another pattern, a link
+// and another user's file stay.
+TEST(ReplaceFileTest, StaleHiddenFilesGoWithTheNextWriteInTheirFolder) {
     TTempDir dir;
     const auto twoDaysAgo = fs::file_time_type::clock::now() - std::chrono::hours(48);
     struct Case {
@@ -350,7 +350,9 @@ TEST(ReplaceFileTest, StaleHiddenFilesOfTheFileGoWithItsNextWrite) {
     const Case cases[] = {
         {".page.htm.0123456789abcdef.tmp", true, false},
         {".page.htm.fedcba9876543210.tmp", false, true},
-        {".other.htm.0123456789abcdef.tmp", true, true},
+        {".other.htm.0123456789abcdef.tmp", true, false},
+        {".S.0123456789abcdef.tmp", true, false},
+        {".0123456789abcdef.tmp", true, true},
         {".page.htm.notes.tmp", true, true},
         {".page.htm.0123456789ABCDEF.tmp", true, true},
         {"page.htm.0123456789abcdef.tmp", true, true},
