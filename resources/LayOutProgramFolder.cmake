@@ -10,4 +10,7 @@ foreach(name english.tip)
         file(COPY "${SOURCE}/${name}" DESTINATION "${TARGET}")
     endif()
 endforeach()
+# The help pages as the browser opens them; the compiled help file is made apart.
+file(GLOB help_pages "${SOURCE}/help/*.htm" "${SOURCE}/help/*.css")
+file(COPY ${help_pages} DESTINATION "${TARGET}/help")
 file(MAKE_DIRECTORY "${TARGET}/report" "${TARGET}/DownloadFiles")

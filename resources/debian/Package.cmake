@@ -29,5 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(QUORVANE_GUI)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 endif()
+# The report, the CSV folder and the help pages open through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -55,7 +55,10 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
     const std::optional<std::string> password = fetches ? SeparatePassword(options) : std::nullopt;
     TTransferLimits limits;
     if (fetches) {
-        // Part files that a killed run left behind go first.
+        // The download folder is made for the first fetch; part files that a killed run
+        // left behind go first.
+        std::error_code ignored;
+        std::filesystem::create_directories(DownloadFolder(), ignored);
         RemoveStalePartFiles(DownloadFolder());
         limits = DownloadLimits();
         if (options.TimeoutSeconds)

@@ -10,6 +10,7 @@
 #include "core/Counts.h"
 #include "core/Errors.h"
 #include "core/ProgramFolders.h"
+#include "core/Settings.h"
 #include "core/TemporaryFiles.h"
 #include "run/AnalysisRun.h"
 
@@ -24,7 +25,6 @@ int main(int argc, char** argv) try {
         return *status;
 
     AppDir = ExecutableFolder();
-    MakeUserFolders();
     // A report, state, partial result or download cut short by Ctrl+C or kill leaves no
     // file behind.
     RemoveTemporariesOnSignals();
@@ -35,7 +35,12 @@ int main(int argc, char** argv) try {
         Complain(std::string("the \"Sessions\" setting: ") + error.what());
         return ExitFileError;
     }
-    // As in the desktop program, the report goes only into a folder that exists.
+    // As in the desktop program, the report goes only into a folder that exists; the user's
+    // default folder is made when the first report goes there.
+    if (!options.NoReport && run.Info.ReportDir == DefaultFolder(ReportFolderSetting)) {
+        std::error_code ignored;
+        std::filesystem::create_directories(run.Info.ReportDir, ignored);
+    }
     if (!options.NoReport && !std::filesystem::is_directory(run.Info.ReportDir)) {
         Complain("the report folder \"" + run.Info.ReportDir + "\" does not exist");
         return ExitFileError;

@@ -236,6 +236,9 @@ void TSettingsFile::WriteString(std::string_view section, std::string_view key,
     std::string updated;
     for (const TIniLine& line : lines)
         updated += line.text + line.ending;
+    // The user's configuration folder is made by the first write that needs it.
+    std::error_code ignored;
+    fs::create_directories(fs::path(path_).parent_path(), ignored);
     try {
         ReplaceFileContent(path_, updated, TLinkAtEnd::Follow);
     } catch (const EInOutError&) {

@@ -62,7 +62,7 @@ TEST_F(AboutBoxTest, TakesItsCaptionsFromTheLanguageFile) {
 }
 
 TEST_F(AboutBoxTest, HandsItsAddressesAndTheHelpFileToTheDesktop) {
-    Write("qlx.chm", "help");
+    Write("help/index.htm", "help");
     TAboutForm form;
     form.ButtonVisitGeneralWebsite->click();
     form.ButtonGeneralEmail->click();
@@ -78,7 +78,7 @@ TEST_F(AboutBoxTest, HandsItsAddressesAndTheHelpFileToTheDesktop) {
     EXPECT_EQ(Opened,
               QList<QUrl>({QUrl(QString(HomePageURL) + "?v1.1.0.116"),
                            QUrl(QString("mailto:") + SupportEmail), QUrl(HomePageURL),
-                           QUrl::fromLocalFile(QString::fromStdString(FolderFile("qlx.chm")))}));
+                           QUrl::fromLocalFile(QString::fromStdString(FolderFile("help/index.htm")))}));
     EXPECT_EQ(form.Image->cursor().shape(), Qt::PointingHandCursor);
     // None of them closes the box; "&OK" does.
     form.show();

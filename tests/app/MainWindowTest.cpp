@@ -342,7 +342,7 @@ TEST_F(MainWindowTest, HelpCommandsOpenTheHelpFileAndTheFaqPage) {
     std::vector<QUrl> opened;
     const TUrlOpener previous = SetUrlOpener([&](const QUrl& url) { opened.push_back(url); });
     window->Context->trigger(); // no help file: nothing
-    const std::string help = Write("qlx.chm", "ITSF");
+    const std::string help = Write("help/index.htm", "ITSF");
     window->ToolButton5Help->click();
     window->FAQPages->trigger();
     SetUrlOpener(previous);

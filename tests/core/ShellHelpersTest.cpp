@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QTimer>
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,14 +50,23 @@ TEST_F(ShellHelpersTest, ShellOpenPassesAddressesAndPathsWhole) {
     }
 }
 
-TEST_F(ShellHelpersTest, OpenHelpFileOnlyWhenItLiesBesideTheProgram) {
+// The build lays the help pages out beside the program; each window's page opens in the
+// browser, and a page that is missing opens nothing (the compiled file is Windows' alone).
+TEST_F(ShellHelpersTest, OpenHelpFileOpensTheWindowsPageBesideTheProgram) {
+    const std::string program = std::string(QUORVANE_BUILD_DIR) + "/quorvane";
+    for (const std::string_view topic :
+         {HelpContents, HelpAnalysis, HelpSettings, HelpDownload, HelpLogList}) {
+        opened_.clear();
+        OpenHelpFile(program, topic);
+        const QString page =
+            QString::fromLocal8Bit(std::string(QUORVANE_BUILD_DIR) + "/help/" + std::string(topic));
+        EXPECT_EQ(opened_, std::vector<QString>{QUrl::fromLocalFile(page).toString()}) << topic;
+    }
     TTempDir dir;
-    const std::string program = (dir.Path() / "quorvane").string();
-    OpenHelpFile(program);
+    dir.Write("qlx.chm", "ITSF");
+    opened_.clear();
+    OpenHelpFile((dir.Path() / "quorvane").string(), HelpAnalysis);
     EXPECT_TRUE(opened_.empty());
-    const std::string help = dir.Write("qlx.chm", "ITSF");
-    OpenHelpFile(program);
-    EXPECT_EQ(opened_, std::vector<QString>{"file://" + QString::fromLocal8Bit(help)});
 }
 
 TEST_F(ShellHelpersTest, SelectFolderGivesTheChoiceOrKeepsTheArgument) {

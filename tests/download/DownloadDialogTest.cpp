@@ -176,11 +176,11 @@ TEST_F(DownloadDialogTest, EnterInAnEditStartsNothing) {
 }
 
 TEST_F(DownloadDialogTest, HelpOpensTheHelpFileAndStoresNothing) {
-    Write("qlx.chm", "help");
+    Write("help/index.htm", "help");
     TFormDownload form(FormMain);
     form.ButtonHelp->click();
     EXPECT_EQ(Opened,
-              QList<QUrl>({QUrl::fromLocalFile(QString::fromStdString(FolderFile("qlx.chm")))}));
+              QList<QUrl>({QUrl::fromLocalFile(QString::fromStdString(FolderFile("help/index.htm")))}));
     EXPECT_FALSE(DownloadInfo.Confirmed);
 }
 

@@ -79,8 +79,9 @@ TEST_F(InstallTest, TheLayoutFollowsTheFileSystemHierarchy) {
 #endif
     for (const std::string& path : expected)
         EXPECT_TRUE(files.contains(path)) << path;
-    // The templates and language files are those of the program folder, every one of them.
-    for (const char* folder : {"template", "language"})
+    // The templates, language files and help pages are those of the program folder, every
+    // one of them.
+    for (const char* folder : {"template", "language", "help"})
         for (const auto& entry :
              fs::recursive_directory_iterator(fs::path(QUORVANE_BUILD_DIR) / folder)) {
             const std::string path =
@@ -165,7 +166,8 @@ TEST_F(InstallTest, ManualPageAndCompletionNameEveryOptionOfTheHelp) {
 
 // The installed quorvane-cli in a folder nobody may write, for a user with an empty home:
 // the settings are read from the user's configuration folder, the report lands in the
-// user's data folder, and the installation stays as it was.
+// user's data folder, which is made for it, and the installation stays as it was. A run
+// that writes no setting and fetches nothing makes no other folder.
 TEST_F(InstallTest, ReadOnlyInstallationKeepsTheUsersFilesInTheUsersFolders) {
     struct TCase {
         const char* name;
@@ -201,8 +203,8 @@ TEST_F(InstallTest, ReadOnlyInstallationKeepsTheUsersFilesInTheUsersFolders) {
             return std::to_string(run.Status) + "\n" + run.Output;
         });
         EXPECT_TRUE(status.starts_with("0\n")) << c.name << ": " << status;
-        EXPECT_TRUE(fs::is_directory(config)) << c.name;
-        EXPECT_TRUE(fs::is_directory(data / "DownloadFiles")) << c.name;
+        EXPECT_EQ(fs::is_directory(config), c.settings != nullptr) << c.name;
+        EXPECT_FALSE(fs::exists(data / "DownloadFiles")) << c.name;
         EXPECT_TRUE(fs::is_regular_file(data / "report" / "index.htm")) << c.name;
         std::string pages;
         for (const auto& page : fs::directory_iterator(data / "report"))

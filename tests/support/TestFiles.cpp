@@ -39,6 +39,7 @@ TTempDir::~TTempDir() {
 
 std::string TTempDir::Write(const std::string& name, std::string_view content) const {
     const auto path = path_ / name;
+    std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out)

@@ -15,7 +15,7 @@
 
 TFormProgress::TFormProgress(QWidget* parent) : TWorkerForm(parent) {
     setObjectName(QStringLiteral("FormProgress"));
-    setWindowTitle(QStringLiteral("Analysis Log File"));
+    setWindowTitle(tr("Analysis Log File"));
     setFixedSize(397, 90);
 
     mxFlatLabel1 = new QLabel(this);
@@ -25,7 +25,7 @@ TFormProgress::TFormProgress(QWidget* parent) : TWorkerForm(parent) {
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
-    mxFlatButton1 = new QPushButton(QStringLiteral("&Cancel"), this);
+    mxFlatButton1 = new QPushButton(tr("&Cancel"), this);
     mxFlatButton1->setObjectName(QStringLiteral("mxFlatButton1"));
     mxFlatButton1->setAutoDefault(false);
     TimerProgress = new QTimer(this);
@@ -48,7 +48,7 @@ void TFormProgress::FormCreate() {
     SwitchFlatLook(this);
     const std::string fileName =
         std::filesystem::path(AnalysisInfo.LogFileName).filename().string();
-    mxFlatLabel1->setText(QStringLiteral("Analysis File ") + QString::fromLocal8Bit(fileName));
+    mxFlatLabel1->setText(tr("Analysis File ") + QString::fromLocal8Bit(fileName));
     TimerProgress->setInterval(500);
     TimerProgress->start();
     FirstActivation = true;
@@ -65,6 +65,7 @@ void TFormProgress::FormActivate() {
         try {
             const TFileOutcome& outcome =
                 ProgramRun().ReadFile(path, [this](std::uint64_t done, std::uint64_t total) {
+                    ThrowIfCancelled();
                     Post([this, done, total] { ReadingProgress(done, total); });
                 });
             LogFormat = outcome.Analysis.LogFormat;
@@ -84,17 +85,23 @@ void TFormProgress::ReadingProgress(std::uint64_t done, std::uint64_t total) {
 }
 
 void TFormProgress::WorkEnded(bool succeeded) {
+    if (Cancelling()) {
+        ProgramRun().Cancel(); // the window closes, and no file after this one is read
+        return;
+    }
     if (!leftOutMessage_.empty())
         ShowWarningBox(FromLocal(leftOutMessage_));
     Done = succeeded;
-    if (cancelAsked_)
-        mxFlatButton1Click();
+}
+
+void TFormProgress::ShowCancelling() {
+    mxFlatLabel1->setText(CancellingText());
+    mxFlatButton1->setEnabled(false);
 }
 
 void TFormProgress::mxFlatButton1Click() {
     if (Working()) {
-        cancelAsked_ = true;
-        mxFlatButton1->setEnabled(false); // taken; the run ends once this file is read
+        CancelWork();
         return;
     }
     ProgramRun().Cancel();

@@ -4,11 +4,12 @@
 // done. The reading runs on a worker thread so that the window repaints and its bar shows
 // the share of the file read; the outcome is that of reading it in the window.
 //
-// "&Cancel" sets AnalysisInfo.Cancelled: the run ends after this file. Pressed while the
-// file is being read, the file is still read to its end and counted first. A file that
-// cannot be read to its end is reported in a warning box and the window stays open: Cancel
-// then ends the run, the close box goes on with the next file. Lines left out of the file
-// (their time or bytes could not be read) are told in one message box after its reading.
+// "&Cancel" and Escape set AnalysisInfo.Cancelled: the run ends with this file. Pressed while
+// the file is being read, they stop the reading at its next chunk; the window says
+// "Cancelling…" until it closes. A file that cannot be read to its end is reported in a
+// warning box and the window stays open: Cancel then ends the run, the close box and Escape
+// go on with the next file. Lines left out of the file (their time or bytes could not be
+// read) are told in one message box after its reading.
 
 #include "desktop/widgets/WorkerForm.h"
 
@@ -42,13 +43,12 @@ class TFormProgress : public TWorkerForm {
   protected:
     void FormActivate() override;
     void WorkEnded(bool succeeded) override;
+    void ShowCancelling() override;
 
   private:
     void FormCreate();
     void ReadingProgress(std::uint64_t done, std::uint64_t total);
 
-    // Asked for while the file was being read; carried out once it is.
-    bool cancelAsked_ = false;
     // LeftOutMessage of the file read; empty when no line was left out.
     std::string leftOutMessage_;
 };

@@ -42,5 +42,6 @@ void RunAnalysisCommand(const std::vector<std::string>& logFiles) {
             return;
     }
     ShowModalForm<TFormBuild>();
-    ShellOpen(run.ReportStartFile());
+    if (!run.Cancelled())
+        ShellOpen(run.ReportStartFile());
 }

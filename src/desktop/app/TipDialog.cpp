@@ -12,10 +12,13 @@ const char* const TTipDialog::EmptyListText = "Sorry, the list of tips is empty.
 
 TTipDialog::TTipDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Tip of the Day"));
+    // A page of the palette's base colour and its text colour: white and black in a light
+    // palette, dark and light in a dark one.
     setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    QPalette page = palette();
+    page.setColor(QPalette::Window, page.color(QPalette::Base));
+    page.setColor(QPalette::WindowText, page.color(QPalette::Text));
+    setPalette(page);
 
     auto* picture = new QLabel(this);
     picture->setPixmap(QPixmap(QStringLiteral(":/icons/tip.png")));

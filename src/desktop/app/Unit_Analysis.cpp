@@ -309,5 +309,5 @@ void TAnalysisForm::reject() {
 }
 
 void TAnalysisForm::ButtonHelpClick() {
-    OpenProgramHelpFile();
+    OpenProgramHelpFile(HelpAnalysis);
 }

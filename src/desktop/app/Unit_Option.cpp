@@ -162,5 +162,5 @@ void TFormOption::ButtonCancelClick() {
 }
 
 void TFormOption::ButtonHelpClick() {
-    OpenProgramHelpFile();
+    OpenProgramHelpFile(HelpSettings);
 }

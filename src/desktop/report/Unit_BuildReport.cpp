@@ -2,15 +2,17 @@
 
 #include "run/AnalysisRun.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 TFormBuild::TFormBuild(QWidget* parent) : TWorkerForm(parent) {
     setObjectName(QStringLiteral("FormBuild"));
-    setWindowTitle(QStringLiteral("Generating Report File"));
-    setFixedSize(368, 117);
+    setWindowTitle(tr("Generating Report File"));
+    setFixedSize(368, 130);
 
     LabelBuild = new QLabel(this);
     LabelBuild->setObjectName(QStringLiteral("LabelBuild"));
@@ -20,15 +22,23 @@ TFormBuild::TFormBuild(QWidget* parent) : TWorkerForm(parent) {
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
+    ButtonCancel = new QPushButton(tr("&Cancel"), this);
+    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    ButtonCancel->setAutoDefault(false);
     TimerReport = new QTimer(this);
     TimerReport->setObjectName(QStringLiteral("TimerReport"));
 
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(ButtonCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
     layout->addWidget(LabelBuild);
     layout->addWidget(ProgressBar);
     layout->addStretch(1);
+    layout->addLayout(buttonRow);
 
+    connect(ButtonCancel, &QPushButton::clicked, this, &TFormBuild::reject);
     connect(TimerReport, &QTimer::timeout, this, &TFormBuild::TimerReportTimer);
     FormCreate();
 }
@@ -47,8 +57,10 @@ void TFormBuild::FormActivate() {
     BuildPending = false;
     StartWork([this]() -> std::optional<std::string> {
         // Told on the building thread; the window takes the figure on its own thread.
-        ProgramRun().BuildReport(
-            [this](std::int32_t percent) { Post([this, percent] { ShowProgress(percent); }); });
+        ProgramRun().BuildReport([this](std::int32_t percent) {
+            ThrowIfCancelled();
+            Post([this, percent] { ShowProgress(percent); });
+        });
         return std::nullopt;
     });
 }
@@ -60,6 +72,15 @@ void TFormBuild::ShowProgress(std::int32_t percent) {
 
 void TFormBuild::WorkEnded(bool succeeded) {
     BuildDone = succeeded;
+    if (Cancelling())
+        ProgramRun().Cancel(); // nothing of the report is opened
+    else if (!succeeded)
+        reject(); // the failure is told; nothing is left to wait for
+}
+
+void TFormBuild::ShowCancelling() {
+    LabelBuild->setText(CancellingText());
+    ButtonCancel->setEnabled(false);
 }
 
 void TFormBuild::TimerReportTimer() {

@@ -2,8 +2,9 @@
 // The report window: builds the report of the program's run once, after it is first shown,
 // shows how far the build has come, and closes itself at the first timer tick after a
 // finished build. The build runs on a worker thread so that the window repaints. A build
-// that fails is reported in a warning box and the window stays open until the user closes
-// it.
+// that fails is reported in a warning box and the window closes. "&Cancel" and Escape stop
+// the build at its next step ("Cancelling…"): the files written so far are dropped, the
+// report in the folder stays as it was, and the run is cancelled, so nothing is opened.
 
 #include "desktop/widgets/WorkerForm.h"
 
@@ -11,6 +12,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 class TFormBuild : public TWorkerForm {
@@ -21,6 +23,7 @@ class TFormBuild : public TWorkerForm {
 
     QLabel* LabelBuild;
     QProgressBar* ProgressBar;
+    QPushButton* ButtonCancel;
     QTimer* TimerReport;
 
     bool BuildPending = true;
@@ -32,6 +35,7 @@ class TFormBuild : public TWorkerForm {
   protected:
     void FormActivate() override;
     void WorkEnded(bool succeeded) override;
+    void ShowCancelling() override;
 
   private:
     void FormCreate();

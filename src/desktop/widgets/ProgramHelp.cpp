@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-void OpenProgramHelpFile() {
+void OpenProgramHelpFile(std::string_view topic) {
     const QString programName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    OpenHelpFile(AppDir + PathSeparator + programName.toLocal8Bit().toStdString());
+    OpenHelpFile(AppDir + PathSeparator + programName.toLocal8Bit().toStdString(), topic);
 }

@@ -1,5 +1,9 @@
 #pragma once
-// The "&Help" buttons of the dialogs: the help file beside the program file.
+// The help of the windows: the page of the window that asks, beside the program file.
+
+#include "desktop/widgets/ShellHelpers.h"
+
+#include <string_view>
 
 // OpenHelpFile with the full path of the program file in AppDir.
-void OpenProgramHelpFile();
+void OpenProgramHelpFile(std::string_view topic = HelpContents);

@@ -24,9 +24,15 @@ TUrlOpener SetUrlOpener(TUrlOpener opener) {
     return std::exchange(UrlOpener(), std::move(opener));
 }
 
-void OpenHelpFile(const std::string& programPath) {
-    const std::string helpFile =
-        ProgramFile("qlx.chm", programPath.substr(0, programPath.find_last_of(PathSeparator)));
+void OpenHelpFile(const std::string& programPath, std::string_view topic) {
+    const std::string folder = programPath.substr(0, programPath.find_last_of(PathSeparator));
+#ifdef _WIN32
+    static_cast<void>(topic); // the compiled file opens at its contents
+    const std::string helpFile = ProgramFile("qlx.chm", folder);
+#else
+    // Nothing opens a compiled help file here; the browser opens its pages.
+    const std::string helpFile = ProgramFile("help/" + std::string(topic), folder);
+#endif
     std::error_code error;
     if (std::filesystem::is_regular_file(helpFile, error))
         UrlOpener()(QUrl::fromLocalFile(QString::fromLocal8Bit(helpFile)));

@@ -7,10 +7,19 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
-// Opens the program's file "qlx.chm" (ProgramFile of the folder of the program file
-// `programPath`) at its start page, when that file exists.
-void OpenHelpFile(const std::string& programPath);
+// The help pages of the windows, each a file of the folder "help" of the program's files.
+inline constexpr std::string_view HelpContents = "index.htm";
+inline constexpr std::string_view HelpAnalysis = "analysis.htm";
+inline constexpr std::string_view HelpSettings = "settings.htm";
+inline constexpr std::string_view HelpDownload = "download.htm";
+inline constexpr std::string_view HelpLogList = "loglist.htm";
+
+// Opens the help page `topic` (ProgramFile "help/<topic>" of the folder of the program file
+// `programPath`) in the browser, when that page exists. On Windows, the compiled help file
+// "qlx.chm" at its start page.
+void OpenHelpFile(const std::string& programPath, std::string_view topic = HelpContents);
 
 // Opens a web address, "mailto:" address or local file in the program the desktop chooses.
 void ShellOpen(const std::string& target);

@@ -44,16 +44,28 @@ void TWorkerForm::Post(std::function<void()> call) {
 void TWorkerForm::WorkFinished(const std::optional<std::string>& error) {
     worker_.join();
     working_ = false;
-    if (error)
+    const bool cancelled = cancelling_;
+    if (error && !cancelled)
         ShowWarningBox(FromLocal(*error));
-    WorkEnded(!error);
-    if (closeAsked_ && isVisible())
+    WorkEnded(!error && !cancelled);
+    if (cancelled && isVisible())
         QDialog::reject();
+}
+
+void TWorkerForm::CancelWork() {
+    if (!working_ || cancelling_)
+        return;
+    cancelling_ = true;
+    ShowCancelling();
+}
+
+QString TWorkerForm::CancellingText() {
+    return tr("Cancelling\u2026");
 }
 
 void TWorkerForm::reject() {
     if (working_)
-        closeAsked_ = true;
+        CancelWork();
     else
         QDialog::reject();
 }
