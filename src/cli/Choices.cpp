@@ -1,5 +1,6 @@
 #include "cli/Choices.h"
 
+#include "cli/Complain.h"
 #include "core/ProgramFolders.h"
 #include "core/Settings.h"
 #include "core/Workers.h"
@@ -8,11 +9,16 @@
 
 void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     const TSettingsFile settings(SettingsFilePath());
+    // A setting that cannot be read counts as its default, and the user is told where it is.
+    const auto number = [&settings](const TTextSetting& setting, TNumberRange range) {
+        return settings.ReadWholeNumber(setting, range,
+                                        [](const std::string& message) { Complain(message); });
+    };
     run.Info.SessionMinutes = options.SessionMinutes
                                   ? *options.SessionMinutes
-                                  : IntegerValue(settings.ReadString(SessionsSetting));
+                                  : IntegerValue(number(SessionsSetting, SessionsRange));
     SetTimeZone(run.Info, options.TimeZoneHours ? std::to_string(*options.TimeZoneHours)
-                                                : settings.ReadString(TimeZoneSetting));
+                                                : number(TimeZoneSetting, TimeZoneRange));
     if (options.From || options.To)
         run.Info.Range = TTimeRange{options.From, options.To};
     run.Info.ReportDir = options.ReportDir.value_or(settings.ReadFolder(ReportFolderSetting));

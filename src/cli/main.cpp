@@ -8,7 +8,6 @@
 #include "cli/Options.h"
 #include "cli/Outputs.h"
 #include "core/Counts.h"
-#include "core/Errors.h"
 #include "core/ProgramFolders.h"
 #include "core/Settings.h"
 #include "core/TemporaryFiles.h"
@@ -29,12 +28,7 @@ int main(int argc, char** argv) try {
     // file behind.
     RemoveTemporariesOnSignals();
     TAnalysisRun run;
-    try {
-        ApplyChoices(run, options);
-    } catch (const EConvertError& error) {
-        Complain(std::string("the \"Sessions\" setting: ") + error.what());
-        return ExitFileError;
-    }
+    ApplyChoices(run, options);
     // As in the desktop program, the report goes only into a folder that exists; the user's
     // default folder is made when the first report goes there.
     if (!options.NoReport && run.Info.ReportDir == DefaultFolder(ReportFolderSetting)) {

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/Errors.h"
+#include "core/Helpers.h"
 #include "core/ProgramFolders.h"
 #include "core/ReplaceFile.h"
 #include "core/SameText.h"
@@ -276,6 +277,21 @@ std::int32_t TSettingsFile::ReadInteger(const TTextSetting& setting) const {
 
 bool TSettingsFile::ReadBool(const TBoolSetting& setting) const {
     return ReadBool(setting.Section, setting.Name, setting.Default);
+}
+
+std::string
+TSettingsFile::ReadWholeNumber(const TTextSetting& setting, TNumberRange range,
+                               const std::function<void(const std::string&)>& tell) const {
+    const std::string text = ReadString(setting);
+    const std::string_view digits = std::string_view(text).substr(text.starts_with('+') ? 1 : 0);
+    if (WholeNumber(digits, range.Low, range.High))
+        return text;
+    tell("The setting \"" + std::string(setting.Name) + "\" in section [" +
+         std::string(setting.Section) + "] of " + path_ + " holds \"" + text +
+         "\", which is not a whole number from " + std::to_string(range.Low) + " to " +
+         std::to_string(range.High) + "; the default " + std::string(setting.Default) +
+         " is taken.");
+    return std::string(setting.Default);
 }
 
 std::string TSettingsFile::ReadFolder(const TFolderSetting& setting,

@@ -14,6 +14,7 @@
 #include "core/Unit_Util.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ struct TIntegerSetting : TSettingKey {
 };
 struct TBoolSetting : TSettingKey {
     bool Default;
+};
+// The whole numbers a text setting may hold.
+struct TNumberRange {
+    std::int32_t Low;
+    std::int32_t High;
 };
 // A folder whose default is the folder of that name beside the program, or in the user's
 // data folder when the program's folder cannot be written (DataFolder).
@@ -63,6 +69,12 @@ class TSettingsFile {
     // gives the default's number.
     std::int32_t ReadInteger(const TTextSetting& setting) const;
     bool ReadBool(const TBoolSetting& setting) const;
+    // A text setting that holds a whole number (decimal, an optional sign) within `range`:
+    // the text stored, or the default when the key is missing; a stored text that is no such
+    // number counts as the default too, and a message that names
+    // the key, the file and the default taken is handed to `tell`.
+    std::string ReadWholeNumber(const TTextSetting& setting, TNumberRange range,
+                                const std::function<void(const std::string&)>& tell) const;
     std::string ReadFolder(const TFolderSetting& setting, const std::string& appDir = AppDir) const;
 
     // A refused write throws EInOutError "Unable to write to <path>". The file is replaced
@@ -101,7 +113,10 @@ inline constexpr TBoolSetting StatusBarSetting{{"WINDOW", "StatusBar"}, true};
 inline constexpr TBoolSetting TipsSetting{{"STARTUP", "Tips"}, true};
 inline constexpr TTextSetting DomainSetting{{"OPTION", "domain"}, "www.example.com"};
 inline constexpr TTextSetting SessionsSetting{{"Option", "Sessions"}, "30"};
+inline constexpr TNumberRange SessionsRange{1, 1440};
 inline constexpr TTextSetting TimeZoneSetting{{"Option", "TimeZone"}, "0"};
+// The hours a run shifts times by; the Options dialog offers -8 to 8 of them.
+inline constexpr TNumberRange TimeZoneRange{-24, 24};
 // The megabytes the detail tables and visits of a run may take together; past them, the
 // tables keep estimates.
 inline constexpr TIntegerSetting MemoryBudgetSetting{{"Option", "MemoryMB"}, 180};

@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -364,20 +365,24 @@ TEST_F(AnalysisCommandTest, TheCsvFormatWritesCsvFilesAndOpensTheirSummary) {
 TEST_F(AnalysisCommandTest, TheOptionsDialogStartsFromTheSettingsFile) {
     struct TCase {
         int Page;
+        const char* Sessions; // nullptr: not in the file
         const char* TimeZone; // nullptr: not in the file
         const char* Save;     // relative to the program folder; nullptr: not in the file
+        int ShownMinutes;
         int ShownHours;
         const char* ShownSave;
     };
     const TCase cases[] = {
-        {0, nullptr, nullptr, 0, "report"},
-        {1, "-5", "report", -5, "report"},
-        {2, "abc", "gone", 0, "report"},
-        {2, "7", "template", 7, "template"},
+        {0, nullptr, nullptr, nullptr, 30, 0, "report"},
+        {1, "90", "-5", "report", 90, -5, "report"},
+        {2, "-5", "abc", "gone", 30, 0, "report"},
+        {2, "12x", "7", "template", 30, 7, "template"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Page);
         fs::remove(FolderFile("qlx.ini"));
+        if (c.Sessions)
+            Settings().WriteString("Option", "Sessions", c.Sessions);
         if (c.TimeZone)
             Settings().WriteString("Option", "TimeZone", c.TimeZone);
         if (c.Save)
@@ -386,7 +391,7 @@ TEST_F(AnalysisCommandTest, TheOptionsDialogStartsFromTheSettingsFile) {
         TFormOption form;
         EXPECT_EQ(form.windowTitle(), "Option");
         EXPECT_EQ(form.OptionPageControl->currentIndex(), c.Page);
-        EXPECT_EQ(form.EditVSessions->text(), "30");
+        EXPECT_EQ(form.EditVSessions->value(), c.ShownMinutes);
         EXPECT_EQ(form.mxFlatSpinEdit1->value(), c.ShownHours);
         EXPECT_EQ(form.mxFlatEditSave->text().toStdString(), FolderFile(c.ShownSave));
     }
@@ -429,7 +434,7 @@ TEST_F(AnalysisCommandTest, OptionsOkStoresTheSettingsAndTheRunsValues) {
     fs::create_directory(FolderFile("elsewhere"));
     TUser user;
     user.Option = [&](TFormOption& form, int) {
-        form.EditVSessions->setText("45");
+        form.EditVSessions->setValue(45);
         form.mxFlatSpinEdit1->setValue(-3);
         form.mxFlatEditSave->setText(QString::fromStdString(FolderFile("elsewhere")));
         Click(form.ButtonOK);
@@ -443,50 +448,52 @@ TEST_F(AnalysisCommandTest, OptionsOkStoresTheSettingsAndTheRunsValues) {
     EXPECT_EQ(AnalysisInfo.ReportDir, FolderFile("elsewhere"));
 }
 
-// A "Sessions" text that is no whole number: the Analysis dialog fails after writing the
-// domain name, the Options dialog after writing its three settings; both stay open and
-// store nothing in AnalysisInfo.
-TEST_F(AnalysisCommandTest, ABadSessionsValueFailsBothDialogs) {
-    const std::string log = Write("one.log", LogLines(1, 2, 10));
-    AnalysisInfo.SessionMinutes = 77;
-    Settings().WriteString("Option", "Sessions", "12x");
+// The numbers are typed where they are checked: the spin boxes take whole numbers within
+// their ranges alone (a digit past the range is refused), and "&Cancel" saves nothing.
+TEST_F(AnalysisCommandTest, TheOptionsDialogTakesOnlyNumbersItCanUse) {
     TUser user;
-    user.Analysis = [&](TAnalysisForm& form, int time) {
-        if (time == 1) {
-            form.mxFlatEditDomainName->setText("new.example");
-            Click(form.ButtonAnalysis);
-            return;
+    user.Option = [&](TFormOption& form, int) {
+        struct TTyped {
+            QSpinBox* Box;
+            const char* Text;
+            int Value;
+        };
+        for (const TTyped& typed :
+             {TTyped{form.EditVSessions, "abc", 30}, TTyped{form.EditVSessions, "-5", 5},
+              TTyped{form.EditVSessions, "2000", 200}, TTyped{form.EditVSessions, "1440", 1440},
+              TTyped{form.mxFlatSpinEdit1, "-9", 0}, TTyped{form.mxFlatSpinEdit1, "-3", -3}}) {
+            typed.Box->selectAll();
+            QTest::keyClicks(typed.Box, typed.Text);
+            typed.Box->interpretText();
+            EXPECT_EQ(typed.Box->value(), typed.Value) << typed.Text;
         }
-        EXPECT_EQ(Settings().ReadString("OPTION", "domain", ""), "new.example");
-        EXPECT_EQ(AnalysisInfo.DomainName, "");
-        EXPECT_FALSE(AnalysisInfo.DoAnalysis);
         Click(form.ButtonCancel);
     };
-    user.Run([&] { RunAnalysisCommand({log}); });
-    EXPECT_EQ(user.Boxes, QStringList({"'12x' is not a valid integer value"}));
-    EXPECT_EQ(user.Windows, QStringList({"Analysis", "Quorvane", "Analysis"}));
-    EXPECT_EQ(AnalysisInfo.SessionMinutes, 77);
+    user.Run([] { ShowModalForm<TFormOption>(); });
+    EXPECT_FALSE(fs::exists(FolderFile("qlx.ini")));
+    EXPECT_EQ(AnalysisInfo.SessionMinutes, 0);
+}
 
-    TUser options;
-    options.Option = [&](TFormOption& form, int time) {
-        if (time == 1) {
-            EXPECT_EQ(form.EditVSessions->text(), "12x");
-            form.EditVSessions->setText("abc");
-            form.mxFlatSpinEdit1->setValue(4);
-            Click(form.ButtonOK);
-            return;
-        }
-        Click(form.ButtonCancel);
-    };
-    options.Run([] { ShowModalForm<TFormOption>(); });
-    EXPECT_EQ(options.Boxes, QStringList({"'abc' is not a valid integer value"}));
-    EXPECT_EQ(options.Windows, QStringList({"Option", "Quorvane", "Option"}));
+// A stored number that cannot be read, or lies past what a run can use, counts as its
+// default: the Analysis dialog says which key of which file, and the run goes on.
+TEST_F(AnalysisCommandTest, AnUnreadableNumberSettingCountsAsItsDefaultAndIsNamed) {
+    const std::string log = Write("one.log", LogLines(1, 2, 10));
+    Settings().WriteString("Option", "Sessions", "abc");
+    Settings().WriteString("Option", "TimeZone", "-30");
+    TUser user;
+    user.Run([&] { RunAnalysisCommand({log}); });
+    const QString file = QString::fromStdString(FolderFile("qlx.ini"));
+    EXPECT_EQ(user.Boxes,
+              QStringList({"The setting \"Sessions\" in section [Option] of " + file +
+                               " holds \"abc\", which is not a whole number from 1 to 1440; "
+                               "the default 30 is taken.",
+                           "The setting \"TimeZone\" in section [Option] of " + file +
+                               " holds \"-30\", which is not a whole number from -24 to 24; "
+                               "the default 0 is taken."}));
+    EXPECT_EQ(AnalysisInfo.SessionMinutes, 30);
+    EXPECT_EQ(AnalysisInfo.TimeZone, "0");
+    EXPECT_EQ(Opened, QList<QUrl>({StartPage()}));
     EXPECT_EQ(Settings().ReadString("Option", "Sessions", ""), "abc");
-    EXPECT_EQ(Settings().ReadString("Option", "TimeZone", ""), "4");
-    EXPECT_EQ(Settings().ReadString("Option", "Save", ""), FolderFile("report"));
-    EXPECT_EQ(AnalysisInfo.SessionMinutes, 77);
-    EXPECT_EQ(AnalysisInfo.TimeZone, "");
-    EXPECT_EQ(AnalysisInfo.ReportDir, "");
 }
 
 // A compressed file cut short: the message, the window left open; its close box goes on

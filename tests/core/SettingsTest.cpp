@@ -102,6 +102,44 @@ TEST(SettingsTest, LongValueIsCutAndMissingFileGivesDefaults) {
     EXPECT_FALSE(fs::exists(none.Path()));
 }
 
+// A number setting is its stored text when that is a whole number within the range, else
+// the default with a message naming the key and the file.
+TEST(SettingsTest, AnUnreadableNumberCountsAsItsDefaultAndIsNamed) {
+    TTempDir dir;
+    const TSettingsFile ini((dir.Path() / "qlx.ini").string());
+    const std::pair<const char*, const char*> cases[] = {
+        {nullptr, "30"}, {"45", "45"},      {"+45", "+45"},    {"1440", "1440"}, {"abc", nullptr},
+        {"0", nullptr},  {"1441", nullptr}, {"0x20", nullptr}, {"", nullptr},
+    };
+    for (const auto& [stored, read] : cases) {
+        fs::remove(ini.Path());
+        if (stored)
+            ini.WriteString(SessionsSetting, stored);
+        std::vector<std::string> told;
+        EXPECT_EQ(ini.ReadWholeNumber(SessionsSetting, SessionsRange,
+                                      [&](const std::string& message) { told.push_back(message); }),
+                  read ? read : "30")
+            << (stored ? stored : "missing");
+        EXPECT_EQ(told, read ? std::vector<std::string>{}
+                             : std::vector<std::string>{
+                                   "The setting \"Sessions\" in section [Option] of " + ini.Path() +
+                                   " holds \"" + stored +
+                                   "\", which is not a whole number from 1 to 1440; the default "
+                                   "30 is taken."});
+    }
+}
+
+// The first write makes the folder of the file: the user's configuration folder is made
+// only when something goes into it.
+TEST(SettingsTest, TheFirstWriteMakesTheFolder) {
+    TTempDir dir;
+    const TSettingsFile ini((dir.Path() / "config" / "quorvane" / "qlx.ini").string());
+    EXPECT_EQ(ini.ReadString(DomainSetting), DomainSetting.Default);
+    EXPECT_FALSE(fs::exists(dir.Path() / "config"));
+    ini.WriteString(DomainSetting, "www.written.example");
+    EXPECT_EQ(ini.ReadString(DomainSetting), "www.written.example");
+}
+
 TEST(SettingsTest, WritesCreateReplaceAndAppend) {
     TTempDir dir;
     const TSettingsFile ini((dir.Path() / "qlx.ini").string());

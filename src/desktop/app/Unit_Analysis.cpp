@@ -247,15 +247,17 @@ void TAnalysisForm::ButtonAnalysisClick() {
     const TSettingsFile settings(SettingsFilePath());
     const std::string domain = mxFlatEditDomainName->text().toLocal8Bit().toStdString();
     settings.WriteString(DomainSetting, domain);
-    // The minutes are converted before anything is stored: a text that is no whole number
-    // leaves AnalysisInfo as it was and the dialog open. A whole number is read as a log
-    // line's bytes field is: decimal digits with an optional sign.
-    const std::int32_t sessions = IntegerValue(settings.ReadString(SessionsSetting));
-    AnalysisInfo.SessionMinutes = sessions;
+    // A stored number that cannot be read counts as its default, and the user is told
+    // which key of which file to mend.
+    const auto number = [&settings](const TTextSetting& setting, TNumberRange range) {
+        return settings.ReadWholeNumber(
+            setting, range, [](const std::string& message) { ShowWarningBox(FromLocal(message)); });
+    };
+    AnalysisInfo.SessionMinutes = IntegerValue(number(SessionsSetting, SessionsRange));
     ProgramRun().Budget.SetLimit(MemoryBudgetBytes(settings.ReadInteger(MemoryBudgetSetting)));
     ProgramRun().Threads = WorkerCount(0, settings.ReadInteger(ThreadsSetting));
     UseSampleKey([settings] { return SettingsSampleKey(settings); });
-    SetTimeZone(AnalysisInfo, settings.ReadString(TimeZoneSetting));
+    SetTimeZone(AnalysisInfo, number(TimeZoneSetting, TimeZoneRange));
     AnalysisInfo.ReportDir = settings.ReadFolder(ReportFolderSetting);
     // The items are in the order of TReportFormat.
     AnalysisInfo.ReportFormat =

@@ -44,8 +44,11 @@ TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags)
                        "detected for tht following timeframe(expressed in minutes):"),
         sessionsGroup);
     sessionsText->setWordWrap(true);
-    EditVSessions = new QLineEdit(sessionsGroup);
+    EditVSessions = new QSpinBox(sessionsGroup);
     EditVSessions->setObjectName(QStringLiteral("EditVSessions"));
+    EditVSessions->setRange(SessionsRange.Low, SessionsRange.High);
+    EditVSessions->setMinimumWidth(
+        EditVSessions->fontMetrics().horizontalAdvance(QStringLiteral("8888")) + 36);
     auto* sessionsRow = new QHBoxLayout;
     sessionsRow->addWidget(EditVSessions);
     sessionsRow->addWidget(new QLabel(QStringLiteral("minutes"), sessionsGroup));
@@ -122,8 +125,12 @@ void TFormOption::FormCreate() {
     SwitchFlatLook(this);
     OptionPageControl->setCurrentIndex(OptionPage);
     const TSettingsFile settings(SettingsFilePath());
-    EditVSessions->setText(FromLocal(settings.ReadString(SessionsSetting)));
-    mxFlatSpinEdit1->setValue(settings.ReadInteger(TimeZoneSetting));
+    // A stored value that cannot be read shows as its default; the run tells of it.
+    const auto number = [&settings](const TTextSetting& setting, TNumberRange range) {
+        return IntegerValue(settings.ReadWholeNumber(setting, range, [](const std::string&) {}));
+    };
+    EditVSessions->setValue(number(SessionsSetting, SessionsRange));
+    mxFlatSpinEdit1->setValue(number(TimeZoneSetting, TimeZoneRange));
     std::string folder = settings.ReadFolder(ReportFolderSetting);
     if (!IsExistingFolder(folder))
         folder = DefaultFolder(ReportFolderSetting);
@@ -142,16 +149,14 @@ void TFormOption::ButtonOKClick() {
         ShowWarningBox(QStringLiteral("Save report path error."));
         return;
     }
-    const std::string sessions = ToLocal(EditVSessions->text());
-    // The spin box's text, written with the ASCII minus whatever the locale shows.
+    // The spin boxes' numbers, written with the ASCII minus whatever the locale shows.
+    const std::string sessions = std::to_string(EditVSessions->value());
     const std::string timeZone = std::to_string(mxFlatSpinEdit1->value());
     const TSettingsFile settings(SettingsFilePath());
     settings.WriteString(SessionsSetting, sessions);
     settings.WriteString(TimeZoneSetting, timeZone);
     settings.WriteString(ReportFolderSetting, folder);
-    // Read as the Analysis dialog reads it; a text that is no whole number stops here, after
-    // the writes, and leaves AnalysisInfo as it was.
-    AnalysisInfo.SessionMinutes = IntegerValue(sessions);
+    AnalysisInfo.SessionMinutes = EditVSessions->value();
     SetTimeZone(AnalysisInfo, timeZone);
     AnalysisInfo.ReportDir = folder;
     accept();

@@ -1,7 +1,8 @@
 #pragma once
 // The Options dialog: the visitor session timeout, the local time adjustment and the
 // report folder, kept in the settings file and, after "&OK", in AnalysisInfo. It opens on
-// the page OptionPage names.
+// the page OptionPage names. The numbers are typed into spin boxes that take only what a run
+// can use (SessionsRange; -8 to 8 hours); "&Cancel", Escape and the close box save nothing.
 
 #include <QDialog>
 
@@ -21,7 +22,7 @@ class TFormOption : public QDialog {
     QWidget* General;
     QWidget* Times;
     QWidget* OutPut;
-    QLineEdit* EditVSessions;
+    QSpinBox* EditVSessions;
     QSpinBox* mxFlatSpinEdit1;
     QLineEdit* mxFlatEditSave;
     QPushButton* mxFlatButton1;
