@@ -296,8 +296,8 @@ TEST_F(AnalysisCommandTest, TheOptionsDetourComesBackToAFreshAnalysisDialog) {
         EXPECT_EQ(user.Windows, QStringList({"Analysis", "Option", "Analysis"}));
         EXPECT_EQ(optionPage, OptionPage);
         EXPECT_EQ(domainAfter, "stored.example");
-        EXPECT_EQ(rangeAfter, 0);
-        EXPECT_FALSE(pickersAfter);
+        EXPECT_EQ(rangeAfter, 1); // the range is kept
+        EXPECT_TRUE(pickersAfter);
         EXPECT_FALSE(AnalysisInfo.ShowOptions);
         EXPECT_FALSE(AnalysisInfo.DoAnalysis);
         EXPECT_EQ(Settings().ReadString("OPTION", "domain", ""), "stored.example");
@@ -311,15 +311,17 @@ TEST_F(AnalysisCommandTest, ASpecifiedRangeIsRecordedAsChosen) {
     TUser user;
     user.Analysis = [](TAnalysisForm& form, int) {
         EXPECT_EQ(form.PageControl1->currentIndex(), 0);
-        EXPECT_EQ(form.mxFlatDateTimePickerBegin->date(), QDate(2002, 1, 1));
+        // No log listed: the range is today's.
+        EXPECT_EQ(form.mxFlatDateTimePickerBegin->date(), QDate::currentDate());
         EXPECT_EQ(form.mxFlatDateTimePicker1->time(), QTime(0, 0, 0));
-        EXPECT_EQ(form.mxFlatDateTimePickerEnd->date(), QDate(2002, 9, 28));
+        EXPECT_EQ(form.mxFlatDateTimePickerEnd->date(), QDate::currentDate());
         EXPECT_EQ(form.mxFlatDateTimePicker2->time(), QTime(23, 59, 59));
         form.mxFlatComboBox->setCurrentIndex(1);
         EXPECT_TRUE(form.mxFlatDateTimePickerBegin->isEnabled());
         EXPECT_TRUE(form.mxFlatDateTimePicker2->isEnabled());
         form.mxFlatDateTimePickerBegin->setDate(QDate(2000, 10, 10));
         form.mxFlatDateTimePicker1->setTime(QTime(13, 55, 2));
+        form.mxFlatDateTimePickerEnd->setDate(QDate(2002, 9, 28));
         Click(form.ButtonAnalysis);
     };
     user.Run([&] { RunAnalysisCommand({log}); });
@@ -335,6 +337,67 @@ TEST_F(AnalysisCommandTest, ASpecifiedRangeIsRecordedAsChosen) {
     // The lines at 13:55:01 and 13:55:02: the range takes the second.
     EXPECT_EQ(SummaryHits(ReportFolder() / "r01.htm"), "1");
     EXPECT_EQ(Opened, QList<QUrl>({StartPage()}));
+}
+
+// The range starts at the first and the last date of the listed logs, a date is typed as
+// it is written, "&Option" keeps the range, and the run counts within it.
+TEST_F(AnalysisCommandTest, TheRangeStartsAtTheListedLogsDatesAndKeepsWhatIsTyped) {
+    const std::string early = Write("early.log", LogLines(1, 2, 10)); // 10 October 2000
+    const std::string late =
+        Write("late.log", "10.0.0.1 - - [18/May/2015:08:00:00 +0000] \"GET / HTTP/1.0\" 200 5\n"
+                          "10.0.0.2 - - [20/May/2015:23:30:00 +0000] \"GET / HTTP/1.0\" 200 7\n");
+    ProgramRun().Files().Clear();
+    for (const std::string& log : {early, late})
+        ASSERT_EQ(ProgramRun().Admit(log), TAdmission::Added);
+    TUser user;
+    int shown = 0;
+    user.Analysis = [&shown](TAnalysisForm& form, int) {
+        if (++shown == 1) {
+            EXPECT_EQ(form.focusWidget(), form.mxFlatEditDomainName);
+            EXPECT_EQ(form.mxFlatDateTimePickerBegin->date(), QDate(2000, 10, 10));
+            EXPECT_EQ(form.mxFlatDateTimePickerEnd->date(), QDate(2015, 5, 20));
+            form.mxFlatComboBox->setCurrentIndex(1);
+            form.mxFlatDateTimePickerBegin->setFocus();
+            form.mxFlatDateTimePickerBegin->selectAll();
+            QTest::keyClicks(form.mxFlatDateTimePickerBegin, "2015-05-19");
+            EXPECT_EQ(form.mxFlatDateTimePickerBegin->date(), QDate(2015, 5, 19));
+            Click(form.mxFlatButtonOption);
+            return;
+        }
+        EXPECT_EQ(form.mxFlatComboBox->currentIndex(), 1);
+        EXPECT_TRUE(form.mxFlatDateTimePickerBegin->isEnabled());
+        EXPECT_EQ(form.mxFlatDateTimePickerBegin->date(), QDate(2015, 5, 19));
+        EXPECT_EQ(form.mxFlatDateTimePickerEnd->date(), QDate(2015, 5, 20));
+        Click(form.ButtonAnalysis);
+    };
+    user.Option = [](TFormOption& form, int) { Click(form.ButtonCancel); };
+    user.Run([&] { RunAnalysisCommand({early, late}); });
+    ProgramRun().Files().Clear();
+    EXPECT_EQ(user.Windows.mid(0, 3), QStringList({"Analysis", "Option", "Analysis"}));
+    EXPECT_EQ(AnalysisInfo.BeginDate, "2015-05-19");
+    EXPECT_EQ(SummaryHits(ReportFolder() / "r01.htm"), "1");
+}
+
+// A range that holds no line of the logs: the user is told, and the report in the folder
+// stays as it was.
+TEST_F(AnalysisCommandTest, ARangeThatHoldsNoLineLeavesTheReportAsItWas) {
+    const std::string log = Write("one.log", LogLines(1, 2, 10));
+    TUser whole;
+    whole.Run([&] { RunAnalysisCommand({log}); });
+    ASSERT_EQ(SummaryHits(ReportFolder() / "r01.htm"), "2");
+    Opened.clear();
+    TUser user;
+    user.Analysis = [](TAnalysisForm& form, int) {
+        form.mxFlatComboBox->setCurrentIndex(1);
+        form.mxFlatDateTimePickerBegin->setDate(QDate(1999, 1, 1));
+        form.mxFlatDateTimePickerEnd->setDate(QDate(1999, 1, 2));
+        Click(form.ButtonAnalysis);
+    };
+    user.Run([&] { RunAnalysisCommand({log}); });
+    EXPECT_EQ(user.Boxes, QStringList({"No line of the logs lies between 1999-01-01 00:00:00 and "
+                                       "1999-01-02 23:59:59; the report was not written."}));
+    EXPECT_EQ(SummaryHits(ReportFolder() / "r01.htm"), "2");
+    EXPECT_TRUE(Opened.isEmpty());
 }
 
 // HTML is the format offered; with CSV chosen, the report window builds the CSV files to

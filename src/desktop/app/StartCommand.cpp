@@ -5,9 +5,12 @@
 #include "desktop/app/Unit_Analysis.h"
 #include "desktop/app/Unit_Option.h"
 #include "desktop/report/Unit_BuildReport.h"
+#include "desktop/widgets/Application.h"
 #include "desktop/widgets/ShellHelpers.h"
 #include "desktop/widgets/ShowModalForm.h"
 #include "run/AnalysisRun.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -40,6 +43,16 @@ void RunAnalysisCommand(const std::vector<std::string>& logFiles) {
         AnalyseLogFile(path);
         if (run.Cancelled())
             return;
+    }
+    // An empty report would take the place of the one in the folder.
+    if (AnalysisInfo.Range && AnalysisInfo.TotalHits == 0) {
+        ShowWarningBox(QCoreApplication::translate("StartCommand",
+                                                   "No line of the logs lies between %1 %2 and "
+                                                   "%3 %4; the report was not written.")
+                           .arg(FromLocal(AnalysisInfo.BeginDate),
+                                FromLocal(AnalysisInfo.BeginTime), FromLocal(AnalysisInfo.EndDate),
+                                FromLocal(AnalysisInfo.EndTime)));
+        return;
     }
     ShowModalForm<TFormBuild>();
     if (!run.Cancelled())

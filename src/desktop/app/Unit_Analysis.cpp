@@ -1,11 +1,13 @@
 #include "desktop/app/Unit_Analysis.h"
 
+#include "analysis/LogSpan.h"
 #include "analysis/Statistics.h"
 #include "core/DateTime.h"
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
 #include "core/Workers.h"
 #include "desktop/widgets/Application.h"
+#include "desktop/widgets/DateTyping.h"
 #include "desktop/widgets/DialogControls.h"
 #include "desktop/widgets/FlatLook.h"
 #include "desktop/widgets/ProgramHelp.h"
@@ -23,8 +25,11 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <ctime>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -123,6 +128,46 @@ QString PickerFormat(std::string_view pattern, const char* fallback) {
     return format;
 }
 
+// The range chosen when "&Option" was pressed, for the showing that follows the Options
+// dialog.
+struct TKeptRange {
+    int Choice;
+    QDate Begin;
+    QTime BeginTime;
+    QDate End;
+    QTime EndTime;
+};
+std::optional<TKeptRange>& KeptRange() {
+    static std::optional<TKeptRange> kept;
+    return kept;
+}
+
+QDate DateOfSeconds(std::int64_t seconds) {
+    const TDateTimeParts parts = DecodeDateTime(SecondsToDateTime(seconds));
+    return QDate(parts.Year, parts.Month, parts.Day);
+}
+
+// The first and the last date of the listed logs, their times shifted as the run shifts
+// them; today for both when no log tells.
+std::pair<QDate, QDate> ListedLogDates(const TSettingsFile& settings) {
+    TAnalysisStruct zone;
+    SetTimeZone(
+        zone, settings.ReadWholeNumber(TimeZoneSetting, TimeZoneRange, [](const std::string&) {}));
+    std::optional<TLogSpan> listed;
+    for (const TLogRow& row : ProgramRun().Files().Rows()) {
+        const std::optional<TLogSpan> span = ReadLogSpan(row.Path, zone.TimeShiftSeconds);
+        if (!span)
+            continue;
+        if (!listed)
+            listed = span;
+        listed->First = std::min(listed->First, span->First);
+        listed->Last = std::max(listed->Last, span->Last);
+    }
+    if (!listed)
+        return {QDate::currentDate(), QDate::currentDate()};
+    return {DateOfSeconds(listed->First), DateOfSeconds(listed->Last)};
+}
+
 // Wide enough for the text and the picker's buttons.
 void FitToText(QAbstractSpinBox* picker, const QString& text) {
     picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(text) + 48);
@@ -154,6 +199,7 @@ TAnalysisForm::TAnalysisForm(QWidget* parent) : QDialog(parent, CloseBoxDialogFl
         picker->setObjectName(QLatin1String(name));
         picker->setDisplayFormat(dateFormat);
         picker->setCalendarPopup(true);
+        TypeDatesAsWritten(picker);
         FitToText(picker, date.toString(dateFormat));
         return picker;
     };
@@ -161,12 +207,15 @@ TAnalysisForm::TAnalysisForm(QWidget* parent) : QDialog(parent, CloseBoxDialogFl
         auto* picker = new QTimeEdit(time, rangeGroup);
         picker->setObjectName(QLatin1String(name));
         picker->setDisplayFormat(timeFormat);
+        TypeDatesAsWritten(picker);
         FitToText(picker, time.toString(timeFormat));
         return picker;
     };
-    mxFlatDateTimePickerBegin = makeDate("mxFlatDateTimePickerBegin", QDate(2002, 1, 1));
+    // Sized for a wide date; FormCreate sets the dates from the listed logs.
+    const QDate wide(2000, 12, 28);
+    mxFlatDateTimePickerBegin = makeDate("mxFlatDateTimePickerBegin", wide);
     mxFlatDateTimePicker1 = makeTime("mxFlatDateTimePicker1", QTime(0, 0, 0));
-    mxFlatDateTimePickerEnd = makeDate("mxFlatDateTimePickerEnd", QDate(2002, 9, 28));
+    mxFlatDateTimePickerEnd = makeDate("mxFlatDateTimePickerEnd", wide);
     mxFlatDateTimePicker2 = makeTime("mxFlatDateTimePicker2", QTime(23, 59, 59));
     auto* pickers = new QGridLayout;
     pickers->addWidget(new QLabel(QStringLiteral("From"), rangeGroup), 0, 0);
@@ -229,9 +278,21 @@ void TAnalysisForm::FormCreate() {
     SwitchFlatLook(this);
     const TSettingsFile settings(SettingsFilePath());
     mxFlatEditDomainName->setText(FromLocal(settings.ReadString(DomainSetting)));
-    mxFlatComboBox->setCurrentIndex(0);
+    if (const std::optional<TKeptRange> kept = std::exchange(KeptRange(), std::nullopt)) {
+        mxFlatComboBox->setCurrentIndex(kept->Choice);
+        mxFlatDateTimePickerBegin->setDate(kept->Begin);
+        mxFlatDateTimePicker1->setTime(kept->BeginTime);
+        mxFlatDateTimePickerEnd->setDate(kept->End);
+        mxFlatDateTimePicker2->setTime(kept->EndTime);
+    } else {
+        const auto [first, last] = ListedLogDates(settings);
+        mxFlatComboBox->setCurrentIndex(0);
+        mxFlatDateTimePickerBegin->setDate(first);
+        mxFlatDateTimePickerEnd->setDate(last);
+    }
     mxFlatComboBoxChange();
     mxFlatComboBoxReportFormat->setCurrentIndex(0);
+    mxFlatEditDomainName->setFocus();
 }
 
 void TAnalysisForm::mxFlatComboBoxChange() {
@@ -295,6 +356,9 @@ void TAnalysisForm::ButtonAnalysisClick() {
 }
 
 void TAnalysisForm::mxFlatButtonOptionClick() {
+    KeptRange() = TKeptRange{mxFlatComboBox->currentIndex(), mxFlatDateTimePickerBegin->date(),
+                             mxFlatDateTimePicker1->time(), mxFlatDateTimePickerEnd->date(),
+                             mxFlatDateTimePicker2->time()};
     AnalysisInfo.ShowOptions = true;
     AnalysisInfo.DoAnalysis = true;
     accept();

@@ -3,6 +3,9 @@
 // and the way to the Options dialog. It leaves its outcome in AnalysisInfo (DoAnalysis,
 // ShowOptions and, after "&Analysis", the settings of the run) for the Start command.
 //
+// The range starts at the first and the last date of the listed logs; "&Option" keeps the
+// range chosen for the showing after the Options dialog.
+//
 // The close box counts as "&Cancel": the command reads the two flags as the outcome of this
 // showing, so a dialog closed without a button must not leave the flags of an earlier one.
 
