@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -122,24 +123,24 @@ struct TUser {
     }
 };
 
-// Calls `act` with each progress window right after it has been shown: its reading has
-// begun, and nothing the reading posts to the window has been handled yet.
-class TWhenShown : public QObject {
+// Calls `act` with each progress or report window right after it has been shown: its work
+// has begun, and nothing the work posts to the window has been handled yet.
+template <class TForm> class TWhenShown : public QObject {
   public:
-    explicit TWhenShown(std::function<void(TFormProgress&)> act) : act_(std::move(act)) {
+    explicit TWhenShown(std::function<void(TForm&)> act) : act_(std::move(act)) {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ShowToParent)
-            if (auto* form = qobject_cast<TFormProgress*>(watched))
+            if (auto* form = qobject_cast<TForm*>(watched))
                 act_(*form);
         return false;
     }
 
   private:
-    std::function<void(TFormProgress&)> act_;
+    std::function<void(TForm&)> act_;
 };
 
 class AnalysisCommandTest : public TRecordedDesktopTest {
@@ -211,7 +212,7 @@ TEST_F(AnalysisCommandTest, CancelDuringTheSecondFileEndsTheRunAfterIt) {
     const std::string third = Write("third.log", LogLines(20, 5, 1));
     bool pressedWhileReading = false;
     {
-        TWhenShown cancelSecond([&](TFormProgress& form) {
+        TWhenShown<TFormProgress> cancelSecond([&](TFormProgress& form) {
             if (!form.mxFlatLabel1->text().endsWith("second.log"))
                 return;
             pressedWhileReading = !form.FirstActivation && !form.Done;
@@ -655,6 +656,66 @@ TEST_F(AnalysisCommandTest, AMissingReportFolderIsReportedAndTheBuildWindowClose
     EXPECT_EQ(Opened,
               QList<QUrl>({QUrl::fromLocalFile(QString::fromStdString(gone + "/index.htm"))}));
     EXPECT_FALSE(fs::exists(gone));
+}
+
+// Cancel and Escape stop a long reading at its next chunk: the window says so at once, the
+// file is not read to its end, and the run ends without a report.
+TEST_F(AnalysisCommandTest, CancelAndEscapeStopALongReadingAtOnce) {
+    std::string text;
+    for (int i = 0; text.size() < (std::size_t{24} << 20); ++i)
+        text += LogLines(1, 50, i);
+    const std::string log = Write("large.log", text);
+    const std::int64_t lines =
+        static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n'));
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        QString said;
+        std::chrono::steady_clock::time_point asked;
+        {
+            TWhenShown<TFormProgress> cancel([&](TFormProgress& form) {
+                asked = std::chrono::steady_clock::now();
+                if (escape)
+                    QTest::keyClick(&form, Qt::Key_Escape);
+                else
+                    form.mxFlatButton1->click();
+                said = form.mxFlatLabel1->text();
+            });
+            TUser user;
+            user.Run([&] { RunAnalysisCommand({log}); });
+        }
+        const auto took = std::chrono::steady_clock::now() - asked;
+        EXPECT_EQ(said, QString::fromUtf8("Cancelling\u2026"));
+        EXPECT_LT(took, std::chrono::seconds(2));
+        EXPECT_TRUE(AnalysisInfo.Cancelled);
+        EXPECT_LT(AnalysisInfo.TotalHits, lines);
+        EXPECT_TRUE(Opened.isEmpty());
+        EXPECT_FALSE(fs::exists(ReportFolder() / "r01.htm"));
+    }
+}
+
+// Cancel in the report window: the build stops, the report in the folder stays as it was,
+// and nothing is opened.
+TEST_F(AnalysisCommandTest, CancelInTheReportWindowKeepsTheReportThatWasThere) {
+    const std::string log = Write("one.log", LogLines(1, 2, 10));
+    TUser whole;
+    whole.Run([&] { RunAnalysisCommand({log}); });
+    ASSERT_EQ(SummaryHits(ReportFolder() / "r01.htm"), "2");
+    const std::string other = Write("other.log", LogLines(1, 5, 10));
+    Opened.clear();
+    QString said;
+    {
+        TWhenShown<TFormBuild> cancel([&](TFormBuild& form) {
+            form.ButtonCancel->click();
+            said = form.LabelBuild->text();
+        });
+        TUser user;
+        user.Run([&] { RunAnalysisCommand({other}); });
+        EXPECT_TRUE(user.Boxes.isEmpty());
+    }
+    EXPECT_EQ(said, QString::fromUtf8("Cancelling\u2026"));
+    EXPECT_TRUE(AnalysisInfo.Cancelled);
+    EXPECT_EQ(SummaryHits(ReportFolder() / "r01.htm"), "2");
+    EXPECT_TRUE(Opened.isEmpty());
 }
 
 // A file larger than one part of the reading: the bar climbs to the whole file.
