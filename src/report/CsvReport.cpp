@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -258,4 +259,10 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
         write(table.Name, TableFile("key", TopEntries(table.Table, table.Table.size()),
                                     WithErrors(table.Table, table.Columns)));
     files.Commit();
+}
+
+bool HoldsOtherReportFormat(const std::string& folder, TReportFormat format) {
+    const char* other = format == TReportFormat::Csv ? ReportStartPage : CsvSummaryFile;
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(folder) / other, error);
 }

@@ -16,6 +16,10 @@
 // The first file of a CSV report, which the desktop program opens.
 inline constexpr const char* CsvSummaryFile = "summary.csv";
 
+// Whether `folder` holds a report of the other format than `format`: an HTML report's start
+// page, or a CSV report's summary. A report of `format` would lie beside its files.
+bool HoldsOtherReportFormat(const std::string& folder, TReportFormat format);
+
 // Writes CsvSummaryFile and the table files into `reportFolder`, which must exist; the files
 // replace those of an older report together, once every one is whole (core/ReplaceFile.h:
 // a file there that another user owns is refused). `progress` is told the share of the

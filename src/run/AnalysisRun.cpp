@@ -112,8 +112,10 @@ void TAnalysisRun::BuildReport(TBuildProgress progress) const {
 }
 
 std::string TAnalysisRun::ReportStartFile() const {
-    const char* file = Info.ReportFormat == TReportFormat::Csv ? CsvSummaryFile : ReportStartPage;
-    return Info.ReportDir + PathSeparator + file;
+    // No program opens a CSV file on every system; the folder shows all of them.
+    if (Info.ReportFormat == TReportFormat::Csv)
+        return Info.ReportDir;
+    return Info.ReportDir + PathSeparator + ReportStartPage;
 }
 
 std::string TAnalysisRun::Json() const {

@@ -81,7 +81,8 @@ class TAnalysisRun {
     // Builds the report into Info.ReportDir in Info.ReportFormat: the HTML pages from
     // Templates (see TReportBuild::Run) or the CSV files (see WriteCsvReport).
     void BuildReport(TBuildProgress progress = {}) const;
-    // The file of the built report that a person opens first.
+    // What a person opens first of the built report: the start page of the HTML pages, the
+    // folder of the CSV files.
     std::string ReportStartFile() const;
 
     // The results, the detail tables and each file's outcome as one JSON object.

@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -89,6 +90,7 @@ struct TUser {
 
     QStringList Boxes;
     QStringList Windows; // every window's title each time it came to the top
+    QMessageBox::StandardButton Answer = QMessageBox::Ok; // the button every box is left with
 
     void Run(const std::function<void()>& command) {
         QPointer<QWidget> top;
@@ -102,7 +104,7 @@ struct TUser {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 Boxes << box->text();
                 QMetaObject::invokeMethod(
-                    box, [box] { box->done(QMessageBox::Ok); }, Qt::QueuedConnection);
+                    box, [box, answer = Answer] { box->done(answer); }, Qt::QueuedConnection);
             } else if (auto* form = qobject_cast<TAnalysisForm*>(modal)) {
                 Analysis(*form, time);
             } else if (auto* option = qobject_cast<TFormOption*>(modal); option && Option) {
@@ -402,8 +404,8 @@ TEST_F(AnalysisCommandTest, ARangeThatHoldsNoLineLeavesTheReportAsItWas) {
 }
 
 // HTML is the format offered; with CSV chosen, the report window builds the CSV files to
-// its end, and their summary opens.
-TEST_F(AnalysisCommandTest, TheCsvFormatWritesCsvFilesAndOpensTheirSummary) {
+// its end, and their folder opens.
+TEST_F(AnalysisCommandTest, TheCsvFormatWritesCsvFilesAndOpensTheirFolder) {
     const std::string log = Write("one.log", LogLines(1, 2, 10));
     TUser user;
     user.Analysis = [](TAnalysisForm& form, int) {
@@ -421,9 +423,45 @@ TEST_F(AnalysisCommandTest, TheCsvFormatWritesCsvFilesAndOpensTheirSummary) {
     const fs::path summary = ReportFolder() / "summary.csv";
     EXPECT_NE(ReadWholeFile(summary).find("\r\nTOTAL_HITS,2,2\r\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(ReportFolder() / "index.htm"));
-    EXPECT_EQ(Opened, QList<QUrl>({QUrl::fromLocalFile(QString::fromStdString(summary.string()))}));
+    EXPECT_EQ(Opened,
+              QList<QUrl>({QUrl::fromLocalFile(QString::fromStdString(ReportFolder().string()))}));
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.back(), 100);
+}
+
+// A report of one format into a folder that holds one of the other: the user is asked
+// first, before any file is read; No writes nothing, Yes writes the files beside the others.
+TEST_F(AnalysisCommandTest, AReportBesideOneOfTheOtherFormatIsAskedFor) {
+    const std::string log = Write("one.log", LogLines(1, 2, 10));
+    const QString folder = QString::fromStdString(ReportFolder().string());
+    for (const TReportFormat format : {TReportFormat::Csv, TReportFormat::Html}) {
+        fs::remove_all(ReportFolder());
+        fs::create_directory(ReportFolder());
+        const bool csv = format == TReportFormat::Csv;
+        Write(csv ? "report/index.htm" : "report/summary.csv", "older");
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(csv ? "CSV" : "HTML") + (yes ? ", Yes" : ", No"));
+            Opened.clear();
+            TUser user;
+            user.Answer = yes ? QMessageBox::Yes : QMessageBox::No;
+            user.Analysis = [csv](TAnalysisForm& form, int) {
+                form.mxFlatComboBoxReportFormat->setCurrentIndex(csv ? 1 : 0);
+                Click(form.ButtonAnalysis);
+            };
+            user.Run([&] { RunAnalysisCommand({log}); });
+            EXPECT_EQ(user.Boxes, QStringList({csv ? "The folder " + folder +
+                                                         " holds an HTML report. Write the CSV "
+                                                         "files beside it?"
+                                                   : "The folder " + folder +
+                                                         " holds a CSV report. Write the HTML "
+                                                         "report beside it?"}));
+            // The box comes before any reading; after Yes, the file's window and the report's.
+            EXPECT_EQ(user.Windows.mid(0, 2), QStringList({"Analysis", "Quorvane"}));
+            EXPECT_EQ(user.Windows.size(), yes ? 4 : 2);
+            EXPECT_EQ(fs::exists(ReportFolder() / (csv ? "summary.csv" : "r01.htm")), yes);
+            EXPECT_EQ(Opened.size(), yes ? 1 : 0);
+        }
+    }
 }
 
 TEST_F(AnalysisCommandTest, TheOptionsDialogStartsFromTheSettingsFile) {
@@ -545,6 +583,11 @@ TEST_F(AnalysisCommandTest, AnUnreadableNumberSettingCountsAsItsDefaultAndIsName
     Settings().WriteString("Option", "Sessions", "abc");
     Settings().WriteString("Option", "TimeZone", "-30");
     TUser user;
+    // The dialog comes to the top again under each box; "&Analysis" is clicked once.
+    user.Analysis = [](TAnalysisForm& form, int time) {
+        if (time == 1)
+            Click(form.ButtonAnalysis);
+    };
     user.Run([&] { RunAnalysisCommand({log}); });
     const QString file = QString::fromStdString(FolderFile("qlx.ini"));
     EXPECT_EQ(user.Boxes,

@@ -8,9 +8,11 @@
 #include "desktop/widgets/Application.h"
 #include "desktop/widgets/ShellHelpers.h"
 #include "desktop/widgets/ShowModalForm.h"
+#include "report/CsvReport.h"
 #include "run/AnalysisRun.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
 
 namespace {
 
@@ -18,6 +20,24 @@ namespace {
 void AnalyseLogFile(const std::string& path) {
     AnalysisInfo.LogFileName = path;
     ShowModalForm<TFormProgress>();
+}
+
+// Asks whether the report may go into a folder that holds a report of the other format,
+// whose files would lie mixed with its own.
+bool WriteBesideOtherReport(TReportFormat format) {
+    const QString text =
+        format == TReportFormat::Csv
+            ? QCoreApplication::translate("StartCommand",
+                                          "The folder %1 holds an HTML report. Write the CSV "
+                                          "files beside it?")
+            : QCoreApplication::translate("StartCommand",
+                                          "The folder %1 holds a CSV report. Write the HTML "
+                                          "report beside it?");
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quorvane"),
+                    text.arg(FromLocal(AnalysisInfo.ReportDir)), QMessageBox::Yes | QMessageBox::No,
+                    ModalFormOwner());
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace
@@ -38,6 +58,10 @@ void RunAnalysisCommand(const std::vector<std::string>& logFiles) {
             break;
     }
     if (!AnalysisInfo.DoAnalysis)
+        return;
+    // Asked before the reading, which may take long.
+    if (HoldsOtherReportFormat(AnalysisInfo.ReportDir, AnalysisInfo.ReportFormat) &&
+        !WriteBesideOtherReport(AnalysisInfo.ReportFormat))
         return;
     for (const std::string& path : logFiles) {
         AnalyseLogFile(path);
