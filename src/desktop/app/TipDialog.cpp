@@ -48,6 +48,7 @@ TTipDialog::TTipDialog(QWidget* parent) : QDialog(parent) {
     CloseButton = new QPushButton(QStringLiteral("&Close"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
     CloseButton->setDefault(true);
+    CloseButton->setFocus();
     connect(NextButton, &QPushButton::clicked, this, &TTipDialog::ShowRandomTip);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <array>
 #include <filesystem>
 
 namespace {
@@ -135,6 +136,9 @@ void TFormOption::FormCreate() {
     if (!IsExistingFolder(folder))
         folder = DefaultFolder(ReportFolderSetting);
     mxFlatEditSave->setText(FromLocal(folder));
+    // Typing goes into the first field of the page shown.
+    const std::array<QWidget*, 3> firstFields{EditVSessions, mxFlatSpinEdit1, mxFlatEditSave};
+    firstFields.at(static_cast<std::size_t>(OptionPageControl->currentIndex()))->setFocus();
 }
 
 void TFormOption::mxFlatButton1Click() {
