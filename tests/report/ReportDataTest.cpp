@@ -228,6 +228,26 @@ TEST(ReportDataTest, TheSummaryPageTellsTheLinesLeftOut) {
             << quiet;
 }
 
+// The summary's tiles group their whole numbers as the tables do: 1,200 hits in both.
+TEST(ReportDataTest, TheSummaryTilesGroupNumbersAsTheTablesDo) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    std::string log;
+    for (int i = 0; i < 1200; ++i)
+        log += "10.0.0." + std::to_string(i % 200) +
+               " - - [10/Oct/2000:13:" + std::to_string(10 + i / 60) + ":" +
+               std::to_string(10 + i % 50) + " -0700] \"GET /index.html HTTP/1.0\" 200 2326\n";
+    TBuiltReport built;
+    BuildFromLog(built, log);
+    const std::string summary = LoadedPage(chromium, built.Report.Path() / "r01.htm");
+    EXPECT_NE(summary.find("Total hits</div>\n<div class=\"value\">1,200</div>"),
+              std::string::npos)
+        << summary;
+    const std::string pages = LoadedPage(chromium, built.Report.Path() / "r04.htm");
+    EXPECT_NE(pages.find(">1,200<"), std::string::npos) << pages;
+}
+
 // Past the memory budget the summary page tells which figures are estimates, the tables
 // that became estimates say so with their bounds, and each day's visits show theirs.
 TEST(ReportDataTest, PastTheMemoryBudgetThePagesMarkTheEstimates) {

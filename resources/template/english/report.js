@@ -571,7 +571,18 @@
 
   // ---- The page ----
 
+  // The summary's tiles hold the figures as the pages are filled, in plain digits; their
+  // whole numbers are grouped as the tables group them.
+  function groupTiles() {
+    var values = document.querySelectorAll(".tile .value");
+    Array.prototype.forEach.call(values, function (value) {
+      var text = value.textContent;
+      if (/^\d{4,}(\.\d+)?$/.test(text)) value.textContent = text.replace(/^\d+/, count);
+    });
+  }
+
   function draw() {
+    groupTiles();
     var notes = document.querySelectorAll("[data-note]");
     Array.prototype.forEach.call(notes, function (container) {
       var note = data && data.results && NOTES[container.getAttribute("data-note")];
