@@ -23,7 +23,7 @@
 
 namespace {
 
-// The submenu as captions; ticked ones marked with "*".
+// The submenu as it reads; ticked ones marked with "*".
 QStringList LanguageMenu(const TFormMain& window) {
     QStringList items;
     int number = 0;
@@ -34,9 +34,10 @@ QStringList LanguageMenu(const TFormMain& window) {
     return items;
 }
 
+// The item of the language file `caption` ("German", listed as "Deutsch").
 QAction* LanguageItem(const TFormMain& window, const QString& caption) {
     for (QAction* item : window.Language->actions())
-        if (item->text() == caption)
+        if (item->data().toByteArray() == caption.toLocal8Bit())
             return item;
     ADD_FAILURE() << "no language item " << caption.toStdString();
     return nullptr;
@@ -151,7 +152,8 @@ class ShippedLanguageTest : public TWindowTest {
 
 TEST_F(ShippedLanguageTest, EnglishHoldsTheProgramsOwnTextUnderEveryKey) {
     const auto window = Start();
-    EXPECT_EQ(Sorted(LanguageMenu(*window)), QStringList({"English*", "French", "German"}));
+    EXPECT_EQ(Sorted(LanguageMenu(*window)),
+              QStringList({"Deutsch", "English*", QString::fromUtf8("Français")}));
     const std::map<std::string, QString> builtIn = Texts(*window);
     const std::string english = LanguageFilePath("English", Folder());
     const std::int32_t charset = ReadLanguageFile(english).Charset;
@@ -174,7 +176,8 @@ TEST_F(ShippedLanguageTest, ChoosingEnglishAfterGermanGivesBackTheEnglishTexts) 
     LanguageItem(*window, "English")->trigger();
     EXPECT_EQ(Texts(*window), builtIn);
     EXPECT_EQ(window->font().pointSize(), 8);
-    EXPECT_EQ(Sorted(LanguageMenu(*window)), QStringList({"English*", "French", "German"}));
+    EXPECT_EQ(Sorted(LanguageMenu(*window)),
+              QStringList({"Deutsch", "English*", QString::fromUtf8("Français")}));
     EXPECT_EQ(Settings().ReadString("WINDOW", "language", ""), "English");
 }
 

@@ -8,6 +8,7 @@
 #include "desktop/app/TipDialog.h"
 #include "desktop/app/Unit_Analysis.h"
 #include "desktop/app/Unit_Option.h"
+#include "desktop/widgets/Translations.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,6 +23,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -118,6 +120,33 @@ TEST_F(RunDialogsTest, TheTipDialogFollowsALightOrDarkPalette) {
             << dark;
     }
     QApplication::setPalette(before);
+}
+
+// The dialogs speak the language chosen, through Qt's translations; English gives back the
+// texts as written. The menu lists each language by its own name.
+TEST_F(RunDialogsTest, TheDialogsSpeakTheLanguageChosen) {
+    struct TCase {
+        const char* Language;
+        const char* Title;
+        const char* Cancel;
+        const char* Tip;
+    };
+    const TCase cases[] = {{"German", "Optionen", "&Abbrechen", "Tipp des Tages"},
+                           {"French", "Options", "&Annuler", "Astuce du jour"},
+                           {"English", "Option", "&Cancel", "Tip of the Day"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Language);
+        FollowLanguage(c.Language);
+        TFormOption form;
+        EXPECT_EQ(form.windowTitle(), QString::fromUtf8(c.Title));
+        EXPECT_EQ(form.ButtonCancel->text(), QString::fromUtf8(c.Cancel));
+        EXPECT_EQ(TTipDialog().windowTitle(), QString::fromUtf8(c.Tip));
+    }
+    for (const auto& [file, listed] : {std::pair{"German", "Deutsch"},
+                                       {"French", "Français"},
+                                       {"English", "English"},
+                                       {"Klingon", "Klingon"}})
+        EXPECT_EQ(LanguageOwnName(file), QString::fromUtf8(listed));
 }
 
 } // namespace

@@ -8,10 +8,11 @@
 #include <QRandomGenerator>
 #include <QVBoxLayout>
 
-const char* const TTipDialog::EmptyListText = "Sorry, the list of tips is empty...";
+const char* const TTipDialog::EmptyListText =
+    QT_TRANSLATE_NOOP("TTipDialog", "Sorry, the list of tips is empty...");
 
 TTipDialog::TTipDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Tip of the Day"));
+    setWindowTitle(tr("Tip of the Day"));
     // A page of the palette's base colour and its text colour: white and black in a light
     // palette, dark and light in a dark one.
     setAutoFillBackground(true);
@@ -24,7 +25,7 @@ TTipDialog::TTipDialog(QWidget* parent) : QDialog(parent) {
     picture->setPixmap(QPixmap(QStringLiteral(":/icons/tip.png")));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-    auto* header = new QLabel(QStringLiteral("Did you know..."), this);
+    auto* header = new QLabel(tr("Did you know..."), this);
     QFont headerFont = header->font();
     headerFont.setBold(true);
     headerFont.setPointSizeF(headerFont.pointSizeF() * 1.4);
@@ -41,11 +42,11 @@ TTipDialog::TTipDialog(QWidget* parent) : QDialog(parent) {
     TipText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     TipText->setMinimumSize(320, 90);
 
-    ShowTipsCheck = new QCheckBox(QStringLiteral("&Show tips at startup"), this);
+    ShowTipsCheck = new QCheckBox(tr("&Show tips at startup"), this);
     ShowTipsCheck->setObjectName(QStringLiteral("ShowTipsCheck"));
-    NextButton = new QPushButton(QStringLiteral("&Next"), this);
+    NextButton = new QPushButton(tr("&Next"), this);
     NextButton->setObjectName(QStringLiteral("NextButton"));
-    CloseButton = new QPushButton(QStringLiteral("&Close"), this);
+    CloseButton = new QPushButton(tr("&Close"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
     CloseButton->setDefault(true);
     CloseButton->setFocus();
@@ -85,7 +86,7 @@ void TTipDialog::Execute() {
 
 void TTipDialog::ShowRandomTip() {
     if (tips_.isEmpty())
-        TipText->setText(QString::fromLatin1(EmptyListText));
+        TipText->setText(tr(EmptyListText));
     else
         TipText->setText(tips_.at(QRandomGenerator::global()->bounded(tips_.size())));
 }

@@ -177,7 +177,7 @@ void FitToText(QAbstractSpinBox* picker, const QString& text) {
 
 TAnalysisForm::TAnalysisForm(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags) {
     setObjectName(QStringLiteral("AnalysisForm"));
-    setWindowTitle(QStringLiteral("Analysis"));
+    setWindowTitle(tr("Analysis"));
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -186,12 +186,12 @@ TAnalysisForm::TAnalysisForm(QWidget* parent) : QDialog(parent, CloseBoxDialogFl
     mxFlatEditDomainName = new QLineEdit(range);
     mxFlatEditDomainName->setObjectName(QStringLiteral("mxFlatEditDomainName"));
     auto* domainRow = new QFormLayout;
-    domainRow->addRow(QStringLiteral("Domain Name"), mxFlatEditDomainName);
+    domainRow->addRow(tr("Domain Name"), mxFlatEditDomainName);
 
-    auto* rangeGroup = new QGroupBox(QStringLiteral(" Report Range "), range);
+    auto* rangeGroup = new QGroupBox(tr(" Report Range "), range);
     mxFlatComboBox = new QComboBox(rangeGroup);
     mxFlatComboBox->setObjectName(QStringLiteral("mxFlatComboBox"));
-    mxFlatComboBox->addItems({QStringLiteral("All of Log"), QStringLiteral("Specify Day/Time")});
+    mxFlatComboBox->addItems({tr("All of Log"), tr("Specify Day/Time")});
     const QString dateFormat = PickerFormat(LocaleFormats().ShortDate, "yyyy-MM-dd");
     const QString timeFormat = PickerFormat(LocaleFormats().LongTime, "HH:mm:ss");
     const auto makeDate = [&](const char* name, QDate date) {
@@ -218,13 +218,13 @@ TAnalysisForm::TAnalysisForm(QWidget* parent) : QDialog(parent, CloseBoxDialogFl
     mxFlatDateTimePickerEnd = makeDate("mxFlatDateTimePickerEnd", wide);
     mxFlatDateTimePicker2 = makeTime("mxFlatDateTimePicker2", QTime(23, 59, 59));
     auto* pickers = new QGridLayout;
-    pickers->addWidget(new QLabel(QStringLiteral("From"), rangeGroup), 0, 0);
+    pickers->addWidget(new QLabel(tr("From"), rangeGroup), 0, 0);
     pickers->addWidget(mxFlatDateTimePickerBegin, 0, 1);
-    pickers->addWidget(new QLabel(QStringLiteral("Time"), rangeGroup), 0, 2);
+    pickers->addWidget(new QLabel(tr("Time"), rangeGroup), 0, 2);
     pickers->addWidget(mxFlatDateTimePicker1, 0, 3);
-    pickers->addWidget(new QLabel(QStringLiteral("To"), rangeGroup), 1, 0);
+    pickers->addWidget(new QLabel(tr("To"), rangeGroup), 1, 0);
     pickers->addWidget(mxFlatDateTimePickerEnd, 1, 1);
-    pickers->addWidget(new QLabel(QStringLiteral("Time"), rangeGroup), 1, 2);
+    pickers->addWidget(new QLabel(tr("Time"), rangeGroup), 1, 2);
     pickers->addWidget(mxFlatDateTimePicker2, 1, 3);
     auto* rangeLayout = new QVBoxLayout(rangeGroup);
     rangeLayout->addWidget(mxFlatComboBox);
@@ -233,25 +233,27 @@ TAnalysisForm::TAnalysisForm(QWidget* parent) : QDialog(parent, CloseBoxDialogFl
     rangePage->addLayout(domainRow);
     rangePage->addWidget(rangeGroup);
     rangePage->addStretch(1);
-    PageControl1->addTab(range, QStringLiteral("Range"));
+    PageControl1->addTab(range, tr("Range"));
 
     auto* format = new QWidget;
-    auto* formatGroup = new QGroupBox(QStringLiteral(" Report Format "), format);
+    auto* formatGroup = new QGroupBox(tr(" Report Format "), format);
     mxFlatComboBoxReportFormat = new QComboBox(formatGroup);
     mxFlatComboBoxReportFormat->setObjectName(QStringLiteral("mxFlatComboBoxReportFormat"));
-    mxFlatComboBoxReportFormat->addItems(
-        {QStringLiteral("HTML Document"), QStringLiteral("Excel CSV Document")});
+    mxFlatComboBoxReportFormat->addItems({tr("HTML Document"), tr("Excel CSV Document")});
     auto* formatLayout = new QVBoxLayout(formatGroup);
     formatLayout->addWidget(mxFlatComboBoxReportFormat);
     auto* formatPage = new QVBoxLayout(format);
     formatPage->addWidget(formatGroup);
     formatPage->addStretch(1);
-    PageControl1->addTab(format, QStringLiteral("Format"));
+    PageControl1->addTab(format, tr("Format"));
 
-    mxFlatButtonOption = AddNamedButton(this, "mxFlatButtonOption", "&Option");
-    ButtonAnalysis = AddNamedButton(this, "ButtonAnalysis", "&Analysis");
-    ButtonCancel = AddNamedButton(this, "ButtonCancel", "&Cancel");
-    ButtonHelp = AddNamedButton(this, "ButtonHelp", "&Help");
+    mxFlatButtonOption =
+        AddNamedButton(this, "mxFlatButtonOption", QT_TRANSLATE_NOOP("TDialogButtons", "&Option"));
+    ButtonAnalysis =
+        AddNamedButton(this, "ButtonAnalysis", QT_TRANSLATE_NOOP("TDialogButtons", "&Analysis"));
+    ButtonCancel =
+        AddNamedButton(this, "ButtonCancel", QT_TRANSLATE_NOOP("TDialogButtons", "&Cancel"));
+    ButtonHelp = AddNamedButton(this, "ButtonHelp", QT_TRANSLATE_NOOP("TDialogButtons", "&Help"));
     ButtonAnalysis->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(mxFlatButtonOption);

@@ -32,18 +32,18 @@ bool IsExistingFolder(const std::string& path) {
 
 TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags) {
     setObjectName(QStringLiteral("FormOption"));
-    setWindowTitle(QStringLiteral("Option"));
+    setWindowTitle(tr("Option"));
 
     OptionPageControl = new QTabWidget(this);
     OptionPageControl->setObjectName(QStringLiteral("OptionPageControl"));
 
     General = new QWidget;
     General->setObjectName(QStringLiteral("General"));
-    auto* sessionsGroup = new QGroupBox(QStringLiteral("Visitor Sessions"), General);
-    auto* sessionsText = new QLabel(
-        QStringLiteral("Visitor sessions are considered \"terminated\" when no activity is "
-                       "detected for tht following timeframe(expressed in minutes):"),
-        sessionsGroup);
+    auto* sessionsGroup = new QGroupBox(tr("Visitor Sessions"), General);
+    auto* sessionsText =
+        new QLabel(tr("Visitor sessions are considered \"terminated\" when no activity is "
+                      "detected for tht following timeframe(expressed in minutes):"),
+                   sessionsGroup);
     sessionsText->setWordWrap(true);
     EditVSessions = new QSpinBox(sessionsGroup);
     EditVSessions->setObjectName(QStringLiteral("EditVSessions"));
@@ -52,7 +52,7 @@ TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags)
         EditVSessions->fontMetrics().horizontalAdvance(QStringLiteral("8888")) + 36);
     auto* sessionsRow = new QHBoxLayout;
     sessionsRow->addWidget(EditVSessions);
-    sessionsRow->addWidget(new QLabel(QStringLiteral("minutes"), sessionsGroup));
+    sessionsRow->addWidget(new QLabel(tr("minutes"), sessionsGroup));
     sessionsRow->addStretch(1);
     auto* sessionsLayout = new QVBoxLayout(sessionsGroup);
     sessionsLayout->addWidget(sessionsText);
@@ -60,11 +60,11 @@ TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags)
     auto* generalPage = new QVBoxLayout(General);
     generalPage->addWidget(sessionsGroup);
     generalPage->addStretch(1);
-    OptionPageControl->addTab(General, QStringLiteral("General"));
+    OptionPageControl->addTab(General, tr("General"));
 
     Times = new QWidget;
     Times->setObjectName(QStringLiteral("Times"));
-    auto* zoneGroup = new QGroupBox(QStringLiteral(" Local time adjustment "), Times);
+    auto* zoneGroup = new QGroupBox(tr(" Local time adjustment "), Times);
     mxFlatSpinEdit1 = new QSpinBox(zoneGroup);
     mxFlatSpinEdit1->setObjectName(QStringLiteral("mxFlatSpinEdit1"));
     mxFlatSpinEdit1->setRange(-8, 8);
@@ -73,16 +73,16 @@ TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags)
         mxFlatSpinEdit1->fontMetrics().horizontalAdvance(QStringLiteral("-88")) + 36);
     auto* zoneRow = new QHBoxLayout;
     zoneRow->addWidget(mxFlatSpinEdit1);
-    zoneRow->addWidget(new QLabel(QStringLiteral("Hours"), zoneGroup));
+    zoneRow->addWidget(new QLabel(tr("Hours"), zoneGroup));
     zoneRow->addStretch(1);
     auto* zoneLayout = new QVBoxLayout(zoneGroup);
     zoneLayout->addWidget(
-        new QLabel(QStringLiteral("Hour to adjust to match your local time zone"), zoneGroup));
+        new QLabel(tr("Hour to adjust to match your local time zone"), zoneGroup));
     zoneLayout->addLayout(zoneRow);
     auto* timesPage = new QVBoxLayout(Times);
     timesPage->addWidget(zoneGroup);
     timesPage->addStretch(1);
-    OptionPageControl->addTab(Times, QStringLiteral("Time"));
+    OptionPageControl->addTab(Times, tr("Time"));
 
     OutPut = new QWidget;
     OutPut->setObjectName(QStringLiteral("OutPut"));
@@ -96,14 +96,15 @@ TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags)
     saveRow->addWidget(mxFlatEditSave, 1);
     saveRow->addWidget(mxFlatButton1);
     auto* outputPage = new QVBoxLayout(OutPut);
-    outputPage->addWidget(new QLabel(QStringLiteral("Save Report to:"), OutPut));
+    outputPage->addWidget(new QLabel(tr("Save Report to:"), OutPut));
     outputPage->addLayout(saveRow);
     outputPage->addStretch(1);
-    OptionPageControl->addTab(OutPut, QStringLiteral("Out Options"));
+    OptionPageControl->addTab(OutPut, tr("Out Options"));
 
-    ButtonOK = AddNamedButton(this, "ButtonOK", "&OK");
-    ButtonCancel = AddNamedButton(this, "ButtonCancel", "&Cancel");
-    ButtonHelp = AddNamedButton(this, "ButtonHelp", "&Help");
+    ButtonOK = AddNamedButton(this, "ButtonOK", QT_TRANSLATE_NOOP("TDialogButtons", "&OK"));
+    ButtonCancel =
+        AddNamedButton(this, "ButtonCancel", QT_TRANSLATE_NOOP("TDialogButtons", "&Cancel"));
+    ButtonHelp = AddNamedButton(this, "ButtonHelp", QT_TRANSLATE_NOOP("TDialogButtons", "&Help"));
     ButtonOK->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -150,7 +151,7 @@ void TFormOption::mxFlatButton1Click() {
 void TFormOption::ButtonOKClick() {
     const std::string folder = ToLocal(mxFlatEditSave->text());
     if (!IsExistingFolder(folder)) {
-        ShowWarningBox(QStringLiteral("Save report path error."));
+        ShowWarningBox(tr("Save report path error."));
         return;
     }
     // The spin boxes' numbers, written with the ASCII minus whatever the locale shows.

@@ -15,6 +15,7 @@
 #include "desktop/widgets/ProgramHelp.h"
 #include "desktop/widgets/ShellHelpers.h"
 #include "desktop/widgets/ShowModalForm.h"
+#include "desktop/widgets/Translations.h"
 #include "download/TransferFiles.h"
 #include "intake/LogProbe.h"
 #include "intake/LogProject.h"
@@ -403,7 +404,7 @@ void TFormMain::InitLanguage() {
 void TFormMain::BuildLanguageMenu() {
     int number = 0;
     for (const std::string& caption : LanguageCaptions()) {
-        QAction* item = Language->addAction(FromLocal(caption));
+        QAction* item = Language->addAction(LanguageOwnName(caption));
         item->setObjectName(QStringLiteral("A%1").arg(number++));
         // The caption's own bytes, so that the stored name is the file's name exactly.
         item->setData(QByteArray::fromStdString(caption));

@@ -1,6 +1,7 @@
 #include "desktop/widgets/Application.h"
 
 #include "core/Unit_Util.h"
+#include "desktop/widgets/Translations.h"
 
 #include <QMessageBox>
 #include <exception>
@@ -24,6 +25,7 @@ bool TQuorvaneApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void ShowWarningBox(const QString& text) {
+    FollowLanguage(LanguageName);
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(ProductName), text, QMessageBox::Ok);
     // The text often carries outside text (a server's reply, a log's field, a path): never
     // markup.

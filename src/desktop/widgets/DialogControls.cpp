@@ -1,9 +1,10 @@
 #include "desktop/widgets/DialogControls.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 QPushButton* AddNamedButton(QWidget* owner, const char* name, const char* caption) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), owner);
+    auto* button = new QPushButton(QCoreApplication::translate("TDialogButtons", caption), owner);
     button->setObjectName(QLatin1String(name));
     return button;
 }

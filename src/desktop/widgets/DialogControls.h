@@ -11,5 +11,6 @@ inline constexpr Qt::WindowFlags CloseBoxDialogFlags =
     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
-// A push button of `owner` with the object name `name` and the caption `caption`.
+// A push button of `owner` with the object name `name` and the caption `caption`, translated
+// in the context "TDialogButtons" (mark a caption with QT_TRANSLATE_NOOP("TDialogButtons", ...)).
 QPushButton* AddNamedButton(QWidget* owner, const char* name, const char* caption);

@@ -6,6 +6,9 @@
 //
 // TForm is a QDialog whose constructor takes the owner: `explicit TForm(QWidget* parent)`.
 
+#include "core/Unit_Util.h"
+#include "desktop/widgets/Translations.h"
+
 #include <memory>
 
 class QWidget;
@@ -15,7 +18,9 @@ class QWidget;
 QWidget* ModalFormOwner();
 void SetModalFormOwner(QWidget* owner);
 
+// The window shows its texts in the language chosen last (LanguageName).
 template <class TForm> void ShowModalForm() {
+    FollowLanguage(LanguageName);
     const std::unique_ptr<TForm> form = std::make_unique<TForm>(ModalFormOwner());
     form->exec();
 }
