@@ -149,4 +149,28 @@ TEST_F(RunDialogsTest, TheDialogsSpeakTheLanguageChosen) {
         EXPECT_EQ(LanguageOwnName(file), QString::fromUtf8(listed));
 }
 
+// "&Help" and F1 open the dialog's own page of the help.
+TEST_F(RunDialogsTest, HelpAndF1OpenTheDialogsPage) {
+    const std::string settings = Write("help/settings.htm", "<html>");
+    const std::string analysis = Write("help/analysis.htm", "<html>");
+    const auto page = [](const std::string& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path));
+    };
+    // A shortcut reaches the active window.
+    const auto helpAndF1 = [](QDialog& dialog, QPushButton* help) {
+        help->click();
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, 2000));
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        dialog.close();
+    };
+    TFormOption options;
+    helpAndF1(options, options.ButtonHelp);
+    TAnalysisForm form;
+    helpAndF1(form, form.ButtonHelp);
+    EXPECT_EQ(Opened,
+              QList<QUrl>({page(settings), page(settings), page(analysis), page(analysis)}));
+}
+
 } // namespace

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -273,6 +274,9 @@ TAnalysisForm::TAnalysisForm(QWidget* parent) : QDialog(parent, CloseBoxDialogFl
     connect(ButtonAnalysis, &QPushButton::clicked, this, &TAnalysisForm::ButtonAnalysisClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &TAnalysisForm::ButtonCancelClick);
     connect(ButtonHelp, &QPushButton::clicked, this, &TAnalysisForm::ButtonHelpClick);
+    // F1 opens the same page as "&Help".
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            &TAnalysisForm::ButtonHelpClick);
     FormCreate();
 }
 

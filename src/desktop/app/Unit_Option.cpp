@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -120,6 +121,9 @@ TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags)
     connect(ButtonOK, &QPushButton::clicked, this, &TFormOption::ButtonOKClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &TFormOption::ButtonCancelClick);
     connect(ButtonHelp, &QPushButton::clicked, this, &TFormOption::ButtonHelpClick);
+    // F1 opens the same page as "&Help".
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            &TFormOption::ButtonHelpClick);
     FormCreate();
 }
 
