@@ -214,4 +214,15 @@ TEST_F(InstallTest, ReadOnlyInstallationKeepsTheUsersFilesInTheUsersFolders) {
     }
 }
 
+// scripts/run.sh without a display says that the program needs a desktop session, before it
+// builds anything, where Qt would stop with advice to reinstall.
+TEST_F(InstallTest, RunScriptWithoutADisplayAsksForADesktopSession) {
+    const TProgramRun run =
+        RunProgram({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+                    "BUILD_DIR=/nonexistent", "bash", QUORVANE_SOURCE_DIR "/scripts/run.sh"});
+    EXPECT_EQ(run.Status, 1) << run.Output;
+    EXPECT_TRUE(run.Output.starts_with("quorvane needs a desktop session")) << run.Output;
+    EXPECT_FALSE(fs::exists("/nonexistent"));
+}
+
 } // namespace

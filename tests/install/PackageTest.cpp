@@ -45,6 +45,9 @@ TEST(PackageTest, ThePackageHoldsTheInstalledLayoutAndNamesItsLibraries) {
 #endif
     for (const std::string& library : libraries)
         EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+    // The report, the CSV folder and the help open through xdg-open.
+    EXPECT_EQ(RunProgram({"dpkg-deb", "--field", package.string(), "Recommends"}, false).Output,
+              "xdg-utils\n");
 }
 
 } // namespace
