@@ -15,6 +15,14 @@
         <source>No line of the logs lies between %1 %2 and %3 %4; the report was not written.</source>
         <translation>Keine Zeile der Protokolle liegt zwischen %1 %2 und %3 %4; der Bericht wurde nicht geschrieben.</translation>
     </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Ja</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Nein</translation>
+    </message>
 </context>
 <context>
     <name>TAnalysisForm</name>
@@ -79,7 +87,7 @@
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation>&amp;Abbrechen</translation>
+        <translation>Abbre&amp;chen</translation>
     </message>
     <message>
         <source>&amp;Help</source>
@@ -102,7 +110,7 @@
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation>&amp;Abbrechen</translation>
+        <translation>Abbre&amp;chen</translation>
     </message>
 </context>
 <context>
@@ -164,7 +172,7 @@
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation>&amp;Abbrechen</translation>
+        <translation>Abbre&amp;chen</translation>
     </message>
     <message>
         <source>Analysis File </source>

@@ -13,7 +13,15 @@
     </message>
     <message>
         <source>No line of the logs lies between %1 %2 and %3 %4; the report was not written.</source>
-        <translation>Aucune ligne des journaux ne se situe entre %1 %2 et %3 %4 ; le rapport n'a pas été écrit.</translation>
+        <translation>Aucune ligne des journaux ne se situe entre %1 %2 et %3 %4 ; le rapport n&apos;a pas été écrit.</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Oui</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Non</translation>
     </message>
 </context>
 <context>
@@ -117,7 +125,7 @@
     </message>
     <message>
         <source>Visitor sessions are considered &quot;terminated&quot; when no activity is detected for tht following timeframe(expressed in minutes):</source>
-        <translation>Une session de visiteur est considérée comme « terminée » lorsqu'aucune activité n'est détectée pendant la durée suivante (en minutes) :</translation>
+        <translation>Une session de visiteur est considérée comme « terminée » lorsqu&apos;aucune activité n&apos;est détectée pendant la durée suivante (en minutes) :</translation>
     </message>
     <message>
         <source>minutes</source>
@@ -129,7 +137,7 @@
     </message>
     <message>
         <source> Local time adjustment </source>
-        <translation> Ajustement à l'heure locale </translation>
+        <translation> Ajustement à l&apos;heure locale </translation>
     </message>
     <message>
         <source>Hours</source>
@@ -137,7 +145,7 @@
     </message>
     <message>
         <source>Hour to adjust to match your local time zone</source>
-        <translation>Heures d'ajustement à votre fuseau horaire</translation>
+        <translation>Heures d&apos;ajustement à votre fuseau horaire</translation>
     </message>
     <message>
         <source>Time</source>
@@ -153,7 +161,7 @@
     </message>
     <message>
         <source>Save report path error.</source>
-        <translation>Le dossier d'enregistrement du rapport n'est pas valable.</translation>
+        <translation>Le dossier d&apos;enregistrement du rapport n&apos;est pas valable.</translation>
     </message>
 </context>
 <context>

@@ -131,7 +131,7 @@ TEST_F(RunDialogsTest, TheDialogsSpeakTheLanguageChosen) {
         const char* Cancel;
         const char* Tip;
     };
-    const TCase cases[] = {{"German", "Optionen", "&Abbrechen", "Tipp des Tages"},
+    const TCase cases[] = {{"German", "Optionen", "Abbre&chen", "Tipp des Tages"},
                            {"French", "Options", "&Annuler", "Astuce du jour"},
                            {"English", "Option", "&Cancel", "Tip of the Day"}};
     for (const TCase& c : cases) {

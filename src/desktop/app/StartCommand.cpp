@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -36,6 +37,9 @@ bool WriteBesideOtherReport(TReportFormat format) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Quorvane"),
                     text.arg(FromLocal(AnalysisInfo.ReportDir)), QMessageBox::Yes | QMessageBox::No,
                     ModalFormOwner());
+    // In the program's language also where the system has no translations of Qt's buttons.
+    box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("StartCommand", "&Yes"));
+    box.button(QMessageBox::No)->setText(QCoreApplication::translate("StartCommand", "&No"));
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
