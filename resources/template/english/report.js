@@ -207,7 +207,17 @@
     ]),
     referrers: keyed("referrers", "Referrer", "referrers", [hitsColumn("Hits", allHits)]),
     agents: keyed("agents", "User agent", "user agents", [hitsColumn("Hits", allHits)]),
-    robots: keyed("robots", "Robot", "robots", [hitsColumn("Hits", allHits)], "name")
+    robots: keyed("robots", "Robot", "robots", [hitsColumn("Hits", allHits)], "name"),
+    countries: keyed("countries", "Country", "countries", [
+      hitsColumn("Hits", allHits),
+      pageViewsColumn(),
+      bytesColumn()
+    ], "name"),
+    continents: keyed("continents", "Continent", "continents", [
+      hitsColumn("Hits", allHits),
+      pageViewsColumn(),
+      bytesColumn()
+    ], "name")
   };
 
   // ---- Tables ----
@@ -538,6 +548,9 @@
     },
     systems: function (container) {
       drawShares(container, keyedParts("systems"), "Hits by operating system", 12);
+    },
+    countries: function (container) {
+      drawShares(container, keyedParts("countries"), "Hits by country", 12);
     }
   };
 
