@@ -100,7 +100,7 @@ void TDetailTables::Merge(const TDetailTables& other, std::int64_t visitGap) {
     Visits.Merge(other.Visits, visitGap);
 }
 
-void TDetailTables::Save(TDataWriter& out) const {
+void TDetailTables::Save(TDataWriter& out, std::size_t trafficTables) const {
     out.Unsigned(Days.size());
     std::int64_t previous = 0;
     for (const auto& [day, traffic] : Days) {
@@ -112,7 +112,9 @@ void TDetailTables::Save(TDataWriter& out) const {
     }
     for (const std::int64_t hits : Hours)
         out.Unsigned(static_cast<std::uint64_t>(hits));
-    for (const TTrafficTable* table : TrafficTables())
+    const auto tables = TrafficTables();
+    for (const TTrafficTable* table :
+         std::span(tables).first(std::min(trafficTables, tables.size())))
         table->Save(out);
     Visits.Save(out);
 }

@@ -71,9 +71,9 @@ struct TDetailTables {
     // count against it before it makes room for what it counts; EOtherSampleKey for a sample
     // when `ownSampleKey` is false (the tables were sampled under other words than
     // CurrentSampleKey). `trafficTables`: how many of the traffic tables, the first in the
-    // order of DetailTableList, the records hold (those of an older format hold fewer); the
-    // others stay empty.
-    void Save(TDataWriter& out) const;
+    // order of DetailTableList, the records hold (those of an older format hold fewer); Load
+    // leaves the others empty.
+    void Save(TDataWriter& out, std::size_t trafficTables = TrafficTableCount) const;
     void Load(TDataReader& in, bool ownSampleKey = true,
               std::size_t trafficTables = TrafficTableCount);
 };

@@ -146,10 +146,10 @@ TFileOutcome LoadOutcome(TDataReader& in) {
 
 } // namespace
 
-void SaveCounts(TDataWriter& out, const TAnalysisRun& run) {
+void SaveCounts(TDataWriter& out, const TAnalysisRun& run, std::size_t trafficTables) {
     SaveChoices(out, run.Info);
     SaveResults(out, run.Info);
-    run.Details.Save(out);
+    run.Details.Save(out, trafficTables);
     out.Unsigned(run.Outcomes().size());
     for (const TFileOutcome& outcome : run.Outcomes())
         SaveOutcome(out, outcome);

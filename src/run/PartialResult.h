@@ -49,6 +49,8 @@
 // of entries against the budget before room is made for them; the tables read take memory of
 // a budget of their own, as large as the run's.
 
+#include "analysis/DetailTables.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -93,8 +95,9 @@ void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeCho
 // `fingerprint` (throwing EDataError, or EInOutError for other choices or a sample of another
 // key, naming `path`, and `sampledLike` when given: a file sampled under the run's key).
 // Gives back whether the records hold a sample. `trafficTables`: how many traffic tables the
-// records hold (TrafficTablesOf).
-void SaveCounts(TDataWriter& out, const TAnalysisRun& run);
+// records hold (TrafficTablesOf; the tests write those of older formats so).
+void SaveCounts(TDataWriter& out, const TAnalysisRun& run,
+                std::size_t trafficTables = TrafficTableCount);
 bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,
                  std::uint64_t fingerprint, std::size_t trafficTables,
                  const std::string& sampledLike = {});

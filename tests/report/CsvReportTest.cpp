@@ -99,7 +99,8 @@ folder = sys.argv[1]
 headers = {"summary.csv": ["name", "number", "shown"], "hourly.csv": ["hour", "hits"],
            "daily.csv": ["date", "hits", "pageViews", "bytes", "visits"]}
 for name in ["statuses", "pages", "downloads", "images", "other-paths", "not-found", "hosts",
-             "virtual-hosts", "referrers", "agents", "browsers", "systems", "robots"]:
+             "virtual-hosts", "referrers", "agents", "browsers", "systems", "robots",
+             "countries", "continents"]:
     headers[name + ".csv"] = ["key", "hits", "pageViews", "bytes"]
 headers["hosts.csv"].append("visits")
 assert sorted(os.listdir(folder)) == sorted(headers), sorted(os.listdir(folder))
