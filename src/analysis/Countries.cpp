@@ -12,8 +12,10 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -49,16 +51,26 @@ bool TwoLetters(std::string_view code) {
     return code.size() == 2 && code[0] >= 'A' && code[0] <= 'Z' && code[1] >= 'A' && code[1] <= 'Z';
 }
 
+std::size_t CountryIndex(std::string_view code) {
+    return static_cast<std::size_t>(code[0] - 'A') * 26 + static_cast<std::size_t>(code[1] - 'A');
+}
+
 std::string_view ContinentName(std::string_view continentCode, std::string_view country) {
     for (const TContinent& continent : Continents)
         if (continent.Code == continentCode)
             return continent.Name;
-    if (TwoLetters(country))
-        for (const TContinent& continent : Continents)
-            for (std::size_t at = 0; at + 2 <= continent.Countries.size(); at += 3)
-                if (continent.Countries.substr(at, 2) == country)
-                    return continent.Name;
-    return UnknownPlace;
+    // Each country's continent, 1 first; 0: none.
+    static const std::array<std::uint8_t, 26 * 26> continentOf = [] {
+        std::array<std::uint8_t, 26 * 26> of{};
+        for (std::size_t continent = 0; continent < Continents.size(); ++continent)
+            for (std::size_t at = 0; at + 2 <= Continents[continent].Countries.size(); at += 3)
+                of[CountryIndex(Continents[continent].Countries.substr(at, 2))] =
+                    static_cast<std::uint8_t>(continent + 1);
+        return of;
+    }();
+    if (!TwoLetters(country) || continentOf[CountryIndex(country)] == 0)
+        return UnknownPlace;
+    return Continents[continentOf[CountryIndex(country)] - 1].Name;
 }
 
 // Addresses of no place: this network, private networks, shared address space, loopback,
@@ -85,12 +97,46 @@ std::string_view TextAt(MMDB_entry_s& entry, const char* first, const char* seco
     return {data.utf8_string, data.data_size};
 }
 
+// The places of the hosts a thread looked up last, for each database (by its number): most
+// hosts come back in the next lines gathered apart. Only the time of the look-ups depends on
+// it.
+struct TPlaceCache {
+    static constexpr std::size_t Slots = 2048;
+    // The longest text of an address: IPv6 with an IPv4 end, in brackets.
+    static constexpr std::size_t LongestAddress = INET6_ADDRSTRLEN + 1;
+    struct TSlot {
+        std::uint64_t Database = 0; // none
+        std::string Host;
+        THostPlace Place;
+    };
+    std::array<TSlot, Slots> Slot;
+};
+
+THostPlace CachedPlace(const TCountryDatabase& database, std::string_view host) {
+    static thread_local std::unique_ptr<TPlaceCache> cache;
+    if (host.size() > TPlaceCache::LongestAddress)
+        return {}; // no address
+    if (!cache)
+        cache = std::make_unique<TPlaceCache>();
+    TPlaceCache::TSlot& slot =
+        cache->Slot[std::hash<std::string_view>()(host) % TPlaceCache::Slots];
+    if (slot.Database != database.Number() || slot.Host != host) {
+        slot.Database = database.Number();
+        slot.Host.assign(host);
+        slot.Place = database.Find(host);
+    }
+    return slot.Place;
+}
+
+std::atomic<std::uint64_t> DatabasesOpened{0};
+
 std::mutex RunDatabaseLock;
 std::shared_ptr<const TCountryDatabase> RunDatabase;
 
 } // namespace
 
-TCountryDatabase::TCountryDatabase(const std::string& path) : database_(new MMDB_s{}) {
+TCountryDatabase::TCountryDatabase(const std::string& path)
+    : database_(new MMDB_s{}), number_(++DatabasesOpened) {
     const int status = MMDB_open(path.c_str(), MMDB_MODE_MMAP, database_.get());
     if (status != MMDB_SUCCESS) {
         const std::string reason =
@@ -182,7 +228,7 @@ void AddHostCountries(TDetailTables& tables) {
     if (!database)
         return;
     tables.Hosts.ForEach([&](std::string_view host, const TTraffic& traffic) {
-        const THostPlace place = database->Find(HeldText(host));
+        const THostPlace place = CachedPlace(*database, HeldText(host));
         tables.Countries.Add(place.Country, traffic);
         tables.Continents.Add(place.Continent, traffic);
     });

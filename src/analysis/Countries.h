@@ -3,6 +3,7 @@
 // libmaxminddb): the one shipped in the program folder (DefaultCountryDatabase), or the
 // user's own GeoLite2 or DB-IP country file.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,9 +32,12 @@ class TCountryDatabase {
     // The place of `host`, an address as a log writes it (IPv4, or IPv6 with or without
     // brackets). Safe to call from several threads at once.
     THostPlace Find(std::string_view host) const;
+    // Tells the databases of a process apart, 1 first.
+    std::uint64_t Number() const { return number_; }
 
   private:
     std::unique_ptr<MMDB_s> database_;
+    std::uint64_t number_;
 };
 
 // The database shipped in the program folder (ProgramFile), missing from a build without it.
@@ -48,5 +52,6 @@ void UseCountryDatabase(std::shared_ptr<const TCountryDatabase> database);
 std::shared_ptr<const TCountryDatabase> CurrentCountryDatabase();
 
 // Adds to the tables of countries and continents of `tables`, gathered over some lines alone,
-// the traffic of each of its hosts, each host looked up once.
+// the traffic of each of its hosts, each host looked up once, and not again where the thread
+// looked it up for lines gathered before.
 void AddHostCountries(TDetailTables& tables);
