@@ -125,7 +125,7 @@ TEST(CliTest, TheCountriesOfTheHostsComeFromTheShippedDatabaseOrTheOneGiven) {
          R"({"key": "US", "hits": 1, "pageViews": 1, "bytes": 10}]}, )"
          R"("continents": {"distinct": 3, "top": [{"key": "Unknown", "hits": 2, "pageViews": 2, "bytes": 70}, )"
          R"({"key": "Europe", "hits": 1, "pageViews": 1, "bytes": 20}, )"
-         R"({"key": "North America", "hits": 1, "pageViews": 1, "bytes": 10}]}}, )"},
+         R"({"key": "North America", "hits": 1, "pageViews": 1, "bytes": 10}]}, )"},
         {{"--geoip", tiny},
          R"("countries": {"distinct": 2, "top": [{"key": "Unknown", "hits": 3, "pageViews": 3, "bytes": 70}, )"
          R"({"key": "FR", "hits": 1, "pageViews": 1, "bytes": 30}]}, )"},

@@ -167,6 +167,35 @@
       ascending: true,
       shown: 24
     },
+    weekdays: {
+      rows: function () {
+        return data.details.weekdays.map(function (entry, index) { return Object.assign({ index: index }, entry); });
+      },
+      noun: "days of the week",
+      columns: [
+        { field: "index", kind: "weekday", label: "Day of the week" },
+        hitsColumn("Hits", allHits),
+        pageViewsColumn(),
+        bytesColumn(),
+        visitsColumn()
+      ],
+      sort: "index",
+      ascending: true,
+      shown: 7
+    },
+    months: {
+      rows: function () { return data.details.months; },
+      noun: "months with hits",
+      columns: [
+        { field: "month", kind: "name", label: "Month" },
+        hitsColumn("Hits", allHits),
+        pageViewsColumn(),
+        bytesColumn(),
+        visitsColumn()
+      ],
+      sort: "month",
+      ascending: true
+    },
     pages: keyed("pages", "Page", "pages", [
       hitsColumn("Page views", function () { return results().TotalPageViews; }),
       bytesColumn()
@@ -232,6 +261,7 @@
       case "bytes": return bytes(value);
       case "day": return weekdayDate(value, row.date);
       case "hour": return hourSpan(value);
+      case "weekday": return row.weekday;
       default: return value;
     }
   }
@@ -241,7 +271,7 @@
   }
 
   function compare(column, ascending) {
-    var text = !numeric(column) && column.kind !== "day" && column.kind !== "hour";
+    var text = !numeric(column) && column.kind !== "day" && column.kind !== "hour" && column.kind !== "weekday";
     return function (a, b) {
       var x = a[column.field];
       var y = b[column.field];
@@ -528,6 +558,34 @@
       drawColumns(container, hours.map(function (hits, hour) {
         return { values: [hits], label: (hour < 10 ? "0" : "") + hour, title: hourSpan(hour) + ": " + count(hits) + " hits" };
       }), [{ label: "Hits", className: "serie-hits" }], "Hits per hour of the day");
+    },
+    weekdays: function (container) {
+      var weekdays = data.details.weekdays;
+      if (sumHits(weekdays) === 0) return message(container, "No hits were counted.");
+      drawColumns(container, weekdays.map(function (entry) {
+        return {
+          values: [entry.hits, entry.pageViews],
+          label: entry.weekday.slice(0, 3),
+          title: entry.weekday + ": " + count(entry.hits) + " hits, " + count(entry.pageViews) + " page views"
+        };
+      }), [
+        { label: "Hits", className: "serie-hits" },
+        { label: "Page views", className: "serie-views" }
+      ], "Hits and page views by day of the week");
+    },
+    months: function (container) {
+      var months = data.details.months;
+      if (months.length === 0) return message(container, "No hits were counted.");
+      drawColumns(container, months.map(function (entry) {
+        return {
+          values: [entry.hits, entry.pageViews],
+          label: entry.month,
+          title: entry.month + ": " + count(entry.hits) + " hits, " + count(entry.pageViews) + " page views"
+        };
+      }), [
+        { label: "Hits", className: "serie-hits" },
+        { label: "Page views", className: "serie-views" }
+      ], "Hits and page views per month");
     },
     statusClasses: function (container) {
       var parts = STATUS_CLASSES.map(function (c) { return { name: c.name, value: 0, color: c.color }; });
