@@ -143,20 +143,22 @@
     };
   }
 
+  // A table of periods of time (days, days of the week, months) in their order: each one's
+  // traffic and the visits that began in it.
+  function periods(rows, noun, periodColumn, shown) {
+    return {
+      rows: rows,
+      noun: noun,
+      columns: [periodColumn, hitsColumn("Hits", allHits), pageViewsColumn(), bytesColumn(), visitsColumn()],
+      sort: periodColumn.field,
+      ascending: true,
+      shown: shown
+    };
+  }
+
   var TABLES = {
-    days: {
-      rows: function () { return data.details.days; },
-      noun: "days with hits",
-      columns: [
-        { field: "day", kind: "day", label: "Date" },
-        hitsColumn("Hits", allHits),
-        pageViewsColumn(),
-        bytesColumn(),
-        visitsColumn()
-      ],
-      sort: "day",
-      ascending: true
-    },
+    days: periods(function () { return data.details.days; }, "days with hits",
+      { field: "day", kind: "day", label: "Date" }),
     hours: {
       rows: function () {
         return data.details.hours.map(function (hits, hour) { return { hour: hour, hits: hits }; });
@@ -167,35 +169,11 @@
       ascending: true,
       shown: 24
     },
-    weekdays: {
-      rows: function () {
-        return data.details.weekdays.map(function (entry, index) { return Object.assign({ index: index }, entry); });
-      },
-      noun: "days of the week",
-      columns: [
-        { field: "index", kind: "weekday", label: "Day of the week" },
-        hitsColumn("Hits", allHits),
-        pageViewsColumn(),
-        bytesColumn(),
-        visitsColumn()
-      ],
-      sort: "index",
-      ascending: true,
-      shown: 7
-    },
-    months: {
-      rows: function () { return data.details.months; },
-      noun: "months with hits",
-      columns: [
-        { field: "month", kind: "name", label: "Month" },
-        hitsColumn("Hits", allHits),
-        pageViewsColumn(),
-        bytesColumn(),
-        visitsColumn()
-      ],
-      sort: "month",
-      ascending: true
-    },
+    weekdays: periods(function () {
+      return data.details.weekdays.map(function (entry, index) { return Object.assign({ index: index }, entry); });
+    }, "days of the week", { field: "index", kind: "weekday", label: "Day of the week" }, 7),
+    months: periods(function () { return data.details.months; }, "months with hits",
+      { field: "month", kind: "name", label: "Month" }),
     pages: keyed("pages", "Page", "pages", [
       hitsColumn("Page views", function () { return results().TotalPageViews; }),
       bytesColumn()
