@@ -88,7 +88,7 @@ bool PlacelessV6(const std::uint8_t* a) {
            (a[0] == 0xFE && (a[1] & 0xC0) == 0x80) || a[0] == 0xFF;
 }
 
-// The text of `path` in the entry, when it is a text.
+// The text at `first` of the entry (at `second` within it, when given), when it is a text.
 std::string_view TextAt(MMDB_entry_s& entry, const char* first, const char* second = nullptr) {
     MMDB_entry_data_s data{};
     if (MMDB_get_value(&entry, &data, first, second, nullptr) != MMDB_SUCCESS || !data.has_data ||
