@@ -28,7 +28,9 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     // counting alone goes without.
     run.GatherDetails =
         options.Json || !options.NoReport || options.SavePartial || options.Merge || options.State;
-    UseCountryDatabase(run.GatherDetails ? OpenCountryDatabase(options.GeoIP.value_or(
-                                               settings.ReadString(GeoIPDatabaseSetting)))
-                                         : nullptr);
+    // The countries are looked up as the logs are read: a merge reads none.
+    const bool readsLogs = run.GatherDetails && !options.Merge;
+    UseCountryDatabase(readsLogs ? OpenCountryDatabase(options.GeoIP.value_or(
+                                       settings.ReadString(GeoIPDatabaseSetting)))
+                                 : nullptr);
 }
