@@ -8,6 +8,7 @@
 #include "cli/Options.h"
 #include "cli/Outputs.h"
 #include "core/Counts.h"
+#include "core/Errors.h"
 #include "core/ProgramFolders.h"
 #include "core/Settings.h"
 #include "core/TemporaryFiles.h"
@@ -28,7 +29,12 @@ int main(int argc, char** argv) try {
     // file behind.
     RemoveTemporariesOnSignals();
     TAnalysisRun run;
-    ApplyChoices(run, options);
+    try {
+        ApplyChoices(run, options);
+    } catch (const EInOutError& error) {
+        Complain(error.what()); // the country database
+        return ExitFileError;
+    }
     // As in the desktop program, the report goes only into a folder that exists; the user's
     // default folder is made when the first report goes there.
     if (!options.NoReport && run.Info.ReportDir == DefaultFolder(ReportFolderSetting)) {
