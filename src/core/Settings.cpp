@@ -283,7 +283,9 @@ std::string
 TSettingsFile::ReadWholeNumber(const TTextSetting& setting, TNumberRange range,
                                const std::function<void(const std::string&)>& tell) const {
     const std::string text = ReadString(setting);
-    const std::string_view digits = std::string_view(text).substr(text.starts_with('+') ? 1 : 0);
+    // One sign: "+" may stand where "-" would.
+    const bool plus = text.starts_with('+') && !text.starts_with("+-");
+    const std::string_view digits = std::string_view(text).substr(plus ? 1 : 0);
     if (WholeNumber(digits, range.Low, range.High))
         return text;
     tell("The setting \"" + std::string(setting.Name) + "\" in section [" +
