@@ -108,8 +108,8 @@ TEST(SettingsTest, AnUnreadableNumberCountsAsItsDefaultAndIsNamed) {
     TTempDir dir;
     const TSettingsFile ini((dir.Path() / "qlx.ini").string());
     const std::pair<const char*, const char*> cases[] = {
-        {nullptr, "30"}, {"45", "45"},      {"+45", "+45"},    {"1440", "1440"}, {"abc", nullptr},
-        {"0", nullptr},  {"1441", nullptr}, {"0x20", nullptr}, {"", nullptr},
+        {nullptr, "30"},  {"45", "45"},   {"+45", "+45"},    {"1440", "1440"},  {"abc", nullptr},
+        {"+-5", nullptr}, {"0", nullptr}, {"1441", nullptr}, {"0x20", nullptr}, {"", nullptr},
     };
     for (const auto& [stored, read] : cases) {
         fs::remove(ini.Path());
