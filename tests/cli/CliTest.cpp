@@ -536,6 +536,28 @@ TEST(CliTest, TheParallelRecipeOfPartialResultsGivesOneRun) {
     EXPECT_EQ(WithoutReportDate(merged.Out), WithoutReportDate(one.Out));
 }
 
+// A stored number that cannot be read counts as its default; the run goes on and says which
+// key of which file to mend. The program, copied into a folder of its own, keeps its
+// settings there.
+TEST(CliTest, AnUnreadableNumberSettingIsNamedAndItsDefaultTaken) {
+    TTempDir dir;
+    const std::filesystem::path cli = dir.Path() / "quorvane-cli";
+    std::filesystem::copy_file(QUORVANE_CLI, cli);
+    const std::string settings = dir.Write("qlx.ini", "[Option]\nSessions=abc\nTimeZone=-30\n");
+    const std::string log = dir.Write("access.log", Sample);
+    const TProgramRun run = RunProgram({cli.string(), "--no-report", "--json", log});
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    for (const std::string& told :
+         {"The setting \"Sessions\" in section [Option] of " + settings +
+              " holds \"abc\", which is not a whole number from 1 to 1440; the default 30 is "
+              "taken.",
+          "The setting \"TimeZone\" in section [Option] of " + settings +
+              " holds \"-30\", which is not a whole number from -24 to 24; the default 0 is "
+              "taken."})
+        EXPECT_NE(run.Output.find(told), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("\"TotalHits\""), std::string::npos) << run.Output;
+}
+
 // The key the samples pick by is drawn once, by the first run that needs it, and kept in the
 // settings beside the program, for every later run.
 TEST(CliTest, TheSampleKeyIsDrawnOnceAndKept) {
