@@ -35,7 +35,7 @@ class TDateTyping : public QObject {
 
   private:
     QDateTimeEdit* box_;
-    bool moved_ = false; // the last digit filled its part, and the box moved on
+    bool moved_ = false; // the last digit filled its section, and the box moved on
 };
 
 } // namespace
