@@ -198,8 +198,8 @@ TEST_F(LogListWindowTest, AddLogFilesTakesSeveralFilesFromTheOpenDialog) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Open");
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-    EXPECT_EQ(dialog->nameFilters(), QStringList({"Log Files (*.log *.txt)", "*.log (*.log)",
-                                                  "*.txt (*.txt)", "All Files(*.*) (*)"}));
+    EXPECT_EQ(dialog->nameFilters(),
+              QStringList({"Log files (*.log *.log.* *.gz access_log* *_log)", "All Files (*)"}));
     EXPECT_EQ(Paths(Window()), QStringList({Q(FolderFile("a.log")), Q(FolderFile("b.txt"))}));
     EXPECT_TRUE(Shows(Window().ToolButton3Analysis, Window().ImageListToolBars[StartImage]));
 
@@ -234,7 +234,7 @@ TEST_F(LogListWindowTest, ProjectsAreSavedOpenedAndClosedThroughTheDialogs) {
     EXPECT_EQ(window.windowTitle(), "Quorvane");
 
     // Opened again: named by its full path without ".qlx"; a line naming a deleted file is
-    // reported and the other files are listed.
+    // reported, the other files are listed, and the list is marked as no longer its file.
     std::filesystem::remove(second);
     Write("weekly.qlx", "\t" + first + "\n\r\n" + second + "\r\n  " + Log("third.log"));
     const std::vector<TShownBox> boxes = CatchMessageBoxes([&] { window.ReadLogProject(project); });
@@ -243,11 +243,11 @@ TEST_F(LogListWindowTest, ProjectsAreSavedOpenedAndClosedThroughTheDialogs) {
     EXPECT_EQ(Paths(window), QStringList({Q(first), Q(FolderFile("third.log"))}));
     const std::string named = project.substr(0, project.size() - 4);
     EXPECT_EQ(ProjectInfo.ProjectName, named);
-    EXPECT_EQ(window.windowTitle(), Q("Quorvane - " + named));
+    EXPECT_EQ(window.windowTitle(), Q("*Quorvane - " + named));
 
     // Saving a current project rewrites its file without a dialog; Remove All keeps it current.
     window.RemoveAllLogFiles->trigger();
-    EXPECT_EQ(window.windowTitle(), Q("Quorvane - " + named));
+    EXPECT_EQ(window.windowTitle(), Q("*Quorvane - " + named));
     int dialogs = 0;
     WithModals([&] { window.SaveAsLogProject1->trigger(); },
                [&](QWidget* modal) {
@@ -256,6 +256,7 @@ TEST_F(LogListWindowTest, ProjectsAreSavedOpenedAndClosedThroughTheDialogs) {
                });
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(ReadWholeFile(project), "");
+    EXPECT_EQ(window.windowTitle(), Q("Quorvane - " + named));
 
     // Through the open dialog.
     Write("other.qlx", first + "\r\n");
@@ -349,7 +350,7 @@ TEST_F(LogListWindowTest, AProjectFileThatCannotBeReadOrWrittenChangesNothing) {
     EXPECT_TRUE(read[0].Text.contains(Q(FolderFile("gone.qlx")))) << read[0].Text.toStdString();
     EXPECT_EQ(Paths(window), QStringList{Q(log)});
     EXPECT_EQ(ProjectInfo.ProjectName, "");
-    EXPECT_EQ(window.windowTitle(), "Quorvane");
+    EXPECT_EQ(window.windowTitle(), "*Quorvane");
 
     // Write through the dialog: the name chosen gets ".qlx", and that is a folder.
     std::filesystem::create_directory(FolderFile("blocked.qlx"));
@@ -367,7 +368,7 @@ TEST_F(LogListWindowTest, AProjectFileThatCannotBeReadOrWrittenChangesNothing) {
     ASSERT_EQ(written.size(), 1u);
     EXPECT_TRUE(written[0].Text.contains(Q(FolderFile("blocked.qlx"))));
     EXPECT_EQ(ProjectInfo.ProjectName, "");
-    EXPECT_EQ(window.windowTitle(), "Quorvane");
+    EXPECT_EQ(window.windowTitle(), "*Quorvane");
 
     // Write of the current project, whose folder has become a file.
     std::filesystem::create_directory(FolderFile("projects"));

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,14 +66,16 @@ TEST_F(MainWindowTest, MenusToolbarListAndStatusBarAreLaidOut) {
     QStringList titles;
     for (const QAction* menu : menus)
         titles << menu->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&View", "&Option", "Analysis", "Tools", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&View", "&Option", "&Analysis", "&Tools", "&Help"}));
 
     ExpectMenu(window->MenuFile,
                {{"AddLogFiles", "Add Log Files", Qt::CTRL | Qt::Key_A},
                 {"RemoveSelectedLogFiles", "Remove Selected Log Files", Qt::Key_Delete},
                 {"RemoveAllLogFiles", "Remove All Log Files", {}},
+                {"UndoRemove", "Undo Remove", Qt::CTRL | Qt::Key_Z},
                 {"N6", "-", {}},
                 {"OpenProject", "Open Log Project", Qt::CTRL | Qt::Key_O},
+                {"RecentProjects", "Recent Projects", {}},
                 {"SaveProject", "Save Log Project", Qt::CTRL | Qt::Key_S},
                 {"CloseProject", "Close Log Project", {}},
                 {"S1", "-", {}},
@@ -124,8 +127,9 @@ TEST_F(MainWindowTest, MenusToolbarListAndStatusBarAreLaidOut) {
     EXPECT_EQ(header->text(0), "Log Files");
     EXPECT_EQ(header->text(1), "Time Range");
     EXPECT_EQ(header->text(2), "File Size");
-    EXPECT_EQ(window->MainListView->columnWidth(0), 250);
-    EXPECT_EQ(window->MainListView->columnWidth(1), 150);
+    // The paths take the width the two others leave.
+    EXPECT_EQ(window->MainListView->header()->sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_EQ(window->MainListView->columnWidth(1), 180);
     EXPECT_EQ(window->MainListView->columnWidth(2), 100);
     EXPECT_EQ(window->MainListView->selectionMode(), QAbstractItemView::ExtendedSelection);
 
