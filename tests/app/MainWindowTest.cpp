@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
@@ -417,4 +418,22 @@ TEST_F(MainWindowTest, ShowModalFormDeletesTheWindowWhenItHasClosed) {
     EXPECT_EQ(LiveDialogs, 0);
     EXPECT_THROW(ShowModalForm<TFailingDialog>(), std::runtime_error);
     EXPECT_EQ(LiveDialogs, 0);
+}
+
+// Every menu of the bar opens from the keyboard by its underlined letter.
+TEST_F(MainWindowTest, EveryMenuOpensByItsLetter) {
+    TipsOff();
+    const auto window = Start();
+    ShowActive(*window);
+    for (const auto& [letter, menu] :
+         {std::pair(Qt::Key_F, window->MenuFile), std::pair(Qt::Key_V, window->MenuView),
+          std::pair(Qt::Key_O, window->Option), std::pair(Qt::Key_A, window->MenuAnalysis),
+          std::pair(Qt::Key_T, window->MenuTools), std::pair(Qt::Key_H, window->MenuHelp)}) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        QTest::keyClick(window.get(), letter, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000));
+    }
 }

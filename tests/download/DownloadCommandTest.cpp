@@ -315,6 +315,9 @@ TEST_F(DownloadCommandTest, HttpStoresWhatItFetchedAndTellsWhatFailed) {
             EXPECT_EQ(run.BarAtEnd, test.BarAtEnd);
         }
         EXPECT_EQ(Window().LogFiles().Rows().size(), rows + (test.Added ? 1 : 0));
+        // A transfer that failed brings the dialog back with its address.
+        EXPECT_EQ(run.Reopened,
+                  test.Added ? QStringList() : QStringList{QString::fromStdString(test.Address)});
         EXPECT_EQ(DownloadInfo.Completed, test.Added);
         if (test.Box.isEmpty()) {
             EXPECT_TRUE(run.Boxes.isEmpty()) << run.Boxes.join('|').toStdString();

@@ -677,7 +677,11 @@ bool TFormMain::MayCloseList() {
 }
 
 void TFormMain::BuildRecentProjectsMenu() {
-    RecentProjects->clear();
+    // Later: the item that was chosen may be the one whose signal runs now.
+    for (QAction* item : RecentProjects->actions()) {
+        RecentProjects->removeAction(item);
+        item->deleteLater();
+    }
     const std::vector<std::string> paths = ReadRecentProjects(Settings());
     int number = 0;
     for (const std::string& path : paths) {
