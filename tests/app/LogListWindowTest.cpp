@@ -31,6 +31,10 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// What the box of a project's refused files adds.
+const QString ProjectNote =
+    "\n\nThe project file still names them; saving the list leaves them out.";
+
 // The rows of the list control, one "path|time range|size" text a row.
 QStringList Rows(const TFormMain& window) {
     QStringList rows;
@@ -242,7 +246,7 @@ TEST_F(LogListWindowTest, ProjectsAreSavedOpenedAndClosedThroughTheDialogs) {
     Write("weekly.qlx", "\t" + first + "\n\r\n" + second + "\r\n  " + Log("third.log"));
     const std::vector<TShownBox> boxes = CatchMessageBoxes([&] { window.ReadLogProject(project); });
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, Q("File not found: \"" + second + "\""));
+    EXPECT_EQ(boxes[0].Text, Q("File not found: \"" + second + "\"") + ProjectNote);
     EXPECT_EQ(Paths(window), QStringList({Q(first), Q(FolderFile("third.log"))}));
     const std::string named = project.substr(0, project.size() - 4);
     EXPECT_EQ(ProjectInfo.ProjectName, named);
@@ -406,7 +410,7 @@ TEST_F(LogListWindowTest, AProjectOfManyBadLinesGivesOneBoxOfPlainText) {
     QString expected;
     for (std::size_t i = 0; i < ListedRefusals; ++i)
         expected += Q("File not found: \"" + bad[i] + "\"") + "\n";
-    expected += "... and 995 more files were not added.";
+    expected += "... and 995 more files were not added." + ProjectNote;
     EXPECT_EQ(boxes[0].Text, expected);
     EXPECT_EQ(boxes[0].Format, Qt::PlainText);
     EXPECT_EQ(Paths(window), QStringList{Q(good)});
@@ -432,6 +436,11 @@ std::function<void(QWidget*)> Answer(QMessageBox::StandardButton answer, int& as
             ++asked;
             EXPECT_EQ(box->windowTitle(), "Quorvane");
             EXPECT_EQ(box->standardButton(box->defaultButton()), QMessageBox::Save);
+            QStringList answers;
+            for (const QMessageBox::StandardButton button :
+                 {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel})
+                answers << box->button(button)->text();
+            EXPECT_EQ(answers, QStringList({"&Save", "&Discard", "&Cancel"}));
             box->button(answer)->click();
         } else if (others) {
             others(modal);
@@ -554,8 +563,8 @@ TEST_F(LogListWindowTest, RecentProjectsFoldersAndColumnWidthsAreKeptAcrossStart
     const std::string log = Log("logs/access.log");
     {
         TFormMain& window = Window();
-        WithModals([&] { window.AddLogFiles->trigger(); },
-                   Choose(FolderFile("logs"), {"access.log"}));
+        // A path typed whole names the folder to keep, not the one shown.
+        WithModals([&] { window.AddLogFiles->trigger(); }, Choose(Folder(), {Q(log)}));
         WithModals([&] { window.SaveProject->trigger(); },
                    Choose(FolderFile("projects"), {"first"}));
         for (int i = 2; i <= 9; ++i)

@@ -27,12 +27,14 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -73,6 +75,9 @@ const QStringList LogFileFilters = {
     QStringLiteral("All Files (*)"),
 };
 const QString ProjectFilter = QStringLiteral("Quorvane Project (*.qlx)");
+// After the files of a project that were not listed.
+const QString ProjectRefusalsNote =
+    QStringLiteral("\n\nThe project file still names them; saving the list leaves them out.");
 
 QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption,
                      const QKeySequence& shortcut = {}) {
@@ -583,8 +588,11 @@ bool TFormMain::ExecFileDialog(QFileDialog* dialog, const TTextSetting& folder) 
     const QString stored = FromLocal(Settings().ReadString(folder));
     dialog->setDirectory(!stored.isEmpty() && QDir(stored).exists() ? stored : QDir::homePath());
     const bool accepted = dialog->exec() == QDialog::Accepted;
-    if (accepted)
-        Settings().WriteStringQuiet(folder, LocalPath(dialog->directory().absolutePath()));
+    // The folder of the file chosen, which a typed path may have named apart from the one shown.
+    if (const QStringList chosen = dialog->selectedFiles(); accepted)
+        Settings().WriteStringQuiet(
+            folder, LocalPath(chosen.isEmpty() ? dialog->directory().absolutePath()
+                                               : QFileInfo(chosen.first()).absolutePath()));
     // Enter in the name box while its completion list shows closes the dialog but not the
     // list, which would keep the keyboard.
     for (const QCompleter* completer : dialog->findChildren<QCompleter*>())
@@ -665,6 +673,10 @@ bool TFormMain::MayCloseList() {
     ask.setTextFormat(Qt::PlainText);
     ask.setDefaultButton(QMessageBox::Save);
     ask.setEscapeButton(QMessageBox::Cancel);
+    // Each answer has its key.
+    ask.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    ask.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+    ask.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
     switch (ask.exec()) {
     case QMessageBox::Save:
         SaveProjectClick();
@@ -753,7 +765,7 @@ void TFormMain::ReadLogProject(const std::string& path) {
     NoteRecentProject(Settings(), path);
     BuildRecentProjectsMenu();
     if (!refused.empty())
-        ShowWarningBox(FromLocal(RefusalsMessage(refused)));
+        ShowWarningBox(FromLocal(RefusalsMessage(refused)) + ProjectRefusalsNote);
     UpdateToolButtons();
 }
 
