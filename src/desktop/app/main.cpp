@@ -6,6 +6,7 @@
 #include "core/TipsFile.h"
 #include "core/WindowSettings.h"
 #include "desktop/about/unit_about.h"
+#include "desktop/app/BlockedCloseWatch.h"
 #include "desktop/app/DownloadCommand.h"
 #include "desktop/app/StartCommand.h"
 #include "desktop/app/TipDialog.h"
@@ -46,6 +47,7 @@
 #include <algorithm>
 #include <numeric>
 #include <set>
+#include <utility>
 
 // Resources of a static library are registered by hand; outside any namespace, as Qt
 // requires.
@@ -133,6 +135,8 @@ TFormMain::TFormMain(const std::string& appDir) : logList_(ProgramRun().Files())
 
     FormMain = this;
     SetModalFormOwner(this);
+    closeWatch_ =
+        std::make_unique<TBlockedCloseWatch>(*this, [this] { CloseAskedDuringAnalysis(); });
     FormCreate();
 }
 
@@ -527,7 +531,33 @@ void TFormMain::OutputOption1Click() {
 }
 
 void TFormMain::Start1Click() {
+    analysing_ = true;
     RunAnalysisCommand(logList_.Paths());
+    analysing_ = false;
+    if (std::exchange(closeAfterAnalysis_, false))
+        close();
+}
+
+void TFormMain::CloseAskedDuringAnalysis() {
+    if (!analysing_ || closeAfterAnalysis_)
+        return;
+    QMessageBox ask(QMessageBox::Question, QString::fromLatin1(ProductName),
+                    QStringLiteral("An analysis is running. Stop it and close Quorvane?"),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeModalWidget());
+    ask.setObjectName(QStringLiteral("StopAnalysisBox"));
+    ask.setTextFormat(Qt::PlainText);
+    ask.button(QMessageBox::Yes)->setText(QStringLiteral("&Stop and Close"));
+    ask.button(QMessageBox::No)->setText(QStringLiteral("&Go On"));
+    ask.setDefaultButton(QMessageBox::No);
+    ask.setEscapeButton(QMessageBox::No);
+    if (ask.exec() != QMessageBox::Yes || !analysing_)
+        return;
+    // The run ends after the file being read; the window that shows it closes as its Escape
+    // closes it.
+    closeAfterAnalysis_ = true;
+    ProgramRun().Cancel();
+    if (auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        shown->reject();
 }
 
 void TFormMain::DownloadLog1Click() {

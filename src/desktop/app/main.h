@@ -14,6 +14,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -26,6 +27,7 @@ class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class TBlockedCloseWatch;
 class TSettingsFile;
 struct TTextSetting;
 class TTipDialog;
@@ -69,6 +71,9 @@ class TFormMain : public QMainWindow {
     bool WriteLogProject(const std::string& path);
     // Whether the list holds changes that no project file has: the title then begins with "*".
     bool ListChanged() const { return listChanged_; }
+    // The close box pressed while an analysis runs, which blocks this window: asks whether to
+    // stop the analysis, and if so closes the window once it has ended.
+    void CloseAskedDuringAnalysis();
 
     // Controls, named as the rest of the program knows them.
     QMenu* MenuFile = nullptr;
@@ -212,6 +217,9 @@ class TFormMain : public QMainWindow {
         bool Changed = false;
     };
     std::vector<TRemoval> removals_;
+    std::unique_ptr<TBlockedCloseWatch> closeWatch_;
+    bool analysing_ = false;
+    bool closeAfterAnalysis_ = false;
 };
 
 // The main window while it exists; the owner of every other window.
