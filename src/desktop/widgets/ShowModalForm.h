@@ -15,7 +15,13 @@ class QWidget;
 QWidget* ModalFormOwner();
 void SetModalFormOwner(QWidget* owner);
 
-template <class TForm> void ShowModalForm() {
+// `prepare` gets the window once it is made, before it is shown.
+template <class TForm, class TPrepare> void ShowModalForm(TPrepare prepare) {
     const std::unique_ptr<TForm> form = std::make_unique<TForm>(ModalFormOwner());
+    prepare(*form);
     form->exec();
+}
+
+template <class TForm> void ShowModalForm() {
+    ShowModalForm<TForm>([](TForm&) {});
 }
