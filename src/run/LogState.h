@@ -5,7 +5,8 @@
 // that rotation renamed, compressed, or copied and emptied, so that no line is counted twice
 // or missed.
 //
-// The file is one gzip member, in TDataWriter's records (core/BinaryData.h):
+// The file is one gzip member of stored blocks (GzipStore: not compressed; a compressed one
+// is read too), in TDataWriter's records (core/BinaryData.h):
 //
 //   "QUORVANE STATE\n"        what the file is
 //   version                   StateFormatVersion; StateFormatWithoutKey,
@@ -50,9 +51,11 @@ inline constexpr unsigned StateFormatVersion = 5;
 inline constexpr unsigned StateFormatWithoutKey = 4;
 inline constexpr unsigned StateFormatWithoutDigest = 3;
 inline constexpr unsigned StateFormatWithoutBirth = 2;
-inline constexpr TRecordsKind StateRecords{"QUORVANE STATE\n",    "state",
-                                           StateFormatVersion,    StateFormatWithoutBirth,
-                                           StateFormatWithoutKey, StateFormatVersion};
+// Read and written by every run, a state's records are not compressed: they would shrink by a
+// quarter only, for the time of deflating and inflating them.
+inline constexpr TRecordsKind StateRecords{
+    "QUORVANE STATE\n", "state", StateFormatVersion, StateFormatWithoutBirth, StateFormatWithoutKey,
+    StateFormatVersion, true};
 
 // A file is known again by the hash of up to this many bytes at the start of its text
 // (KeyHash with a seed of its own, the same in every process).

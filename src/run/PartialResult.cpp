@@ -229,7 +229,8 @@ std::string WrapRecords(const TRecordsKind& kind, unsigned version, const TDataW
     }
     if (version >= kind.KeySince)
         header.Raw(LittleEndian(SampleKeyFingerprint(CurrentSampleKey())));
-    return GzipCompress({header.Data(), records.Data()});
+    return kind.Stored ? GzipStore({header.Data(), records.Data()})
+                       : GzipCompress({header.Data(), records.Data()});
 }
 
 TRecords UnwrapRecords(const std::string& path, const TRecordsKind& kind, std::size_t most) {

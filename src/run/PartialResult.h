@@ -104,6 +104,7 @@ struct TRecordsKind {
     unsigned Oldest = 0;
     unsigned DigestSince = 0;
     unsigned KeySince = 0;
+    bool Stored = false; // gzip of stored blocks (GzipStore), for records read back each run
 };
 inline constexpr TRecordsKind PartialRecords{"QUORVANE PARTIAL\n",    "partial result",
                                              PartialFormatVersion,    PartialFormatWithoutDigest,
