@@ -97,4 +97,5 @@ class TLogState {
 
   private:
     std::vector<TLogRecord> records_; // in the order of the run's outcomes
+    std::size_t loadedBytes_ = 0;     // of the records loaded: the next are as many and more
 };
