@@ -3,7 +3,6 @@
 #include "core/Errors.h"
 #include "core/LogSource.h"
 
-#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
@@ -133,59 +132,6 @@ std::string GzipCompress(std::initializer_list<std::string_view> pieces) {
         }
     if (total == 0)
         deflate({}, true);
-    return out;
-}
-
-std::string GzipStore(std::initializer_list<std::string_view> pieces) {
-    // The member's header (no name, no time, from a Unix system), blocks of at most 65535
-    // bytes, each with its length and the length's complement, and the text's CRC-32 and
-    // length.
-    constexpr std::size_t BlockBytes = 65535;
-    std::size_t total = 0;
-    for (const std::string_view piece : pieces)
-        total += piece.size();
-    std::string out("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10);
-    out.reserve(out.size() + total + 5 * (total / BlockBytes + 1) + 8);
-    const auto little = [&](std::uint32_t value, int bytes) {
-        for (int byte = 0; byte < bytes; ++byte)
-            out.push_back(static_cast<char>(value >> (8 * byte) & 0xff));
-    };
-    std::uint32_t crc = 0;
-    std::size_t given = 0;
-    std::string_view block;
-    const auto flush = [&](bool last) {
-        out.push_back(last ? 1 : 0);
-        little(static_cast<std::uint32_t>(block.size()), 2);
-        little(static_cast<std::uint32_t>(~block.size()), 2);
-        out.append(block);
-    };
-    std::string joined; // a block that spans two pieces
-    for (const std::string_view piece : pieces) {
-        crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(piece.data()),
-                              piece.size());
-        for (std::size_t at = 0; at < piece.size();) {
-            const std::size_t room = BlockBytes - joined.size();
-            const std::string_view part = piece.substr(at, room);
-            at += part.size();
-            given += part.size();
-            if (joined.empty() && part.size() == BlockBytes) {
-                block = part;
-            } else {
-                joined.append(part);
-                if (joined.size() < BlockBytes && given < total)
-                    continue;
-                block = joined;
-            }
-            flush(given == total);
-            joined.clear();
-        }
-    }
-    if (total == 0) {
-        block = {};
-        flush(true);
-    }
-    little(crc, 4);
-    little(static_cast<std::uint32_t>(total), 4);
     return out;
 }
 

@@ -79,9 +79,6 @@ std::string GzipCompress(std::initializer_list<std::string_view> pieces);
 inline std::string GzipCompress(std::string_view data) {
     return GzipCompress({data});
 }
-// `pieces` as one gzip member of stored blocks: not compressed, written and inflated at the
-// speed of a copy, for records read back often and that compress little.
-std::string GzipStore(std::initializer_list<std::string_view> pieces);
 
 // The bytes of the file at `path`, inflated when they are gzip (as TLogSource reads them), read
 // in steps. Each step throws EInOutError when the file cannot be opened or read, or its

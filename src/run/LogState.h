@@ -5,8 +5,8 @@
 // that rotation renamed, compressed, or copied and emptied, so that no line is counted twice
 // or missed.
 //
-// The file is one gzip member of stored blocks (GzipStore: not compressed; a compressed one
-// is read too), in TDataWriter's records (core/BinaryData.h):
+// The file holds, not compressed (a state written compressed, as one gzip member, is read
+// too), TDataWriter's records (core/BinaryData.h):
 //
 //   "QUORVANE STATE\n"        what the file is
 //   version                   StateFormatVersion; StateFormatWithoutKey,

@@ -93,8 +93,8 @@ void SaveCounts(TDataWriter& out, const TAnalysisRun& run);
 bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,
                  std::uint64_t fingerprint, const std::string& sampledLike = {});
 
-// A kind of file of the program's records: gzip of `Magic` (what the file is), the format
-// version, from version `DigestSince` on the length and RecordsDigest of the records, from
+// A kind of file of the program's records: gzip (unless `Plain`) of `Magic` (what the file is), the
+// format version, from version `DigestSince` on the length and RecordsDigest of the records, from
 // `KeySince` on the SampleKeyFingerprint of CurrentSampleKey, and the records. Versions from
 // `Oldest` to `Newest` are read.
 struct TRecordsKind {
@@ -104,7 +104,7 @@ struct TRecordsKind {
     unsigned Oldest = 0;
     unsigned DigestSince = 0;
     unsigned KeySince = 0;
-    bool Stored = false; // gzip of stored blocks (GzipStore), for records read back each run
+    bool Plain = false; // not compressed: records read back and written anew by each run
 };
 inline constexpr TRecordsKind PartialRecords{"QUORVANE PARTIAL\n",    "partial result",
                                              PartialFormatVersion,    PartialFormatWithoutDigest,

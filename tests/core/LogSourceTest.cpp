@@ -1,12 +1,9 @@
-// TLogSource and ReadLogHead on real files, compressed ones made by the gzip program (stored
-// members by GzipStore): the text handed out, and where damage stops the reading, that the
-// text before it is true.
+// TLogSource and ReadLogHead on real files, compressed ones made by the gzip program: the
+// text handed out, and where damage stops the reading, that the text before it is true.
 
 #include "core/LogSource.h"
-#include "core/BinaryData.h"
 #include "core/Errors.h"
 #include "core/TextLineReader.h"
-#include "support/RunProgram.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -126,30 +123,6 @@ TEST(LogSourceTest, TextOfPlainAndCompressedFiles) {
                 EXPECT_TRUE(c.Text.starts_with(outcome.Text)) << outcome.Text.size();
             }
         }
-    }
-}
-
-// A member of stored blocks holds its pieces as one text, for the gzip program as for
-// TLogSource: none, one within a block, pieces across blocks, pieces of whole blocks.
-TEST(LogSourceTest, StoredMemberHoldsItsPieces) {
-    const std::string whole = TrueText();
-    const std::string_view text = whole;
-    const std::string_view block = text.substr(0, 65535);
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {GzipStore({}), ""},
-        {GzipStore({"", "a"}), "a"},
-        {GzipStore({text.substr(0, 1000), text.substr(1000, 200000), "x"}),
-         std::string(text.substr(0, 201000)) + "x"},
-        {GzipStore({block, block}), std::string(block) + std::string(block)},
-    };
-    TTempDir dir;
-    for (const auto& [bytes, stored] : cases) {
-        SCOPED_TRACE(std::to_string(stored.size()) + " bytes");
-        const std::string path = dir.Write("stored.gz", bytes);
-        EXPECT_TRUE(ReadAll(path, 1000).Text == stored);
-        const TProgramRun gzip = RunProgram({"gzip", "-dc", path}, false);
-        EXPECT_EQ(gzip.Status, 0);
-        EXPECT_TRUE(gzip.Output == stored);
     }
 }
 
