@@ -1,6 +1,6 @@
 # Copies what exists of the program's files from SOURCE (resources/) into TARGET (the
 # build folder), and makes the default report and download folders.
-foreach(folder template language)
+foreach(folder template language geoip)
     if(IS_DIRECTORY "${SOURCE}/${folder}")
         file(COPY "${SOURCE}/${folder}" DESTINATION "${TARGET}")
     endif()

@@ -6,9 +6,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 # Build: compiler, CMake and Ninja, Qt 6 widgets, libcurl, ISA-L (inflating compressed
-# logs), CLI11 (quorvane-cli's command line, header-only), the help compiler (chmcmd).
+# logs), libmaxminddb (the country database), CLI11 (quorvane-cli's command line,
+# header-only), the help compiler (chmcmd).
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-    libcurl4-openssl-dev libisal-dev libcli11-dev fp-utils)
+    libcurl4-openssl-dev libisal-dev libmaxminddb-dev libcli11-dev fp-utils)
 # Tests and benchmarks: GoogleTest, Google Benchmark, the real servers the download tests
 # talk to on 127.0.0.1, the browser that loads the built report, the checkers of the
 # desktop entry and the AppStream metadata, bash's completion and the package tools that

@@ -1,5 +1,6 @@
 #include "analysis/DetailCollector.h"
 
+#include "analysis/Countries.h"
 #include "core/Counts.h"
 #include "core/SameText.h"
 
@@ -153,6 +154,7 @@ TLineRead CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables,
     TVisitHits hits;
     const TLineRead read = TDetailCollector(gathered, &hits).CountLine(info, split);
     AddAgentFamilies(gathered);
+    AddHostCountries(gathered);
     const std::int64_t gap = VisitGapSeconds(info.SessionMinutes);
     tables.Merge(gathered, gap);
     hits.MoveTo(tables.Visits, gap);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <utility>
 
 void TDetailTables::Clear() {
@@ -49,6 +50,8 @@ constexpr std::array<TDetailTable, TrafficTableCount> DetailTableList{{
     {&TableOf<&TTables::Browsers>, "browsers", 11, "browsers.csv", 11},
     {&TableOf<&TTables::Systems>, "systems", 12, "systems.csv", 12},
     {&TableOf<&TTables::Robots>, "robots", 13, "robots.csv", 13},
+    {&TableOf<&TTables::Countries>, "countries", 14, "countries.csv", 14},
+    {&TableOf<&TTables::Continents>, "continents", 15, "continents.csv", 15},
 }};
 
 } // namespace
@@ -97,7 +100,7 @@ void TDetailTables::Merge(const TDetailTables& other, std::int64_t visitGap) {
     Visits.Merge(other.Visits, visitGap);
 }
 
-void TDetailTables::Save(TDataWriter& out) const {
+void TDetailTables::Save(TDataWriter& out, std::size_t trafficTables) const {
     out.Unsigned(Days.size());
     std::int64_t previous = 0;
     for (const auto& [day, traffic] : Days) {
@@ -109,12 +112,14 @@ void TDetailTables::Save(TDataWriter& out) const {
     }
     for (const std::int64_t hits : Hours)
         out.Unsigned(static_cast<std::uint64_t>(hits));
-    for (const TTrafficTable* table : TrafficTables())
+    const auto tables = TrafficTables();
+    for (const TTrafficTable* table :
+         std::span(tables).first(std::min(trafficTables, tables.size())))
         table->Save(out);
     Visits.Save(out);
 }
 
-void TDetailTables::Load(TDataReader& in, bool ownSampleKey) {
+void TDetailTables::Load(TDataReader& in, bool ownSampleKey, std::size_t trafficTables) {
     constexpr std::uint64_t most = MaxLoadedCount;
     Clear();
     const std::size_t days = in.Count(4);
@@ -132,7 +137,8 @@ void TDetailTables::Load(TDataReader& in, bool ownSampleKey) {
     }
     for (std::int64_t& hits : Hours)
         hits = static_cast<std::int64_t>(in.UpTo(most));
-    for (TTrafficTable* table : TrafficTables()) {
+    const auto tables = TrafficTables();
+    for (TTrafficTable* table : std::span(tables).first(std::min(trafficTables, tables.size()))) {
         table->Load(in);
         if (table->Estimated() && !ownSampleKey)
             throw EOtherSampleKey();

@@ -20,7 +20,7 @@ class TDataReader;
 class TDataWriter;
 
 // The keyed traffic tables of TDetailTables.
-inline constexpr std::size_t TrafficTableCount = 13;
+inline constexpr std::size_t TrafficTableCount = 15;
 // The hits of an hour of the day, as an overflow names them.
 inline constexpr std::string_view HourHits = "the hits of an hour of the day";
 
@@ -38,6 +38,9 @@ struct TDetailTables {
     TTrafficTable Browsers;
     TTrafficTable Systems;
     TTrafficTable Robots;
+    // The countries and continents of the hosts (AddHostCountries).
+    TTrafficTable Countries;
+    TTrafficTable Continents;
     TVisitTable Visits;
 
     // The keyed traffic tables, in the order of DetailTableList.
@@ -67,9 +70,12 @@ struct TDetailTables {
     // Throws EDataError; EDataPastBudget before the tables pass their budget, checking each
     // count against it before it makes room for what it counts; EOtherSampleKey for a sample
     // when `ownSampleKey` is false (the tables were sampled under other words than
-    // CurrentSampleKey).
-    void Save(TDataWriter& out) const;
-    void Load(TDataReader& in, bool ownSampleKey = true);
+    // CurrentSampleKey). `trafficTables`: how many of the traffic tables, the first in the
+    // order of DetailTableList, the records hold (those of an older format hold fewer); Load
+    // leaves the others empty.
+    void Save(TDataWriter& out, std::size_t trafficTables = TrafficTableCount) const;
+    void Load(TDataReader& in, bool ownSampleKey = true,
+              std::size_t trafficTables = TrafficTableCount);
 };
 
 // One keyed traffic table of TDetailTables, as each output and the partial results know it.

@@ -1,5 +1,6 @@
 #include "analysis/DetailsJson.h"
 
+#include "analysis/Calendar.h"
 #include "analysis/HeldKey.h"
 #include "core/DateTime.h"
 #include "core/Json.h"
@@ -54,6 +55,17 @@ void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& t
     json.EndArray().EndObject();
 }
 
+// The traffic of a period of time (a day, a day of the week, a month) and the visits that
+// began in it.
+void WritePeriod(TJsonWriter& json, const TDetailTables& tables, const TTraffic& traffic,
+                 std::int64_t visits) {
+    WriteTraffic(json, traffic);
+    json.Key("visits").Integer(visits);
+    // From a sample of the hosts, past the memory budget: within "visits" ± "visitsError".
+    if (tables.Visits.Estimated())
+        json.Key("visitsError").Integer(tables.Visits.ErrorBound(visits));
+}
+
 } // namespace
 
 void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
@@ -62,13 +74,8 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
     for (const auto& [day, traffic] : tables.Days) {
         json.BeginObject().Key("day").Integer(day).Key("date").String(
             IsoDate(static_cast<TDateTime>(day)));
-        WriteTraffic(json, traffic);
         const auto dayVisits = visits.find(day);
-        const std::int64_t dayCount = dayVisits == visits.end() ? 0 : dayVisits->second;
-        json.Key("visits").Integer(dayCount);
-        // From a sample of the hosts, past the memory budget: within "visits" ± "visitsError".
-        if (tables.Visits.Estimated())
-            json.Key("visitsError").Integer(tables.Visits.ErrorBound(dayCount));
+        WritePeriod(json, tables, traffic, dayVisits == visits.end() ? 0 : dayVisits->second);
         json.EndObject();
     }
     json.EndArray().Key("hours").BeginArray();
@@ -78,7 +85,20 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
     for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace))
         WriteTable(json, table->JsonName, table->In(tables),
                    table->WithVisits ? &tables.Visits : nullptr);
-    json.EndObject();
+    json.Key("weekdays").BeginArray();
+    const std::array<TPeriodTraffic, 7> weekdays = WeekdayTraffic(tables);
+    for (std::size_t weekday = 0; weekday < weekdays.size(); ++weekday) {
+        json.BeginObject().Key("weekday").String(WeekdayNames[weekday]);
+        WritePeriod(json, tables, weekdays[weekday].Traffic, weekdays[weekday].Visits);
+        json.EndObject();
+    }
+    json.EndArray().Key("months").BeginArray();
+    for (const auto& [month, period] : MonthTraffic(tables)) {
+        json.BeginObject().Key("month").String(month);
+        WritePeriod(json, tables, period.Traffic, period.Visits);
+        json.EndObject();
+    }
+    json.EndArray().EndObject();
 }
 
 void AppendDetailsJson(std::string& out, const TDetailTables& tables) {

@@ -1,6 +1,7 @@
 #pragma once
 // Counting one line of a file into a run's figures and, when asked, into detail tables.
 
+#include "analysis/Countries.h"
 #include "analysis/DetailCollector.h"
 #include "analysis/DetailTables.h"
 #include "analysis/LogReader.h"
@@ -23,11 +24,13 @@ class TLineCounter {
             collector_.emplace(*tables, &heldBack);
     }
 
-    // The tables are whole, the families of their agents in them.
+    // The tables are whole, the families of their agents and the countries of their hosts in
+    // them.
     void Finish() {
         if (collector_) {
             collector_->Flush();
             AddAgentFamilies(collector_->Tables());
+            AddHostCountries(collector_->Tables());
         }
     }
 

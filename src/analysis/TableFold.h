@@ -34,8 +34,8 @@ struct TGatheredTables {
 // by side: the visits, then groups of the traffic tables (by their place in TrafficTables()),
 // the last with the days and hours.
 constexpr std::size_t FoldParts = 5;
-constexpr std::array<std::size_t, TrafficTableCount> FoldPartOfTable = {4, 2, 2, 2, 2, 2, 1,
-                                                                        3, 4, 4, 4, 4, 4};
+constexpr std::array<std::size_t, TrafficTableCount> FoldPartOfTable = {4, 2, 2, 2, 2, 2, 1, 3,
+                                                                        4, 4, 4, 4, 4, 4, 4};
 
 void FoldPart(std::size_t part, TDetailTables& run, TGatheredTables& gathered,
               std::int64_t visitGap);

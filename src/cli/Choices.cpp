@@ -1,5 +1,6 @@
 #include "cli/Choices.h"
 
+#include "analysis/Countries.h"
 #include "core/ProgramFolders.h"
 #include "core/Settings.h"
 #include "core/Workers.h"
@@ -27,4 +28,9 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     // counting alone goes without.
     run.GatherDetails =
         options.Json || !options.NoReport || options.SavePartial || options.Merge || options.State;
+    // The countries are looked up as the logs are read: a merge reads none.
+    const bool readsLogs = run.GatherDetails && !options.Merge;
+    UseCountryDatabase(readsLogs ? OpenCountryDatabase(options.GeoIP.value_or(
+                                       settings.ReadString(GeoIPDatabaseSetting)))
+                                 : nullptr);
 }

@@ -28,7 +28,7 @@ constexpr const char* Synopsis =
     "                    [--from TIME] [--to TIME] [--time-zone HOURS]\n"
     "                    [--session-minutes N] [--format html|csv] [--memory MB]\n"
     "                    [--threads N] [--timeout SECONDS] [--password-stdin]\n"
-    "                    [--save-partial FILE] [--state FILE]\n"
+    "                    [--save-partial FILE] [--state FILE] [--geoip FILE]\n"
     "                    [FILE | - | --project FILE.qlx | --fetch URL]...\n"
     "       quorvane-cli --merge [--json] [--report DIR] [--domain NAME] [--no-report]\n"
     "                    [--format html|csv] [--memory MB] [--save-partial FILE]\n"
@@ -257,6 +257,11 @@ TInputOptions DeclareOptions(CLI::App& app, TOptions& options, bool& version) {
                    "emptied by rotation included), add it to what FILE holds, report on\n"
                    "everything, and keep it in FILE for the next run (created when\n"
                    "missing; replaced whole, never left half-written)")
+        ->type_name("FILE");
+    app.add_option("--geoip", options.GeoIP,
+                   "the country database of the hosts' addresses, a GeoLite2 or DB-IP\n"
+                   "country file in the MaxMind format (default: the \"GeoIPDatabase\"\n"
+                   "setting, else the database shipped with the program)")
         ->type_name("FILE");
     app.add_flag("--strict", options.Strict, "treat a line left out as a failure (exit status 1)");
     app.set_help_flag("-h,--help", "show this help");

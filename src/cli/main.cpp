@@ -34,6 +34,9 @@ int main(int argc, char** argv) try {
     } catch (const EConvertError& error) {
         Complain(std::string("the \"Sessions\" setting: ") + error.what());
         return ExitFileError;
+    } catch (const EInOutError& error) {
+        Complain(error.what()); // the country database
+        return ExitFileError;
     }
     // As in the desktop program, the report goes only into a folder that exists.
     if (!options.NoReport && !std::filesystem::is_directory(run.Info.ReportDir)) {

@@ -111,6 +111,9 @@ inline constexpr TIntegerSetting ThreadsSetting{{"Option", "Threads"}, 0};
 // bits as hexadecimal digits) and written here when a run first needs it; any text is a key.
 // Servers whose partial results are merged share it.
 inline constexpr TTextSetting SampleKeySetting{{"Option", "SampleKey"}, ""};
+// The user's country database (a GeoLite2 or DB-IP country file in the MaxMind format); empty:
+// the one shipped in the program folder.
+inline constexpr TTextSetting GeoIPDatabaseSetting{{"Option", "GeoIPDatabase"}, ""};
 inline constexpr TFolderSetting ReportFolderSetting{{"Option", "Save"}, "report"};
 // Read only: the program never writes the FTP section.
 inline constexpr TTextSetting FtpPortSetting{{"FTP", "port"}, "21"};

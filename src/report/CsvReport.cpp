@@ -1,5 +1,7 @@
 #include "report/CsvReport.h"
 
+#include "analysis/Calendar.h"
+
 #include "analysis/HeldKey.h"
 #include "core/DateTime.h"
 #include "core/ReplaceFile.h"
@@ -198,35 +200,37 @@ std::string HourlyFile(const TDetailTables& details) {
     return csv.Content();
 }
 
-std::string DailyFile(const TDetailTables& details) {
-    std::vector<std::string> dates;
-    dates.reserve(details.Days.size());
-    for (const auto& entry : details.Days)
-        dates.push_back(IsoDate(static_cast<TDateTime>(entry.first)));
+// A file of periods of time (days, days of the week, months), each with its traffic and the
+// visits that began in it.
+std::string PeriodFile(std::string_view keyName, const std::vector<TNamedPeriod>& periods,
+                       const TDetailTables& details) {
     TCsvRows rows;
-    rows.reserve(dates.size());
-    auto nextDate = dates.begin();
-    for (const auto& entry : details.Days)
-        rows.emplace_back(*nextDate++, entry.second);
-    // A visit counts on the day of its first hit.
-    std::map<std::string, std::int64_t, std::less<>> visits;
-    for (const auto& [day, count] : details.VisitsPerDay())
-        visits[IsoDate(static_cast<TDateTime>(day))] = count;
-    const auto visitsOf = [&](std::string_view date) {
-        const auto entry = visits.find(date);
-        return entry == visits.end() ? std::int64_t{0} : entry->second;
-    };
+    rows.reserve(periods.size());
+    std::map<std::string_view, std::int64_t, std::less<>> visits;
+    for (const auto& [name, period] : periods) {
+        rows.emplace_back(name, period.Traffic);
+        visits.emplace(name, period.Visits);
+    }
+    const auto visitsOf = [&](std::string_view name) { return visits.find(name)->second; };
     TCsvColumns columns = TrafficColumns();
-    columns.push_back({"visits", [&](std::string_view date, const TTraffic&) {
-                           return std::optional<std::int64_t>(visitsOf(date));
+    columns.push_back({"visits", [&](std::string_view name, const TTraffic&) {
+                           return std::optional<std::int64_t>(visitsOf(name));
                        }});
-    // From a sample of the hosts: each day's visits within "visits" ± "visitsError".
+    // From a sample of the hosts: each period's visits within "visits" ± "visitsError".
     if (details.Visits.Estimated())
-        columns.push_back({"visitsError", [&](std::string_view date, const TTraffic&) {
+        columns.push_back({"visitsError", [&](std::string_view name, const TTraffic&) {
                                return std::optional<std::int64_t>(
-                                   details.Visits.ErrorBound(visitsOf(date)));
+                                   details.Visits.ErrorBound(visitsOf(name)));
                            }});
-    return TableFile("date", rows, columns);
+    return TableFile(keyName, rows, columns);
+}
+
+std::string WeekdaysFile(const TDetailTables& details) {
+    const std::array<TPeriodTraffic, 7> traffic = WeekdayTraffic(details);
+    std::vector<TNamedPeriod> weekdays;
+    for (std::size_t weekday = 0; weekday < traffic.size(); ++weekday)
+        weekdays.emplace_back(WeekdayNames[weekday], traffic[weekday]);
+    return PeriodFile("weekday", weekdays, details);
 }
 
 } // namespace
@@ -241,7 +245,7 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
     std::vector<TTableFile> tables;
     for (const TDetailTable* table : DetailTablesBy(&TDetailTable::CsvPlace))
         tables.push_back({table->CsvFile, table->In(details), table->WithVisits ? hosts : traffic});
-    constexpr int fixedFiles = 3; // summary, daily, hourly
+    constexpr int fixedFiles = 5; // summary, daily, hourly, weekdays, monthly
     const int totalFiles = fixedFiles + static_cast<int>(tables.size());
     int written = 0;
     // The files replace an older report together, as the pages of one do.
@@ -252,8 +256,10 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
             progress(++written * 100 / totalFiles);
     };
     write(CsvSummaryFile, SummaryFile(info, tables));
-    write("daily.csv", DailyFile(details));
+    write("daily.csv", PeriodFile("date", DayTraffic(details), details));
     write("hourly.csv", HourlyFile(details));
+    write("weekdays.csv", WeekdaysFile(details));
+    write("monthly.csv", PeriodFile("month", MonthTraffic(details), details));
     for (const TTableFile& table : tables)
         write(table.Name, TableFile("key", TopEntries(table.Table, table.Table.size()),
                                     WithErrors(table.Table, table.Columns)));

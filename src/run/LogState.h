@@ -9,11 +9,11 @@
 // too), TDataWriter's records (core/BinaryData.h):
 //
 //   "QUORVANE STATE\n"        what the file is
-//   version                   StateFormatVersion; StateFormatWithoutKey,
-//                             StateFormatWithoutDigest and StateFormatWithoutBirth are read
-//                             too
+//   version                   StateFormatVersion; StateFormatWithoutCountries,
+//                             StateFormatWithoutKey, StateFormatWithoutDigest and
+//                             StateFormatWithoutBirth are read too
 //   length, digest            as in a partial result; not before StateFormatWithoutKey
-//   sample key                as in a partial result; not before StateFormatVersion
+//   sample key                as in a partial result; not before StateFormatWithoutCountries
 //   files                     their number, then for each: device and inode number, birth
 //                             time (0 when not known; not in StateFormatWithoutBirth), the
 //                             bytes of the text's beginning that the head hash covers (up
@@ -44,18 +44,21 @@
 
 class TAnalysisRun;
 
-// The state's format, the one before, whose header had no length and digest of the records,
-// and the one before that, whose records had no birth time either: read, and written in the
-// current format at the end of the run.
-inline constexpr unsigned StateFormatVersion = 5;
+// The state's format; the one before, whose counts had no countries and continents; the one
+// before that, whose header had no fingerprint of the SampleKey; the one before that, whose
+// header had no length and digest of the records; and the one before that, whose records had
+// no birth time either: read, and written in the current format at the end of the run.
+inline constexpr unsigned StateFormatVersion = 6;
+inline constexpr unsigned StateFormatWithoutCountries = 5;
 inline constexpr unsigned StateFormatWithoutKey = 4;
 inline constexpr unsigned StateFormatWithoutDigest = 3;
 inline constexpr unsigned StateFormatWithoutBirth = 2;
 // Read and written by every run, a state's records are not compressed: they would shrink by a
 // quarter only, for the time of deflating and inflating them.
-inline constexpr TRecordsKind StateRecords{
-    "QUORVANE STATE\n", "state", StateFormatVersion, StateFormatWithoutBirth, StateFormatWithoutKey,
-    StateFormatVersion, true};
+inline constexpr TRecordsKind StateRecords{"QUORVANE STATE\n",    "state",
+                                           StateFormatVersion,    StateFormatWithoutBirth,
+                                           StateFormatWithoutKey, StateFormatWithoutCountries,
+                                           StateFormatVersion,    true};
 
 // A file is known again by the hash of up to this many bytes at the start of its text
 // (KeyHash with a seed of its own, the same in every process).

@@ -146,18 +146,24 @@ TFileOutcome LoadOutcome(TDataReader& in) {
 
 } // namespace
 
-void SaveCounts(TDataWriter& out, const TAnalysisRun& run) {
+void SaveCounts(TDataWriter& out, const TAnalysisRun& run, std::size_t trafficTables) {
     SaveChoices(out, run.Info);
     SaveResults(out, run.Info);
-    run.Details.Save(out);
+    run.Details.Save(out, trafficTables);
     out.Unsigned(run.Outcomes().size());
     for (const TFileOutcome& outcome : run.Outcomes())
         SaveOutcome(out, outcome);
     out.Raw(EndMark);
 }
 
+std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version) {
+    // The countries and continents are the last two tables.
+    return version >= kind.CountriesSince ? TrafficTableCount : TrafficTableCount - 2;
+}
+
 bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,
-                 std::uint64_t fingerprint, const std::string& sampledLike) {
+                 std::uint64_t fingerprint, std::size_t trafficTables,
+                 const std::string& sampledLike) {
     // Everything is read before anything of the run changes.
     TAnalysisStruct part;
     LoadChoices(in, part);
@@ -173,7 +179,7 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
     TDetailTables tables;
     tables.SetBudget(&reading);
     try {
-        tables.Load(in, fingerprint == SampleKeyFingerprint(CurrentSampleKey()));
+        tables.Load(in, fingerprint == SampleKeyFingerprint(CurrentSampleKey()), trafficTables);
     } catch (const EOtherSampleKey&) {
         throw EInOutError(
             "\"" + path + "\"" +
@@ -323,6 +329,7 @@ void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeCho
                                   before->second + "\"; it is merged once.");
         TDataReader in(records.Data);
         const bool sampled = MergeCounts(in, run, takeChoices, path, records.SampleKey,
+                                         TrafficTablesOf(PartialRecords, records.Version),
                                          merged != nullptr ? merged->Sampled : std::string());
         if (merged != nullptr) {
             merged->ByDigest.emplace(records.Digest, path);

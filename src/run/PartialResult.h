@@ -21,7 +21,9 @@
 //                             order: first and last time (doubles, days since 30 December
 //                             1899), hits, cached hits, page views, downloads, images, 404s,
 //                             206s, bytes, lines left out
-//   tables                    TDetailTables::Save: days, hours, the 13 traffic tables
+//   tables                    TDetailTables::Save: days, hours, the 15 traffic tables (13,
+//                             without the countries and continents, before
+//                             PartialFormatVersion)
 //                             (each with its estimate: error bounds, the sample of its
 //                             keys; its entries in key order), the visits of every host
 //                             (TVisitTable::Save: the sample's level, the session gap; per
@@ -47,6 +49,8 @@
 // of entries against the budget before room is made for them; the tables read take memory of
 // a budget of their own, as large as the run's.
 
+#include "analysis/DetailTables.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -58,10 +62,12 @@ class EDataError;
 class TDataReader;
 class TDataWriter;
 
-// The format; the one before, whose samples were drawn under FixedSampleKey and whose header
-// had no fingerprint of it; and the one before that, whose header had no length and digest of
-// the records either (they are the same records).
-inline constexpr unsigned PartialFormatVersion = 4;
+// The format; the one before, whose tables had no countries and continents; the one before
+// that, whose samples were drawn under FixedSampleKey and whose header had no fingerprint of
+// it; and the one before that, whose header had no length and digest of the records either
+// (they are the same records).
+inline constexpr unsigned PartialFormatVersion = 5;
+inline constexpr unsigned PartialFormatWithoutCountries = 4;
 inline constexpr unsigned PartialFormatWithoutKey = 3;
 inline constexpr unsigned PartialFormatWithoutDigest = 2;
 
@@ -88,14 +94,18 @@ void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeCho
 // MergeCounts reads them as MergePartialResult does, their samples drawn under the words of
 // `fingerprint` (throwing EDataError, or EInOutError for other choices or a sample of another
 // key, naming `path`, and `sampledLike` when given: a file sampled under the run's key).
-// Gives back whether the records hold a sample.
-void SaveCounts(TDataWriter& out, const TAnalysisRun& run);
+// Gives back whether the records hold a sample. `trafficTables`: how many traffic tables the
+// records hold (TrafficTablesOf; the tests write those of older formats so).
+void SaveCounts(TDataWriter& out, const TAnalysisRun& run,
+                std::size_t trafficTables = TrafficTableCount);
 bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,
-                 std::uint64_t fingerprint, const std::string& sampledLike = {});
+                 std::uint64_t fingerprint, std::size_t trafficTables,
+                 const std::string& sampledLike = {});
 
-// A kind of file of the program's records: gzip (unless `Plain`) of `Magic` (what the file is), the
-// format version, from version `DigestSince` on the length and RecordsDigest of the records, from
-// `KeySince` on the SampleKeyFingerprint of CurrentSampleKey, and the records. Versions from
+// A kind of file of the program's records: gzip (unless `Plain`) of `Magic` (what the file is),
+// the format version, from version `DigestSince` on the length and RecordsDigest of the
+// records, from `KeySince` on the SampleKeyFingerprint of CurrentSampleKey, and the records,
+// whose tables hold the countries and continents from `CountriesSince` on. Versions from
 // `Oldest` to `Newest` are read.
 struct TRecordsKind {
     std::string_view Magic;
@@ -104,11 +114,15 @@ struct TRecordsKind {
     unsigned Oldest = 0;
     unsigned DigestSince = 0;
     unsigned KeySince = 0;
+    unsigned CountriesSince = 0;
     bool Plain = false; // not compressed: records read back and written anew by each run
 };
 inline constexpr TRecordsKind PartialRecords{"QUORVANE PARTIAL\n",    "partial result",
                                              PartialFormatVersion,    PartialFormatWithoutDigest,
-                                             PartialFormatWithoutKey, PartialFormatVersion};
+                                             PartialFormatWithoutKey, PartialFormatWithoutCountries,
+                                             PartialFormatVersion};
+// The traffic tables that records of `kind` in `version` hold (TDetailTables::Load).
+std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version);
 
 // The text for the user of the file named `file` (quoted, or "The state" and quoted) whose
 // records are refused for `error`: past the memory budget of `budget` bytes, or cut short or

@@ -4,6 +4,7 @@
 #include "run/AnalysisRun.h"
 #include "run/LogState.h"
 #include "run/PartialResult.h"
+#include "support/CountryDatabaseFile.h"
 #include "support/Deadline.h"
 #include "support/RunProgram.h"
 #include "support/TestFiles.h"
@@ -104,6 +105,44 @@ TEST(CliTest, JsonCarriesEveryFigureAndEachFile) {
                                  "\"logFormat\": \"NCSA_SHORT\"",
                                  "\"error\": null"})
         EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
+}
+
+// The countries of the hosts come from the database shipped beside the program, or from the
+// one --geoip names; a file that is no such database ends the run.
+TEST(CliTest, TheCountriesOfTheHostsComeFromTheShippedDatabaseOrTheOneGiven) {
+    TTempDir dir;
+    const std::string log = dir.Write(
+        "access.log", "8.8.8.8 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 10\n"
+                      "193.99.144.80 - - [10/Oct/2000:13:55:37 -0700] \"GET / HTTP/1.0\" 200 20\n"
+                      "192.0.2.7 - - [10/Oct/2000:13:55:38 -0700] \"GET / HTTP/1.0\" 200 30\n"
+                      "host.example - - [10/Oct/2000:13:55:39 -0700] \"GET / HTTP/1.0\" 200 40\n");
+    const std::string tiny =
+        dir.Write("tiny.mmdb", CountryDatabaseBytes({{"192.0.2.0", 24, "FR", ""}}));
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{},
+         R"("countries": {"distinct": 3, "top": [{"key": "Unknown", "hits": 2, "pageViews": 2, "bytes": 70}, )"
+         R"({"key": "DE", "hits": 1, "pageViews": 1, "bytes": 20}, )"
+         R"({"key": "US", "hits": 1, "pageViews": 1, "bytes": 10}]}, )"
+         R"("continents": {"distinct": 3, "top": [{"key": "Unknown", "hits": 2, "pageViews": 2, "bytes": 70}, )"
+         R"({"key": "Europe", "hits": 1, "pageViews": 1, "bytes": 20}, )"
+         R"({"key": "North America", "hits": 1, "pageViews": 1, "bytes": 10}]}, )"},
+        {{"--geoip", tiny},
+         R"("countries": {"distinct": 2, "top": [{"key": "Unknown", "hits": 3, "pageViews": 3, "bytes": 70}, )"
+         R"({"key": "FR", "hits": 1, "pageViews": 1, "bytes": 30}]}, )"},
+    };
+    for (auto [args, expected] : cases) {
+        args.insert(args.end(), {"--json", log});
+        const RunResult run = RunCli(args);
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_NE(run.Out.find(expected), std::string::npos) << run.Out;
+    }
+    const std::string missing = (dir.Path() / "missing.mmdb").string();
+    const RunResult refused = RunCli({"--geoip", missing, "--json", log}, true);
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_NE(refused.Out.find("The country database \"" + missing + "\" cannot be read"),
+              std::string::npos)
+        << refused.Out;
+    EXPECT_EQ(refused.Out.find("TotalHits"), std::string::npos) << refused.Out;
 }
 
 // A file of several chunks, read by the workers: the bar climbs to 100% on a terminal, and

@@ -78,6 +78,9 @@ TEST(CsvReportTest, EveryFileReadsBackWithItsRowsAndInertCells) {
         {"summary.csv", {"AVG_VISITORS_TIME", "0", "0:00:00"}},
         {"summary.csv", {"TOTAL_DATA_TRANSFERRED", "152016", FormatByteSize(152016)}},
         {"daily.csv", {"2000-10-10", "156", "155", "152016", "152"}},
+        {"weekdays.csv", {"Tuesday", "156", "155", "152016", "152"}},
+        {"weekdays.csv", {"Monday", "0", "0", "0", "0"}},
+        {"monthly.csv", {"2000-10", "156", "155", "152016", "152"}},
         {"hourly.csv", {"13", "156"}},
         {"hourly.csv", {"0", "0"}},
         {"statuses.csv", {"200", "155"}},
@@ -97,9 +100,12 @@ TEST(CsvReportTest, EveryFileReadsBackWithItsRowsAndInertCells) {
 import csv, io, os, re, sys
 folder = sys.argv[1]
 headers = {"summary.csv": ["name", "number", "shown"], "hourly.csv": ["hour", "hits"],
-           "daily.csv": ["date", "hits", "pageViews", "bytes", "visits"]}
+           "daily.csv": ["date", "hits", "pageViews", "bytes", "visits"],
+           "weekdays.csv": ["weekday", "hits", "pageViews", "bytes", "visits"],
+           "monthly.csv": ["month", "hits", "pageViews", "bytes", "visits"]}
 for name in ["statuses", "pages", "downloads", "images", "other-paths", "not-found", "hosts",
-             "virtual-hosts", "referrers", "agents", "browsers", "systems", "robots"]:
+             "virtual-hosts", "referrers", "agents", "browsers", "systems", "robots",
+             "countries", "continents"]:
     headers[name + ".csv"] = ["key", "hits", "pageViews", "bytes"]
 headers["hosts.csv"].append("visits")
 assert sorted(os.listdir(folder)) == sorted(headers), sorted(os.listdir(folder))

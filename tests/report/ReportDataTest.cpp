@@ -283,6 +283,50 @@ TEST(ReportDataTest, TheHostsPageShowsVirtualHostsWhereTheLogHasThem) {
     EXPECT_NE(none.find("data-only-with=\"virtualHosts\" hidden=\"\">"), std::string::npos) << none;
 }
 
+// The hosts page draws the countries' chart and the tables of countries and continents when
+// the run has them, and leaves their card out when it has none (no country database).
+TEST(ReportDataTest, TheHostsPageShowsTheCountriesWhereTheRunHasThem) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    TBuiltReport placed;
+    placed.Info.TotalHits = 5;
+    placed.Tables.Countries.Add("DE", {3, 1, 300});
+    placed.Tables.Countries.Add("Unknown", {2, 0, 20});
+    placed.Tables.Continents.Add("Europe", {3, 1, 300});
+    placed.Tables.Continents.Add("Unknown", {2, 0, 20});
+    TReportBuild(ShippedTemplates, placed.Report.Path().string(), placed.Info, "", {},
+                 &placed.Tables)
+        .Run();
+    const std::string shown = LoadedPage(chromium, placed.Report.Path() / "r07.htm");
+    EXPECT_NE(shown.find("data-report=\"drawn\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("data-only-with=\"countries\">"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Hits by country"), std::string::npos) << shown;
+    for (const char* cell : {">DE</td>", ">Europe</td>"})
+        EXPECT_EQ(CountOf(shown, cell), 1u) << cell << "\n" << shown;
+    EXPECT_EQ(CountOf(shown, ">Unknown</td>"), 2u) << shown;
+    TBuiltReport plain;
+    BuildFromLog(plain, "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 5\n");
+    const std::string none = LoadedPage(chromium, plain.Report.Path() / "r07.htm");
+    EXPECT_NE(none.find("data-only-with=\"countries\" hidden=\"\">"), std::string::npos) << none;
+}
+
+// The daily page draws the days of the week and the months, each with its chart and table.
+TEST(ReportDataTest, TheDailyPageShowsTheDaysOfTheWeekAndTheMonths) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    TBuiltReport built;
+    BuildFromLog(built, "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 5\n"
+                        "10.0.0.1 - - [02/Nov/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 5\n");
+    const std::string shown = LoadedPage(chromium, built.Report.Path() / "r02.htm");
+    EXPECT_NE(shown.find("data-report=\"drawn\""), std::string::npos) << shown;
+    for (const char* drawn :
+         {"Hits and page views by day of the week", "Hits and page views per month",
+          ">Tuesday</td>", ">Sunday</td>", ">2000-10</td>", ">2000-11</td>"})
+        EXPECT_EQ(CountOf(shown, drawn), 1u) << drawn << "\n" << shown;
+}
+
 // A log of 300,000 distinct days: the daily page draws its chart and its table, where a
 // spread of the whole array into one call used to overflow the stack.
 TEST(ReportDataTest, ThePagesStayDrawnForAnyTableSize) {

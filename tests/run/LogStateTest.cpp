@@ -321,8 +321,13 @@ TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
     const auto versionNow = [&] {
         return UnwrapRecords(Log("state"), StateRecords, std::size_t{1} << 30).Version;
     };
-    const auto rewrite = [&](unsigned version, bool withBirth) {
+    // The state that `run` saved, in `version`: its counts, which end the records, written
+    // with the tables of that version.
+    const auto rewrite = [&](const TAnalysisRun& run, unsigned version, bool withBirth) {
         const TRecords current = UnwrapRecords(Log("state"), StateRecords, std::size_t{1} << 30);
+        TDataWriter counts;
+        SaveCounts(counts, run);
+        ASSERT_TRUE(current.Data.ends_with(counts.Data()));
         TDataReader in(current.Data);
         TDataWriter records;
         records.Unsigned(in.Count()); // one file: its device, inode and birth time
@@ -331,23 +336,28 @@ TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
         const std::uint64_t born = in.Unsigned();
         if (withBirth)
             records.Unsigned(born);
-        records.Raw(std::string_view(current.Data).substr(in.Position()));
+        records.Raw(
+            std::string_view(current.Data)
+                .substr(in.Position(), current.Data.size() - counts.Data().size() - in.Position()));
+        SaveCounts(records, run, TrafficTablesOf(StateRecords, version));
         std::ofstream(Log("state"), std::ios::binary | std::ios::trunc)
             << WrapRecords(StateRecords, version, records);
     };
     Append("access.log", Lines(0, 2000));
-    RunWithState();
-    rewrite(StateFormatWithoutBirth, false);
+    TAnalysisRun first;
+    RunWithState(first);
+    rewrite(first, StateFormatWithoutBirth, false);
     Append("access.log", Lines(2000, 4000));
-    RunWithState();
+    TAnalysisRun second;
+    RunWithState(second);
     EXPECT_EQ(versionNow(), StateFormatVersion);
-    rewrite(StateFormatWithoutDigest, true);
+    rewrite(second, StateFormatWithoutDigest, true);
     Append("access.log", Lines(4000, lines_.size()));
     TAnalysisRun run;
     EXPECT_TRUE(RunWithState(run).empty());
     EXPECT_EQ(Counts(run), WholeCounts());
     EXPECT_EQ(versionNow(), StateFormatVersion);
-    rewrite(StateFormatVersion + 1, true);
+    rewrite(run, StateFormatVersion + 1, true);
     TAnalysisRun later;
     TLogState state;
     try {

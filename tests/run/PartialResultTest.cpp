@@ -4,6 +4,7 @@
 
 #include "run/PartialResult.h"
 
+#include "analysis/Countries.h"
 #include "core/BinaryData.h"
 #include "core/Counts.h"
 #include "core/Errors.h"
@@ -223,26 +224,38 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
     tiny.ReadFile(log);
     tiny.Outcomes().front().Path = "tiny.log"; // as the program was given it there
     ASSERT_EQ(tiny.Outcomes().front().Analysis.LeftOut.Count, 1u);
+    // The program counts the countries of the shipped database (tiny.log's private addresses
+    // of no country) into the files of the current formats; those before hold none.
+    TAnalysisRun placed;
+    Choose(placed);
+    UseCountryDatabase(std::make_shared<const TCountryDatabase>(ShippedCountryDatabase()));
+    placed.ReadFile(log);
+    UseCountryDatabase(nullptr);
+    placed.Outcomes().front().Path = "tiny.log";
+    ASSERT_EQ(placed.Details.Countries.size(), 1u);
+    const auto made = [&](const TRecordsKind& kind, unsigned version) -> const TAnalysisRun& {
+        return TrafficTablesOf(kind, version) == TrafficTableCount ? placed : tiny;
+    };
     const std::string partial = "formats/partial-" + std::to_string(PartialFormatVersion) + ".qvp";
     const std::string state = "formats/state-" + std::to_string(StateFormatVersion);
     EXPECT_EQ(UnwrapRecords(TestDataFile(partial), PartialRecords, 1 << 20).Version,
               PartialFormatVersion);
     EXPECT_EQ(UnwrapRecords(TestDataFile(state), StateRecords, 1 << 20).Version,
               StateFormatVersion);
-    for (const unsigned version :
-         {PartialFormatVersion, PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
+    for (const unsigned version : {PartialFormatVersion, PartialFormatWithoutCountries,
+                                   PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
         TAnalysisRun run;
         MergePartialResult(run, TestDataFile("formats/partial-" + std::to_string(version) + ".qvp"),
                            true);
-        EXPECT_EQ(Counts(run), Counts(tiny)) << version;
+        EXPECT_EQ(Counts(run), Counts(made(PartialRecords, version))) << version;
         EXPECT_EQ(FilesOf(run), FilesOf(tiny)) << version;
     }
-    for (const unsigned version :
-         {StateFormatVersion, StateFormatWithoutKey, StateFormatWithoutDigest}) {
+    for (const unsigned version : {StateFormatVersion, StateFormatWithoutCountries,
+                                   StateFormatWithoutKey, StateFormatWithoutDigest}) {
         TAnalysisRun run;
         Choose(run);
         TLogState().Load(TestDataFile("formats/state-" + std::to_string(version)), run);
-        EXPECT_EQ(Counts(run), Counts(tiny)) << version;
+        EXPECT_EQ(Counts(run), Counts(made(StateRecords, version))) << version;
         EXPECT_EQ(FilesOf(run), FilesOf(tiny)) << version;
     }
 }

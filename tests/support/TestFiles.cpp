@@ -66,6 +66,10 @@ std::string RealLog(const std::string& name) {
     return TestDataFile("real/" + name);
 }
 
+std::string ShippedCountryDatabase() {
+    return TestDataFile("../../resources/geoip/geo-whois-asn-country.mmdb");
+}
+
 std::size_t CountOf(std::string_view text, std::string_view part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string_view::npos;

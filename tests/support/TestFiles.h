@@ -34,6 +34,8 @@ std::size_t CountOf(std::string_view text, std::string_view part);
 std::string TestDataFile(const std::string& name);
 // The path of a real log of tests/data/real, as TestDataFile gives it.
 std::string RealLog(const std::string& name);
+// The country database shipped with the program (resources/geoip), as TestDataFile gives it.
+std::string ShippedCountryDatabase();
 
 // `text` compressed by the gzip program with `options`, as one member; throws
 // std::runtime_error when gzip fails.

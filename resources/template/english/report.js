@@ -143,20 +143,22 @@
     };
   }
 
+  // A table of periods of time (days, days of the week, months) in their order: each one's
+  // traffic and the visits that began in it.
+  function periods(rows, noun, periodColumn, shown) {
+    return {
+      rows: rows,
+      noun: noun,
+      columns: [periodColumn, hitsColumn("Hits", allHits), pageViewsColumn(), bytesColumn(), visitsColumn()],
+      sort: periodColumn.field,
+      ascending: true,
+      shown: shown
+    };
+  }
+
   var TABLES = {
-    days: {
-      rows: function () { return data.details.days; },
-      noun: "days with hits",
-      columns: [
-        { field: "day", kind: "day", label: "Date" },
-        hitsColumn("Hits", allHits),
-        pageViewsColumn(),
-        bytesColumn(),
-        visitsColumn()
-      ],
-      sort: "day",
-      ascending: true
-    },
+    days: periods(function () { return data.details.days; }, "days with hits",
+      { field: "day", kind: "day", label: "Date" }),
     hours: {
       rows: function () {
         return data.details.hours.map(function (hits, hour) { return { hour: hour, hits: hits }; });
@@ -167,6 +169,11 @@
       ascending: true,
       shown: 24
     },
+    weekdays: periods(function () {
+      return data.details.weekdays.map(function (entry, index) { return Object.assign({ index: index }, entry); });
+    }, "days of the week", { field: "index", kind: "weekday", label: "Day of the week" }, 7),
+    months: periods(function () { return data.details.months; }, "months with hits",
+      { field: "month", kind: "name", label: "Month" }),
     pages: keyed("pages", "Page", "pages", [
       hitsColumn("Page views", function () { return results().TotalPageViews; }),
       bytesColumn()
@@ -207,7 +214,17 @@
     ]),
     referrers: keyed("referrers", "Referrer", "referrers", [hitsColumn("Hits", allHits)]),
     agents: keyed("agents", "User agent", "user agents", [hitsColumn("Hits", allHits)]),
-    robots: keyed("robots", "Robot", "robots", [hitsColumn("Hits", allHits)], "name")
+    robots: keyed("robots", "Robot", "robots", [hitsColumn("Hits", allHits)], "name"),
+    countries: keyed("countries", "Country", "countries", [
+      hitsColumn("Hits", allHits),
+      pageViewsColumn(),
+      bytesColumn()
+    ], "name"),
+    continents: keyed("continents", "Continent", "continents", [
+      hitsColumn("Hits", allHits),
+      pageViewsColumn(),
+      bytesColumn()
+    ], "name")
   };
 
   // ---- Tables ----
@@ -222,6 +239,7 @@
       case "bytes": return bytes(value);
       case "day": return weekdayDate(value, row.date);
       case "hour": return hourSpan(value);
+      case "weekday": return row.weekday;
       default: return value;
     }
   }
@@ -231,7 +249,7 @@
   }
 
   function compare(column, ascending) {
-    var text = !numeric(column) && column.kind !== "day" && column.kind !== "hour";
+    var text = !numeric(column) && column.kind !== "day" && column.kind !== "hour" && column.kind !== "weekday";
     return function (a, b) {
       var x = a[column.field];
       var y = b[column.field];
@@ -519,6 +537,34 @@
         return { values: [hits], label: (hour < 10 ? "0" : "") + hour, title: hourSpan(hour) + ": " + count(hits) + " hits" };
       }), [{ label: "Hits", className: "serie-hits" }], "Hits per hour of the day");
     },
+    weekdays: function (container) {
+      var weekdays = data.details.weekdays;
+      if (sumHits(weekdays) === 0) return message(container, "No hits were counted.");
+      drawColumns(container, weekdays.map(function (entry) {
+        return {
+          values: [entry.hits, entry.pageViews],
+          label: entry.weekday.slice(0, 3),
+          title: entry.weekday + ": " + count(entry.hits) + " hits, " + count(entry.pageViews) + " page views"
+        };
+      }), [
+        { label: "Hits", className: "serie-hits" },
+        { label: "Page views", className: "serie-views" }
+      ], "Hits and page views by day of the week");
+    },
+    months: function (container) {
+      var months = data.details.months;
+      if (months.length === 0) return message(container, "No hits were counted.");
+      drawColumns(container, months.map(function (entry) {
+        return {
+          values: [entry.hits, entry.pageViews],
+          label: entry.month,
+          title: entry.month + ": " + count(entry.hits) + " hits, " + count(entry.pageViews) + " page views"
+        };
+      }), [
+        { label: "Hits", className: "serie-hits" },
+        { label: "Page views", className: "serie-views" }
+      ], "Hits and page views per month");
+    },
     statusClasses: function (container) {
       var parts = STATUS_CLASSES.map(function (c) { return { name: c.name, value: 0, color: c.color }; });
       data.details.statuses.top.forEach(function (entry) { parts[statusClass(entry.key)].value += entry.hits; });
@@ -538,6 +584,9 @@
     },
     systems: function (container) {
       drawShares(container, keyedParts("systems"), "Hits by operating system", 12);
+    },
+    countries: function (container) {
+      drawShares(container, keyedParts("countries"), "Hits by country", 12);
     }
   };
 

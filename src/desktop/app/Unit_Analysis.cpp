@@ -1,5 +1,6 @@
 #include "desktop/app/Unit_Analysis.h"
 
+#include "analysis/Countries.h"
 #include "analysis/Statistics.h"
 #include "core/DateTime.h"
 #include "core/Settings.h"
@@ -255,6 +256,7 @@ void TAnalysisForm::ButtonAnalysisClick() {
     ProgramRun().Budget.SetLimit(MemoryBudgetBytes(settings.ReadInteger(MemoryBudgetSetting)));
     ProgramRun().Threads = WorkerCount(0, settings.ReadInteger(ThreadsSetting));
     UseSampleKey([settings] { return SettingsSampleKey(settings); });
+    UseCountryDatabase(OpenCountryDatabase(settings.ReadString(GeoIPDatabaseSetting)));
     SetTimeZone(AnalysisInfo, settings.ReadString(TimeZoneSetting));
     AnalysisInfo.ReportDir = settings.ReadFolder(ReportFolderSetting);
     // The items are in the order of TReportFormat.

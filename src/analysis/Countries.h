@@ -1,0 +1,57 @@
+#pragma once
+// The countries and continents of hosts, from a database in the MaxMind format (read with
+// libmaxminddb): the one shipped in the program folder (DefaultCountryDatabase), or the
+// user's own GeoLite2 or DB-IP country file.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct MMDB_s;
+struct TDetailTables;
+
+// The key of a host whose country or continent is not known: a name, a private, reserved or
+// malformed address, or an address the database does not hold.
+inline constexpr std::string_view UnknownPlace = "Unknown";
+
+struct THostPlace {
+    std::string_view Country = UnknownPlace;   // the ISO 3166 code, such as "DE"
+    std::string_view Continent = UnknownPlace; // its name, such as "Europe"
+};
+
+class TCountryDatabase {
+  public:
+    // Throws EInOutError with the text for the user when the file cannot be read or is no
+    // database of this format.
+    explicit TCountryDatabase(const std::string& path);
+    ~TCountryDatabase();
+    TCountryDatabase(const TCountryDatabase&) = delete;
+    TCountryDatabase& operator=(const TCountryDatabase&) = delete;
+
+    // The place of `host`, an address as a log writes it (IPv4, or IPv6 with or without
+    // brackets). Safe to call from several threads at once.
+    THostPlace Find(std::string_view host) const;
+    // Tells the databases of a process apart, 1 first.
+    std::uint64_t Number() const { return number_; }
+
+  private:
+    std::unique_ptr<MMDB_s> database_;
+    std::uint64_t number_;
+};
+
+// The database shipped in the program folder (ProgramFile), missing from a build without it.
+std::string DefaultCountryDatabase();
+// The user's database at `path`, or when `path` is empty the shipped one, none when it is
+// missing. Throws EInOutError when the file cannot be read.
+std::shared_ptr<const TCountryDatabase> OpenCountryDatabase(const std::string& path);
+
+// The database of the run's countries, set before a reading starts (none: no countries are
+// counted, and the tables of countries and continents stay empty).
+void UseCountryDatabase(std::shared_ptr<const TCountryDatabase> database);
+std::shared_ptr<const TCountryDatabase> CurrentCountryDatabase();
+
+// Adds to the tables of countries and continents of `tables`, gathered over some lines alone,
+// the traffic of each of its hosts, each host looked up once, and not again where the thread
+// looked it up for lines gathered before.
+void AddHostCountries(TDetailTables& tables);
