@@ -40,7 +40,7 @@ void TDataWriter::Text(std::string_view text) {
     data_.append(text);
 }
 
-std::uint64_t TDataReader::Unsigned() {
+std::uint64_t TDataReader::LongUnsigned() {
     std::uint64_t value = 0;
     for (unsigned shift = 0; shift < 64; shift += 7) {
         if (at_ == data_.size())

@@ -36,6 +36,8 @@ class TDataWriter {
     // Bytes as they are, their number known to the reader.
     void Raw(std::string_view bytes) { data_.append(bytes); }
     const std::string& Data() const { return data_; }
+    // Room for `bytes` in all, so that records of a known size are written without growing.
+    void Reserve(std::size_t bytes) { data_.reserve(bytes); }
 
   private:
     std::string data_;
@@ -46,7 +48,12 @@ class TDataWriter {
 class TDataReader {
   public:
     explicit TDataReader(std::string_view data) : data_(data) {}
-    std::uint64_t Unsigned();
+    std::uint64_t Unsigned() {
+        // Most numbers are below 128: one byte, read here.
+        if (at_ < data_.size() && static_cast<unsigned char>(data_[at_]) < 0x80)
+            return static_cast<unsigned char>(data_[at_++]);
+        return LongUnsigned();
+    }
     std::int64_t Signed();
     double Double();
     std::string_view Text();
@@ -61,6 +68,8 @@ class TDataReader {
     std::size_t Position() const { return at_; }
 
   private:
+    std::uint64_t LongUnsigned();
+
     std::string_view data_;
     std::size_t at_ = 0;
 };

@@ -111,6 +111,17 @@ inline constexpr TBoolSetting WindowMaxSetting{{"Window", "max"}, false};
 inline constexpr TBoolSetting ToolsBarSetting{{"WINDOW", "ToolsBar"}, true};
 inline constexpr TBoolSetting StatusBarSetting{{"WINDOW", "StatusBar"}, true};
 inline constexpr TBoolSetting TipsSetting{{"STARTUP", "Tips"}, true};
+// The widths of the log list's "Time Range" and "File Size" columns; "Log Files" takes the rest.
+inline constexpr TIntegerSetting TimeRangeWidthSetting{{"Window", "TimeRangeWidth"}, 180};
+inline constexpr TIntegerSetting FileSizeWidthSetting{{"Window", "FileSizeWidth"}, 100};
+// The project files opened or saved last, the latest first: "Project1" to "Project8".
+inline constexpr std::string_view RecentProjectsSection = "Recent";
+inline constexpr std::size_t RecentProjectCount = 8;
+// The folder each file dialog showed when it was last confirmed; empty: the home folder.
+inline constexpr TTextSetting LogFolderSetting{{"Folders", "LogFiles"}, ""};
+inline constexpr TTextSetting ProjectFolderSetting{{"Folders", "Projects"}, ""};
+// The web address of the last download from a web server.
+inline constexpr TTextSetting DownloadAddressSetting{{"Download", "Address"}, ""};
 inline constexpr TTextSetting DomainSetting{{"OPTION", "domain"}, "www.example.com"};
 inline constexpr TTextSetting SessionsSetting{{"Option", "Sessions"}, "30"};
 inline constexpr TNumberRange SessionsRange{1, 1440};

@@ -61,6 +61,16 @@ TAdmission AdmissionOf(TProbeVerdict verdict) {
     return TAdmission::Added;
 }
 
+// "Oct 10, 2000 - Oct 12, 2000"; one date when the log's first and last entries share it or
+// either is not found.
+std::string TimeRangeOf(const std::string& path) {
+    std::string first = GetTimeRangeText(path);
+    const std::string last = GetLastEntryDateText(path);
+    if (first.empty() || last.empty() || last == first)
+        return first;
+    return first + " - " + last;
+}
+
 TAdmissionResult Duplicate(const std::string& path) {
     return {TAdmission::Duplicate, path + " is already in the list."};
 }
@@ -74,7 +84,7 @@ TAdmissionResult TLogList::Add(const std::string& given) {
         return {AdmissionOf(probe.Verdict), std::move(probe.Refusal)};
     if (Contains(path))
         return Duplicate(path);
-    Append({path, GetTimeRangeText(path), FormatByteSize(FileSizeOf(path))}, KeyOf(path));
+    Append({path, TimeRangeOf(path), FormatByteSize(FileSizeOf(path))}, KeyOf(path));
     return {};
 }
 
@@ -118,6 +128,14 @@ void TLogList::Remove(const std::vector<std::size_t>& rows) {
     }
     rows_ = std::move(kept);
     keys_ = std::move(keptKeys);
+}
+
+void TLogList::Restore(std::vector<TLogRow> rows) {
+    Clear();
+    for (TLogRow& row : rows) {
+        TFileKey key = KeyOf(row.Path);
+        Append(std::move(row), std::move(key));
+    }
 }
 
 std::vector<std::string> TLogList::Paths() const {

@@ -13,9 +13,11 @@
 #include <vector>
 
 struct TLogRow {
-    std::string Path;      // "Log Files": the path exactly as it was given
-    std::string TimeRange; // "Time Range": GetTimeRangeText, computed once on admission
-    std::string FileSize;  // "File Size": FormatByteSize(FileSizeOf(path)), computed once
+    std::string Path; // "Log Files": the path exactly as it was given
+    // "Time Range": the first entry's date (GetTimeRangeText) and, when another, the last
+    // one's (GetLastEntryDateText) after " - "; computed once on admission
+    std::string TimeRange;
+    std::string FileSize; // "File Size": FormatByteSize(FileSizeOf(path)), computed once
 };
 
 enum class TAdmission {
@@ -64,6 +66,9 @@ class TLogList {
     // Removes the rows at the given indices, in any order; indices past the end are ignored.
     // The other rows keep their order.
     void Remove(const std::vector<std::size_t>& rows);
+    // Makes the list hold these rows, as an earlier Rows() gave them, without probing them
+    // again: a removal taken back.
+    void Restore(std::vector<TLogRow> rows);
     void Clear() {
         rows_.clear();
         keys_.clear();

@@ -1,5 +1,6 @@
 #include "intake/LogProbe.h"
 
+#include "core/Errors.h"
 #include "core/LogSource.h"
 #include "core/SameText.h"
 #include "core/Unit_Util.h"
@@ -103,6 +104,35 @@ std::string NcsaDate(std::string_view head) {
            std::string(d.substr(7, 4));
 }
 
+// The last line of text among the last ProbeSize bytes of a plain file; empty for a
+// compressed one, whose end lies behind all of its text.
+std::string ReadLastLine(const std::string& path) {
+    try {
+        TLogSource source(path);
+        if (source.Compressed())
+            return {};
+        const std::uint64_t size = source.DiskSize();
+        source.Skip(size - std::min<std::uint64_t>(size, ProbeSize));
+        std::string tail(ProbeSize, '\0');
+        std::optional<std::string> error;
+        tail.resize(source.ReadFully(tail.data(), tail.size(), error));
+        const std::size_t end = tail.find_last_not_of("\r\n");
+        if (end == std::string::npos)
+            return {};
+        const std::size_t start = tail.find_last_of('\n', end) + 1; // npos + 1 == 0
+        return BeforeZeroByte(tail.substr(start, end + 1 - start));
+    } catch (const EInOutError&) {
+        return {};
+    }
+}
+
+// A W3C extended entry begins with its date: "2002-05-02 17:42:15 ...".
+std::string W3cLineDate(std::string_view line) {
+    if (line.size() < 10 || line[4] != '-' || line[7] != '-')
+        return {};
+    return DateText(line.substr(5, 2), line.substr(8, 2), line.substr(0, 4));
+}
+
 } // namespace
 
 TProbeOutcome ProbeLogFile(const std::string& path) {
@@ -135,6 +165,17 @@ std::string GetTimeRangeText(const std::string& path) {
     if (Contains(head, NcsaMarker))
         return NcsaDate(head);
     return {};
+}
+
+std::string GetLastEntryDateText(const std::string& path) {
+    if (HasArchiveExtension(path))
+        return {};
+    const std::string line = ReadLastLine(path);
+    if (Contains(line, NcsaMarker))
+        return NcsaDate(line);
+    if (Contains(line, CommaMarker))
+        return CommaDate(line);
+    return W3cLineDate(line);
 }
 
 std::string MonthNumberToName(const std::string& text) {

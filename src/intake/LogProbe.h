@@ -35,5 +35,10 @@ bool IsSupportedLogFile(const std::string& path);
 // empty text, while a number outside 1 to 12 only leaves the month name out.
 std::string GetTimeRangeText(const std::string& path);
 
+// The date of the entry on the last line of a plain log, in the same form, by that line's
+// own layout (NCSA, comma-separated or W3C extended); empty for a compressed file, whose
+// end would take reading all of it, and when the line holds no date.
+std::string GetLastEntryDateText(const std::string& path);
+
 // "Jan" to "Dec" for a text holding the decimal number 1 to 12; empty for any other text.
 std::string MonthNumberToName(const std::string& text);

@@ -97,6 +97,7 @@ void AddPart(TFileOutcome& outcome, const std::string& path, const TFileAnalysis
 
 void TLogState::Load(const std::string& path, TAnalysisRun& run) {
     records_.clear();
+    loadedBytes_ = 0;
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)
         return;
@@ -124,6 +125,7 @@ void TLogState::Load(const std::string& path, TAnalysisRun& run) {
         if (run.Outcomes().size() != records.size())
             throw EDataError("its files do not match its counts");
         records_ = std::move(records);
+        loadedBytes_ = data.Data.size();
     } catch (const EDataError& error) {
         throw EInOutError(RefusedText("The state \"" + path + "\"", error, run.Budget.Limit(),
                                       "it was left as it is."));
@@ -261,6 +263,7 @@ bool TLogState::ReadFiles(TAnalysisRun& run, const TStateReading& reading) {
 
 void TLogState::Save(const std::string& path, const TAnalysisRun& run) const {
     TDataWriter out;
+    out.Reserve(loadedBytes_ + loadedBytes_ / 8);
     out.Unsigned(records_.size());
     for (const TLogRecord& record : records_) {
         out.Unsigned(record.Identity.Device);

@@ -5,7 +5,8 @@
 // that rotation renamed, compressed, or copied and emptied, so that no line is counted twice
 // or missed.
 //
-// The file is one gzip member, in TDataWriter's records (core/BinaryData.h):
+// The file holds, not compressed (a state written compressed, as one gzip member, is read
+// too), TDataWriter's records (core/BinaryData.h):
 //
 //   "QUORVANE STATE\n"        what the file is
 //   version                   StateFormatVersion; StateFormatWithoutCountries,
@@ -52,10 +53,12 @@ inline constexpr unsigned StateFormatWithoutCountries = 5;
 inline constexpr unsigned StateFormatWithoutKey = 4;
 inline constexpr unsigned StateFormatWithoutDigest = 3;
 inline constexpr unsigned StateFormatWithoutBirth = 2;
+// Read and written by every run, a state's records are not compressed: they would shrink by a
+// quarter only, for the time of deflating and inflating them.
 inline constexpr TRecordsKind StateRecords{"QUORVANE STATE\n",    "state",
                                            StateFormatVersion,    StateFormatWithoutBirth,
                                            StateFormatWithoutKey, StateFormatWithoutCountries,
-                                           StateFormatVersion};
+                                           StateFormatVersion,    true};
 
 // A file is known again by the hash of up to this many bytes at the start of its text
 // (KeyHash with a seed of its own, the same in every process).
@@ -97,4 +100,5 @@ class TLogState {
 
   private:
     std::vector<TLogRecord> records_; // in the order of the run's outcomes
+    std::size_t loadedBytes_ = 0;     // of the records loaded: the next are as many and more
 };

@@ -235,7 +235,11 @@ std::string WrapRecords(const TRecordsKind& kind, unsigned version, const TDataW
     }
     if (version >= kind.KeySince)
         header.Raw(LittleEndian(SampleKeyFingerprint(CurrentSampleKey())));
-    return GzipCompress({header.Data(), records.Data()});
+    if (!kind.Plain)
+        return GzipCompress({header.Data(), records.Data()});
+    std::string file;
+    file.reserve(header.Data().size() + records.Data().size());
+    return file.append(header.Data()).append(records.Data());
 }
 
 TRecords UnwrapRecords(const std::string& path, const TRecordsKind& kind, std::size_t most) {

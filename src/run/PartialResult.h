@@ -102,11 +102,11 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
                  std::uint64_t fingerprint, std::size_t trafficTables,
                  const std::string& sampledLike = {});
 
-// A kind of file of the program's records: gzip of `Magic` (what the file is), the format
-// version, from version `DigestSince` on the length and RecordsDigest of the records, from
-// `KeySince` on the SampleKeyFingerprint of CurrentSampleKey, and the records, whose tables
-// hold the countries and continents from `CountriesSince` on. Versions from `Oldest` to
-// `Newest` are read.
+// A kind of file of the program's records: gzip (unless `Plain`) of `Magic` (what the file is),
+// the format version, from version `DigestSince` on the length and RecordsDigest of the
+// records, from `KeySince` on the SampleKeyFingerprint of CurrentSampleKey, and the records,
+// whose tables hold the countries and continents from `CountriesSince` on. Versions from
+// `Oldest` to `Newest` are read.
 struct TRecordsKind {
     std::string_view Magic;
     std::string_view What; // the kind for the user: "partial result", "state"
@@ -115,6 +115,7 @@ struct TRecordsKind {
     unsigned DigestSince = 0;
     unsigned KeySince = 0;
     unsigned CountriesSince = 0;
+    bool Plain = false; // not compressed: records read back and written anew by each run
 };
 inline constexpr TRecordsKind PartialRecords{"QUORVANE PARTIAL\n",    "partial result",
                                              PartialFormatVersion,    PartialFormatWithoutDigest,

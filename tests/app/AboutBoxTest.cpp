@@ -5,10 +5,12 @@
 
 #include "desktop/about/unit_about.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -100,4 +102,18 @@ TEST_F(AboutBoxTest, HelpAboutOpensTheBoxOverTheMainWindow) {
                    }
                });
     EXPECT_EQ(shown, QStringList({"About Quorvane"}));
+}
+
+// Enter closes the box wherever the focus stands, unless on another button, and opens no
+// address; Escape closes it too.
+TEST_F(AboutBoxTest, EnterAndEscapeCloseTheBox) {
+    const auto window = Start();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        TAboutForm form(window.get());
+        ShowActive(form);
+        EXPECT_EQ(QApplication::focusWidget(), form.Button1);
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_FALSE(form.isVisible()) << key;
+    }
+    EXPECT_TRUE(Opened.isEmpty());
 }

@@ -821,3 +821,44 @@ TEST_F(AnalysisCommandTest, TheOptionMenuOpensTheOptionsDialogOnItsPage) {
         EXPECT_EQ(shownPage, page);
     }
 }
+
+// The close box pressed during an analysis asks whether to stop it: "&Go On" lets the run
+// make its report; "&Stop and Close" ends it after the file being read, with no report, and
+// closes the window. Outside an analysis nothing is asked.
+TEST_F(AnalysisCommandTest, TheCloseBoxDuringAnAnalysisAsksWhetherToStopIt) {
+    const std::string log = Write("one.log", LogLines(1, 2, 10));
+    const std::string project = Write("one.qlx", log + "\r\n");
+    TipsOff();
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stop" : "go on");
+        const auto window = Start();
+        window->ReadLogProject(project);
+        ShowActive(*window);
+        QStringList seen;
+        WithModals([&] { window->Start1Click(); },
+                   [&](QWidget* modal) {
+                       if (modal->property("seen").toBool())
+                           return;
+                       modal->setProperty("seen", true);
+                       seen << modal->metaObject()->className();
+                       if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                           EXPECT_EQ(box->objectName(), "StopAnalysisBox");
+                           Click(box->button(stop ? QMessageBox::Yes : QMessageBox::No));
+                       } else if (auto* form = qobject_cast<TAnalysisForm*>(modal)) {
+                           Click(form->ButtonAnalysis);
+                       } else if (qobject_cast<TFormProgress*>(modal)) {
+                           QMetaObject::invokeMethod(
+                               window.get(), [&] { window->CloseAskedDuringAnalysis(); },
+                               Qt::QueuedConnection);
+                       }
+                   });
+        QStringList expected = {"TAnalysisForm", "TFormProgress", "QMessageBox"};
+        if (!stop)
+            expected << "TFormBuild";
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(window->isVisible(), !stop);
+        EXPECT_EQ(Opened, stop ? QList<QUrl>() : QList<QUrl>{StartPage()});
+        Opened.clear();
+        EXPECT_TRUE(CatchMessageBoxes([&] { window->CloseAskedDuringAnalysis(); }).empty());
+    }
+}

@@ -13,10 +13,13 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,10 @@ const char NcsaLine[] = "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
+
+// What the box of a project's refused files adds.
+const QString ProjectNote =
+    "\n\nThe project file still names them; saving the list leaves them out.";
 
 // The rows of the list control, one "path|time range|size" text a row.
 QStringList Rows(const TFormMain& window) {
@@ -198,8 +205,8 @@ TEST_F(LogListWindowTest, AddLogFilesTakesSeveralFilesFromTheOpenDialog) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Open");
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-    EXPECT_EQ(dialog->nameFilters(), QStringList({"Log Files (*.log *.txt)", "*.log (*.log)",
-                                                  "*.txt (*.txt)", "All Files(*.*) (*)"}));
+    EXPECT_EQ(dialog->nameFilters(),
+              QStringList({"Log files (*.log *.log.* *.gz access_log* *_log)", "All Files (*)"}));
     EXPECT_EQ(Paths(Window()), QStringList({Q(FolderFile("a.log")), Q(FolderFile("b.txt"))}));
     EXPECT_TRUE(Shows(Window().ToolButton3Analysis, Window().ImageListToolBars[StartImage]));
 
@@ -234,20 +241,20 @@ TEST_F(LogListWindowTest, ProjectsAreSavedOpenedAndClosedThroughTheDialogs) {
     EXPECT_EQ(window.windowTitle(), "Quorvane");
 
     // Opened again: named by its full path without ".qlx"; a line naming a deleted file is
-    // reported and the other files are listed.
+    // reported, the other files are listed, and the list is marked as no longer its file.
     std::filesystem::remove(second);
     Write("weekly.qlx", "\t" + first + "\n\r\n" + second + "\r\n  " + Log("third.log"));
     const std::vector<TShownBox> boxes = CatchMessageBoxes([&] { window.ReadLogProject(project); });
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, Q("File not found: \"" + second + "\""));
+    EXPECT_EQ(boxes[0].Text, Q("File not found: \"" + second + "\"") + ProjectNote);
     EXPECT_EQ(Paths(window), QStringList({Q(first), Q(FolderFile("third.log"))}));
     const std::string named = project.substr(0, project.size() - 4);
     EXPECT_EQ(ProjectInfo.ProjectName, named);
-    EXPECT_EQ(window.windowTitle(), Q("Quorvane - " + named));
+    EXPECT_EQ(window.windowTitle(), Q("*Quorvane - " + named));
 
     // Saving a current project rewrites its file without a dialog; Remove All keeps it current.
     window.RemoveAllLogFiles->trigger();
-    EXPECT_EQ(window.windowTitle(), Q("Quorvane - " + named));
+    EXPECT_EQ(window.windowTitle(), Q("*Quorvane - " + named));
     int dialogs = 0;
     WithModals([&] { window.SaveAsLogProject1->trigger(); },
                [&](QWidget* modal) {
@@ -256,6 +263,7 @@ TEST_F(LogListWindowTest, ProjectsAreSavedOpenedAndClosedThroughTheDialogs) {
                });
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(ReadWholeFile(project), "");
+    EXPECT_EQ(window.windowTitle(), Q("Quorvane - " + named));
 
     // Through the open dialog.
     Write("other.qlx", first + "\r\n");
@@ -349,7 +357,7 @@ TEST_F(LogListWindowTest, AProjectFileThatCannotBeReadOrWrittenChangesNothing) {
     EXPECT_TRUE(read[0].Text.contains(Q(FolderFile("gone.qlx")))) << read[0].Text.toStdString();
     EXPECT_EQ(Paths(window), QStringList{Q(log)});
     EXPECT_EQ(ProjectInfo.ProjectName, "");
-    EXPECT_EQ(window.windowTitle(), "Quorvane");
+    EXPECT_EQ(window.windowTitle(), "*Quorvane");
 
     // Write through the dialog: the name chosen gets ".qlx", and that is a folder.
     std::filesystem::create_directory(FolderFile("blocked.qlx"));
@@ -367,7 +375,7 @@ TEST_F(LogListWindowTest, AProjectFileThatCannotBeReadOrWrittenChangesNothing) {
     ASSERT_EQ(written.size(), 1u);
     EXPECT_TRUE(written[0].Text.contains(Q(FolderFile("blocked.qlx"))));
     EXPECT_EQ(ProjectInfo.ProjectName, "");
-    EXPECT_EQ(window.windowTitle(), "Quorvane");
+    EXPECT_EQ(window.windowTitle(), "*Quorvane");
 
     // Write of the current project, whose folder has become a file.
     std::filesystem::create_directory(FolderFile("projects"));
@@ -402,7 +410,7 @@ TEST_F(LogListWindowTest, AProjectOfManyBadLinesGivesOneBoxOfPlainText) {
     QString expected;
     for (std::size_t i = 0; i < ListedRefusals; ++i)
         expected += Q("File not found: \"" + bad[i] + "\"") + "\n";
-    expected += "... and 995 more files were not added.";
+    expected += "... and 995 more files were not added." + ProjectNote;
     EXPECT_EQ(boxes[0].Text, expected);
     EXPECT_EQ(boxes[0].Format, Qt::PlainText);
     EXPECT_EQ(Paths(window), QStringList{Q(good)});
@@ -415,4 +423,212 @@ TEST_F(LogListWindowTest, WarningBoxesShowMarkupAsPlainText) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Text, reply);
     EXPECT_EQ(boxes[0].Format, Qt::PlainText);
+}
+
+namespace {
+
+// Answers the question before a changed list is closed, and notes that it was asked.
+std::function<void(QWidget*)> Answer(QMessageBox::StandardButton answer, int& asked,
+                                     const std::function<void(QWidget*)>& others = {}) {
+    return [answer, &asked, others](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box && box->objectName() == "SaveChangesBox") {
+            ++asked;
+            EXPECT_EQ(box->windowTitle(), "Quorvane");
+            EXPECT_EQ(box->standardButton(box->defaultButton()), QMessageBox::Save);
+            QStringList answers;
+            for (const QMessageBox::StandardButton button :
+                 {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel})
+                answers << box->button(button)->text();
+            EXPECT_EQ(answers, QStringList({"&Save", "&Discard", "&Cancel"}));
+            box->button(answer)->click();
+        } else if (others) {
+            others(modal);
+        } else {
+            ADD_FAILURE() << "an unexpected window: " << modal->windowTitle().toStdString();
+            modal->close();
+        }
+    };
+}
+
+} // namespace
+
+// Every way of closing a changed list asks first: Cancel keeps it, Discard lets it go, Save
+// writes it through the save dialog and then lets it go. A list as its file holds it goes
+// without a question.
+TEST_F(LogListWindowTest, AChangedListAsksBeforeItIsClosed) {
+    const std::string project = Write("kept.qlx", "");
+    Settings().WriteString("Recent", "Project1", project);
+    struct TCase {
+        const char* Name;
+        std::function<void(TFormMain&)> Close;
+        bool Closes;  // the window, not only the list
+        bool Empties; // the list, once discarded (the open dialog is cancelled)
+    };
+    const TCase cases[] = {
+        {"Close Log Project", [](TFormMain& w) { w.CloseProject->trigger(); }, false, true},
+        {"Exit", [](TFormMain& w) { w.ExitProgram->trigger(); }, true, false},
+        {"the close box", [](TFormMain& w) { w.windowHandle()->close(); }, true, false},
+        {"Open Log Project", [](TFormMain& w) { w.OpenProject->trigger(); }, false, false},
+        {"a recent project", [](TFormMain& w) { w.RecentProjects->actions()[0]->trigger(); }, false,
+         true},
+    };
+    const std::string log = Log("access.log");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ProjectInfo = {};
+        TFormMain window(Folder());
+        ShowActive(window);
+        window.AddLogFile(log);
+        EXPECT_TRUE(window.ListChanged());
+        EXPECT_EQ(window.windowTitle(), "*Quorvane");
+        int asked = 0;
+        WithModals([&] { c.Close(window); }, Answer(QMessageBox::Cancel, asked));
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(Paths(window), QStringList{Q(log)});
+
+        // Discarded: the open dialog, where there is one, is cancelled.
+        WithModals([&] { c.Close(window); },
+                   Answer(QMessageBox::Discard, asked,
+                          [](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); }));
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(window.isVisible(), !c.Closes);
+        EXPECT_EQ(Paths(window).isEmpty(), c.Empties);
+    }
+
+    // Saved through the dialog, then closed; a list saved goes without a question.
+    ProjectInfo = {};
+    TFormMain window(Folder());
+    window.AddLogFile(log);
+    int asked = 0;
+    WithModals([&] { window.CloseProject->trigger(); },
+               Answer(QMessageBox::Save, asked, Choose(Folder(), {"saved"})));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ReadWholeFile(FolderFile("saved.qlx")), log + "\r\n");
+    EXPECT_TRUE(Paths(window).isEmpty());
+    window.ReadLogProject(FolderFile("saved.qlx"));
+    EXPECT_FALSE(window.ListChanged());
+    WithModals([&] { window.CloseProject->trigger(); }, Answer(QMessageBox::Cancel, asked));
+    EXPECT_EQ(asked, 1);
+    // Saving refused by a cancelled save dialog keeps the list.
+    window.AddLogFile(log);
+    WithModals([&] { window.CloseProject->trigger(); },
+               Answer(QMessageBox::Save, asked, Choose(Folder(), {})));
+    EXPECT_EQ(Paths(window), QStringList{Q(log)});
+}
+
+// Remove and Remove All are taken back with Ctrl+Z, the latest first, the rows in their
+// places and selected, the title's mark as it was; a file added ends what can be taken back.
+TEST_F(LogListWindowTest, RemovalsAreTakenBackLatestFirst) {
+    TFormMain& window = Window();
+    const std::string project =
+        Write("three.qlx", Log("1.log") + "\n" + Log("2.log") + "\n" + Log("3.log") + "\n");
+    window.ReadLogProject(project);
+    const QStringList all = Rows(window);
+    ShowActive(window);
+    EXPECT_FALSE(window.UndoRemove->isEnabled());
+    window.MainListView->topLevelItem(1)->setSelected(true);
+    window.RemoveSelectedLogFiles->trigger();
+    window.RemoveAllLogFiles->trigger();
+    EXPECT_TRUE(Paths(window).isEmpty());
+    EXPECT_TRUE(window.windowTitle().startsWith("*"));
+
+    QTest::keyClick(window.MainListView, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Rows(window), QStringList({all[0], all[2]}));
+    EXPECT_EQ(window.MainListView->selectedItems().size(), 2);
+    EXPECT_TRUE(window.ListChanged());
+    QTest::keyClick(window.MainListView, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Rows(window), all);
+    EXPECT_EQ(window.MainListView->selectedItems(),
+              QList<QTreeWidgetItem*>{window.MainListView->topLevelItem(1)});
+    EXPECT_FALSE(window.ListChanged());
+    EXPECT_FALSE(window.windowTitle().startsWith("*"));
+    EXPECT_FALSE(window.UndoRemove->isEnabled());
+    // The list's admission rule holds for the rows that came back.
+    EXPECT_EQ(CatchMessageBoxes([&] { window.AddLogFile(FolderFile("2.log")); }).size(), 1u);
+
+    window.RemoveAllLogFiles->trigger();
+    window.AddLogFile(Log("4.log"));
+    EXPECT_FALSE(window.UndoRemove->isEnabled());
+    QTest::keyClick(window.MainListView, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Paths(window), QStringList{Q(FolderFile("4.log"))});
+}
+
+// The recent projects (the latest first, eight at most), each file dialog's folder and the
+// list's column widths come back at the next start.
+TEST_F(LogListWindowTest, RecentProjectsFoldersAndColumnWidthsAreKeptAcrossStarts) {
+    std::filesystem::create_directories(FolderFile("logs"));
+    std::filesystem::create_directories(FolderFile("projects"));
+    const std::string log = Log("logs/access.log");
+    {
+        TFormMain& window = Window();
+        // A path typed whole names the folder to keep, not the one shown.
+        WithModals([&] { window.AddLogFiles->trigger(); }, Choose(Folder(), {Q(log)}));
+        WithModals([&] { window.SaveProject->trigger(); },
+                   Choose(FolderFile("projects"), {"first"}));
+        for (int i = 2; i <= 9; ++i)
+            window.ReadLogProject(Write("projects/p" + std::to_string(i) + ".qlx", log + "\n"));
+        window.MainListView->setColumnWidth(1, 133);
+        window.MainListView->setColumnWidth(2, 77);
+        window.close();
+    }
+    TFormMain window(Folder());
+    QStringList recent;
+    for (const QAction* item : window.RecentProjects->actions())
+        recent << item->text();
+    ASSERT_EQ(recent.size(), 8);
+    EXPECT_EQ(recent.first(), "&1 " + Q(FolderFile("projects/p9.qlx")));
+    EXPECT_EQ(recent.last(), "&8 " + Q(FolderFile("projects/p2.qlx")));
+    EXPECT_EQ(window.MainListView->columnWidth(1), 133);
+    EXPECT_EQ(window.MainListView->columnWidth(2), 77);
+
+    window.RecentProjects->actions()[2]->trigger();
+    EXPECT_EQ(ProjectInfo.ProjectName, FolderFile("projects/p7"));
+    EXPECT_EQ(window.RecentProjects->actions()[0]->text(),
+              "&1 " + Q(FolderFile("projects/p7.qlx")));
+    // A recent project that is gone is reported and leaves the menu.
+    std::filesystem::remove(FolderFile("projects/p9.qlx"));
+    EXPECT_EQ(CatchMessageBoxes([&] { window.RecentProjects->actions()[1]->trigger(); }).size(),
+              1u);
+    EXPECT_EQ(window.RecentProjects->actions().size(), 7);
+
+    for (const auto& [command, folder] : {std::pair(window.AddLogFiles, FolderFile("logs")),
+                                          std::pair(window.OpenProject, FolderFile("projects"))}) {
+        QString shown;
+        WithModals([&] { command->trigger(); },
+                   [&](QWidget* modal) {
+                       shown = static_cast<QFileDialog*>(modal)->directory().absolutePath();
+                       static_cast<QDialog*>(modal)->reject();
+                   });
+        EXPECT_EQ(shown, Q(folder));
+    }
+}
+
+// The path column takes the width the others leave; a long path loses the start of its
+// folders, not its file name, and shows whole as the row's tip. The Time Range runs from the
+// first entry's date to the last's.
+TEST_F(LogListWindowTest, ThePathColumnStretchesAndTheTimeRangeSpansTheLog) {
+    TFormMain& window = Window();
+    const std::string deep = std::string(60, 'd') + "/" + std::string(60, 'e');
+    std::filesystem::create_directories(FolderFile(deep));
+    const std::string log =
+        Write(deep + "/access.log", std::string(NcsaLine) +
+                                        "10.0.0.1 - - [12/Oct/2000:08:00:00 -0700] \"GET / "
+                                        "HTTP/1.0\" 200 5\n");
+    window.AddLogFile(log);
+    window.resize(500, 300);
+    ShowActive(window);
+    QTreeWidget* list = window.MainListView;
+    EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2),
+              list->viewport()->width());
+    window.resize(800, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2),
+              list->viewport()->width());
+    EXPECT_EQ(list->textElideMode(), Qt::ElideLeft);
+    const QTreeWidgetItem* row = list->topLevelItem(0);
+    EXPECT_EQ(row->toolTip(0), Q(log));
+    EXPECT_EQ(row->text(1), "Oct 10, 2000 - Oct 12, 2000");
+    EXPECT_LE(list->fontMetrics().horizontalAdvance(row->text(1)), list->columnWidth(1));
 }

@@ -9,12 +9,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
@@ -65,14 +67,16 @@ TEST_F(MainWindowTest, MenusToolbarListAndStatusBarAreLaidOut) {
     QStringList titles;
     for (const QAction* menu : menus)
         titles << menu->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&View", "&Option", "Analysis", "Tools", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&View", "&Option", "&Analysis", "&Tools", "&Help"}));
 
     ExpectMenu(window->MenuFile,
                {{"AddLogFiles", "Add Log Files", Qt::CTRL | Qt::Key_A},
                 {"RemoveSelectedLogFiles", "Remove Selected Log Files", Qt::Key_Delete},
                 {"RemoveAllLogFiles", "Remove All Log Files", {}},
+                {"UndoRemove", "Undo Remove", Qt::CTRL | Qt::Key_Z},
                 {"N6", "-", {}},
                 {"OpenProject", "Open Log Project", Qt::CTRL | Qt::Key_O},
+                {"RecentProjects", "Recent Projects", {}},
                 {"SaveProject", "Save Log Project", Qt::CTRL | Qt::Key_S},
                 {"CloseProject", "Close Log Project", {}},
                 {"S1", "-", {}},
@@ -124,8 +128,9 @@ TEST_F(MainWindowTest, MenusToolbarListAndStatusBarAreLaidOut) {
     EXPECT_EQ(header->text(0), "Log Files");
     EXPECT_EQ(header->text(1), "Time Range");
     EXPECT_EQ(header->text(2), "File Size");
-    EXPECT_EQ(window->MainListView->columnWidth(0), 250);
-    EXPECT_EQ(window->MainListView->columnWidth(1), 150);
+    // The paths take the width the two others leave.
+    EXPECT_EQ(window->MainListView->header()->sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_EQ(window->MainListView->columnWidth(1), 180);
     EXPECT_EQ(window->MainListView->columnWidth(2), 100);
     EXPECT_EQ(window->MainListView->selectionMode(), QAbstractItemView::ExtendedSelection);
 
@@ -413,4 +418,22 @@ TEST_F(MainWindowTest, ShowModalFormDeletesTheWindowWhenItHasClosed) {
     EXPECT_EQ(LiveDialogs, 0);
     EXPECT_THROW(ShowModalForm<TFailingDialog>(), std::runtime_error);
     EXPECT_EQ(LiveDialogs, 0);
+}
+
+// Every menu of the bar opens from the keyboard by its underlined letter.
+TEST_F(MainWindowTest, EveryMenuOpensByItsLetter) {
+    TipsOff();
+    const auto window = Start();
+    ShowActive(*window);
+    for (const auto& [letter, menu] :
+         {std::pair(Qt::Key_F, window->MenuFile), std::pair(Qt::Key_V, window->MenuView),
+          std::pair(Qt::Key_O, window->Option), std::pair(Qt::Key_A, window->MenuAnalysis),
+          std::pair(Qt::Key_T, window->MenuTools), std::pair(Qt::Key_H, window->MenuHelp)}) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        QTest::keyClick(window.get(), letter, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000));
+    }
 }

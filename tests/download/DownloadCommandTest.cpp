@@ -51,6 +51,7 @@ struct TDownloadRun {
     int BarAtEnd = -1;
     std::optional<TLightState> LightWhileOpen; // during the download window
     int ListedAtAnalysis = -1;                 // rows of the list when the analysis began
+    QStringList Reopened; // the address each dialog after the first came back with
 
     void Run(TFormMain& window) {
         WithModals([&] { window.DownloadLog1Click(); },
@@ -69,6 +70,8 @@ struct TDownloadRun {
         HandleOnce(window, modal);
     }
 
+    int dialogs_ = 0;
+
     void HandleOnce(TFormMain& window, QWidget* modal) {
         if (modal->property("handled").toBool())
             return;
@@ -79,6 +82,13 @@ struct TDownloadRun {
             QMetaObject::invokeMethod(
                 box, [box] { box->done(QMessageBox::Ok); }, Qt::QueuedConnection);
         } else if (auto* form = qobject_cast<TFormDownload*>(modal)) {
+            // After a transfer that did not complete the dialog comes back with its entries:
+            // the user leaves it then.
+            if (dialogs_++ > 0) {
+                Reopened << form->HttpLabeledEdit->text() + form->FtpSiteNameEdit->text();
+                Click(form->ButtonCancel);
+                return;
+            }
             if (Fill)
                 Fill(*form);
             Click(Cancel ? form->ButtonCancel : Analyse ? form->Button1 : form->Button3);
@@ -305,6 +315,9 @@ TEST_F(DownloadCommandTest, HttpStoresWhatItFetchedAndTellsWhatFailed) {
             EXPECT_EQ(run.BarAtEnd, test.BarAtEnd);
         }
         EXPECT_EQ(Window().LogFiles().Rows().size(), rows + (test.Added ? 1 : 0));
+        // A transfer that failed brings the dialog back with its address.
+        EXPECT_EQ(run.Reopened,
+                  test.Added ? QStringList() : QStringList{QString::fromStdString(test.Address)});
         EXPECT_EQ(DownloadInfo.Completed, test.Added);
         if (test.Box.isEmpty()) {
             EXPECT_TRUE(run.Boxes.isEmpty()) << run.Boxes.join('|').toStdString();

@@ -6,6 +6,7 @@
 #include "core/Unit_Util.h"
 #include "desktop/download/Unit_download.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -345,3 +346,50 @@ TEST_F(DownloadDialogTest, ACancelledFolderPickerLeavesTheLocalPath) {
 }
 
 } // namespace
+
+// The dialog opens with the keyboard in the address field, holding the web address last
+// confirmed (one with a password is not kept); Escape leaves it.
+TEST_F(DownloadDialogTest, OpensAtTheAddressLastConfirmedAndEscapeLeaves) {
+    const std::vector<std::pair<QString, QString>> confirmed = {
+        {"http://www.example.com/logs/access.log", "http://www.example.com/logs/access.log"},
+        {"http://web:s3cret@www.example.com/logs/b.log", "http://www.example.com/logs/access.log"},
+        {"http://web@www.example.com/logs/c.log", "http://web@www.example.com/logs/c.log"},
+    };
+    for (const auto& [typed, kept] : confirmed) {
+        {
+            TFormDownload form(FormMain);
+            form.HttpLabeledEdit->setText(typed);
+            EXPECT_TRUE(Press(form.Button3).empty());
+        }
+        TFormDownload form(FormMain);
+        ShowActive(form);
+        EXPECT_EQ(QApplication::focusWidget(), form.HttpLabeledEdit) << typed.toStdString();
+        EXPECT_EQ(form.HttpLabeledEdit->text(), kept);
+        QTest::keyClick(form.HttpLabeledEdit, Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(DownloadInfo.Confirmed);
+    }
+    EXPECT_EQ(ReadWholeFile(FolderFile("qlx.ini")).find("s3cret"), std::string::npos);
+}
+
+// A request shown again, for another try, comes with its box and entries as typed.
+TEST_F(DownloadDialogTest, ARequestShownAgainKeepsItsEntries) {
+    TDownloadStruct request;
+    request.Source = 1;
+    request.Address = "ftp.example.com";
+    request.Port = 2121;
+    request.UserName = "anonymous";
+    request.Password = "me@example.org";
+    request.LocalPath = "/srv/logs";
+    request.RemotePath = "/logs/access.log";
+    TFormDownload form(FormMain);
+    form.ShowEntries(request);
+    ShowActive(form);
+    EXPECT_EQ(form.ItemIndex(), 1);
+    EXPECT_FALSE(form.FtpServerGroupBox->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), form.FtpSiteNameEdit);
+    EXPECT_TRUE(form.FtpAnonymousCheckBox->isChecked());
+    EXPECT_TRUE(Press(form.Button3).empty());
+    EXPECT_EQ(Record(), "confirmed only 1|ftp.example.com|2121|anonymous|me@example.org|"
+                        "/srv/logs|/logs/access.log");
+}

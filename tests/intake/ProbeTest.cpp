@@ -138,3 +138,35 @@ TEST(ProbeTest, MonthNumberToName) {
 }
 
 } // namespace
+
+// The list's "Time Range" ends at the date of a plain log's last line, read from its end
+// alone; a compressed log has no end date.
+TEST(ProbeTest, TheLastEntrysDateComesFromTheLastLine) {
+    const std::string lastNcsa =
+        "10.0.0.1 - - [12/Oct/2000:08:00:00 -0700] \"GET / HTTP/1.0\" 200 5\n";
+    const struct {
+        const char* Name;
+        std::string Content;
+        const char* LastDate;
+    } cases[] = {
+        {"ncsa.log", NcsaLine + lastNcsa, "Oct 12, 2000"},
+        {"line-ends-after.log", NcsaLine + lastNcsa + "\r\n\n", "Oct 12, 2000"},
+        {"no-line-end.log", NcsaLine + lastNcsa.substr(0, lastNcsa.size() - 1), "Oct 12, 2000"},
+        {"one-line.log", NcsaLine, "Oct 10, 2000"},
+        {"long.log", NcsaLine + std::string(10000, 'x') + "\n" + lastNcsa, "Oct 12, 2000"},
+        {"w3c.log",
+         std::string(IisHead) + "#Date: 2002-05-02 17:42:15\n2002-05-04 01:02:03 GET /\n",
+         "May 04, 2002"},
+        {"comma.log", "192.168.1.1, -, 2001-03-20, 7:55:20\n192.168.1.1, -, 2001-3-22, 7:55:20\n",
+         "Mar 22, 2001"},
+        {"no-date.log", NcsaLine + std::string("GET / HTTP/1.0\n"), ""},
+        {"empty.log", "", ""},
+        {"access.log.gz", Gzip(NcsaLine + lastNcsa), ""},
+        {"ACCESS.ZIP", NcsaLine + lastNcsa, ""},
+    };
+    TTempDir dir;
+    for (const auto& c : cases)
+        EXPECT_EQ(GetLastEntryDateText(dir.Write(c.Name, c.Content)), c.LastDate) << c.Name;
+    EXPECT_EQ(GetLastEntryDateText(RealLog("elastic-apache_logs.log")), "May 20, 2015");
+    EXPECT_EQ(GetLastEntryDateText((dir.Path() / "missing.log").string()), "");
+}

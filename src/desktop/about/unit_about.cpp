@@ -93,7 +93,11 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags) {
     ButtonGeneralEmail = AddNamedButton(this, "ButtonGeneralEmail", "&Email");
     Button1 = AddNamedButton(this, "Button1", "&OK");
     Button2 = AddNamedButton(this, "Button2", "&Help");
+    // Enter closes the box wherever the focus is: no other button takes it as its own.
+    for (QPushButton* button : {ButtonVisitGeneralWebsite, ButtonGeneralEmail, Button2})
+        button->setAutoDefault(false);
     Button1->setDefault(true);
+    Button1->setFocus();
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(ButtonVisitGeneralWebsite);
     buttons->addWidget(ButtonGeneralEmail);

@@ -6,6 +6,7 @@
 #include "core/TipsFile.h"
 #include "core/WindowSettings.h"
 #include "desktop/about/unit_about.h"
+#include "desktop/app/BlockedCloseWatch.h"
 #include "desktop/app/DownloadCommand.h"
 #include "desktop/app/StartCommand.h"
 #include "desktop/app/TipDialog.h"
@@ -28,11 +29,14 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -42,6 +46,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
+#include <set>
+#include <utility>
 
 // Resources of a static library are registered by hand; outside any namespace, as Qt
 // requires.
@@ -65,13 +72,15 @@ constexpr int StatusBarHeight = 19;
 constexpr int StatusPanelWidth = 50;
 constexpr int MainFontSize = 8;
 
+// Rotated logs keep their server's name: access.log.1, access.log.2.gz, access_log, error_log.
 const QStringList LogFileFilters = {
-    QStringLiteral("Log Files (*.log *.txt)"),
-    QStringLiteral("*.log (*.log)"),
-    QStringLiteral("*.txt (*.txt)"),
-    QStringLiteral("All Files(*.*) (*)"),
+    QStringLiteral("Log files (*.log *.log.* *.gz access_log* *_log)"),
+    QStringLiteral("All Files (*)"),
 };
 const QString ProjectFilter = QStringLiteral("Quorvane Project (*.qlx)");
+// After the files of a project that were not listed.
+const QString ProjectRefusalsNote =
+    QStringLiteral("\n\nThe project file still names them; saving the list leaves them out.");
 
 QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption,
                      const QKeySequence& shortcut = {}) {
@@ -127,6 +136,8 @@ TFormMain::TFormMain(const std::string& appDir) : logList_(ProgramRun().Files())
 
     FormMain = this;
     SetModalFormOwner(this);
+    closeWatch_ =
+        std::make_unique<TBlockedCloseWatch>(*this, [this] { CloseAskedDuringAnalysis(); });
     FormCreate();
 }
 
@@ -148,8 +159,13 @@ void TFormMain::CreateMenus() {
     RemoveSelectedLogFiles = AddMenuItem(MenuFile, "RemoveSelectedLogFiles",
                                          "Remove Selected Log Files", Qt::Key_Delete);
     RemoveAllLogFiles = AddMenuItem(MenuFile, "RemoveAllLogFiles", "Remove All Log Files");
+    UndoRemove = AddMenuItem(MenuFile, "UndoRemove", "Undo Remove", QKeySequence::Undo);
+    UndoRemove->setEnabled(false);
     AddSeparator(MenuFile, "N6");
     OpenProject = AddMenuItem(MenuFile, "OpenProject", "Open Log Project", Qt::CTRL | Qt::Key_O);
+    RecentProjects = MenuFile->addMenu(QStringLiteral("Recent Projects"));
+    RecentProjects->setObjectName(QStringLiteral("RecentProjects"));
+    RecentProjects->menuAction()->setObjectName(QStringLiteral("RecentProjects"));
     SaveProject = AddMenuItem(MenuFile, "SaveProject", "Save Log Project", Qt::CTRL | Qt::Key_S);
     CloseProject = AddMenuItem(MenuFile, "CloseProject", "Close Log Project");
     AddSeparator(MenuFile, "S1");
@@ -170,10 +186,10 @@ void TFormMain::CreateMenus() {
     Time = AddMenuItem(Option, "Time", "Time");
     OutputOption1 = AddMenuItem(Option, "OutputOption1", "Output Option");
 
-    MenuAnalysis = AddMenu(bar, "MenuAnalysis", "Analysis");
+    MenuAnalysis = AddMenu(bar, "MenuAnalysis", "&Analysis");
     Start1 = AddMenuItem(MenuAnalysis, "Start1", "Start", Qt::Key_F9);
 
-    MenuTools = AddMenu(bar, "MenuTools", "Tools");
+    MenuTools = AddMenu(bar, "MenuTools", "&Tools");
     DownloadLog1 = AddMenuItem(MenuTools, "DownloadLog1", "Download Log", Qt::CTRL | Qt::Key_D);
 
     MenuHelp = AddMenu(bar, "MenuHelp", "&Help");
@@ -187,6 +203,7 @@ void TFormMain::CreateMenus() {
     connect(RemoveSelectedLogFiles, &QAction::triggered, this,
             &TFormMain::RemoveSelectedLogFilesClick);
     connect(RemoveAllLogFiles, &QAction::triggered, this, &TFormMain::RemoveAllLogFilesClick);
+    connect(UndoRemove, &QAction::triggered, this, &TFormMain::UndoRemoveClick);
     connect(OpenProject, &QAction::triggered, this, &TFormMain::OpenProjectClick);
     connect(SaveProject, &QAction::triggered, this, &TFormMain::SaveProjectClick);
     connect(CloseProject, &QAction::triggered, this, &TFormMain::CloseProjectClick);
@@ -253,10 +270,11 @@ void TFormMain::CreateList() {
     MainListView->setColumnCount(3);
     MainListView->setHeaderLabels(
         {QStringLiteral("Log Files"), QStringLiteral("Time Range"), QStringLiteral("File Size")});
-    MainListView->setColumnWidth(0, 250);
-    MainListView->setColumnWidth(1, 150);
-    MainListView->setColumnWidth(2, 100);
+    // The paths take what the window gives; a long one loses its folders' start, not the
+    // file's name, and shows whole as the row's tip. The other two keep their stored widths.
     MainListView->header()->setStretchLastSection(false);
+    MainListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    MainListView->setTextElideMode(Qt::ElideLeft);
     MainListView->setRootIsDecorated(false);
     MainListView->setItemsExpandable(false);
     MainListView->setSortingEnabled(false);
@@ -311,7 +329,7 @@ TSettingsFile TFormMain::Settings() const {
 }
 
 void TFormMain::FormCreate() {
-    setWindowTitle(QString::fromLatin1(ProductName));
+    ShowCaption(QString::fromLatin1(ProductName));
     InitLanguage();
     StartupTipsPending = true;
     ApplyWindowSettings();
@@ -334,10 +352,14 @@ void TFormMain::ApplyWindowSettings() {
     ToolBar->setChecked(stored.ToolsBar);
     FormMainmxStatusBar->setVisible(stored.StatusBar);
     StatusBar->setChecked(stored.StatusBar);
+    MainListView->setColumnWidth(1, stored.TimeRangeWidth);
+    MainListView->setColumnWidth(2, stored.FileSizeWidth);
+    BuildRecentProjectsMenu();
 }
 
 void TFormMain::SaveWindowSettings() {
     SaveWindowGeometry(Settings(), isMaximized(), {y(), x(), width(), height()});
+    SaveListColumns(Settings(), MainListView->columnWidth(1), MainListView->columnWidth(2));
 }
 
 void TFormMain::changeEvent(QEvent* event) {
@@ -358,6 +380,10 @@ void TFormMain::FormActivate() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    if (!MayCloseList()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
@@ -424,7 +450,7 @@ void TFormMain::LoadLanguage(const std::string& name) {
     QFont languageFont = font();
     languageFont.setPointSize(language.Size);
     setFont(languageFont);
-    setWindowTitle(FromLanguageCharset(language.Caption, language.Charset));
+    ShowCaption(FromLanguageCharset(language.Caption, language.Charset));
 }
 
 void TFormMain::LanguageItemClick(QAction* item) {
@@ -506,7 +532,33 @@ void TFormMain::OutputOption1Click() {
 }
 
 void TFormMain::Start1Click() {
+    analysing_ = true;
     RunAnalysisCommand(logList_.Paths());
+    analysing_ = false;
+    if (std::exchange(closeAfterAnalysis_, false))
+        close();
+}
+
+void TFormMain::CloseAskedDuringAnalysis() {
+    if (!analysing_ || closeAfterAnalysis_)
+        return;
+    QMessageBox ask(QMessageBox::Question, QString::fromLatin1(ProductName),
+                    QStringLiteral("An analysis is running. Stop it and close Quorvane?"),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeModalWidget());
+    ask.setObjectName(QStringLiteral("StopAnalysisBox"));
+    ask.setTextFormat(Qt::PlainText);
+    ask.button(QMessageBox::Yes)->setText(QStringLiteral("&Stop and Close"));
+    ask.button(QMessageBox::No)->setText(QStringLiteral("&Go On"));
+    ask.setDefaultButton(QMessageBox::No);
+    ask.setEscapeButton(QMessageBox::No);
+    if (ask.exec() != QMessageBox::Yes || !analysing_)
+        return;
+    // The run ends after the file being read; the window that shows it closes as its Escape
+    // closes it.
+    closeAfterAnalysis_ = true;
+    ProgramRun().Cancel();
+    if (auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        shown->reject();
 }
 
 void TFormMain::DownloadLog1Click() {
@@ -529,10 +581,17 @@ std::string TFormMain::AdmitLogFile(const std::string& path) {
     TAdmissionResult outcome = logList_.Add(path);
     if (outcome != TAdmission::Added)
         return std::move(outcome.Message);
-    const TLogRow& row = logList_.Rows().back();
-    new QTreeWidgetItem(MainListView,
-                        {FromLocal(row.Path), FromLocal(row.TimeRange), FromLocal(row.FileSize)});
+    AddListItem(logList_.Rows().back());
+    removals_.clear();
+    UndoRemove->setEnabled(false);
+    SetListChanged(true);
     return {};
+}
+
+void TFormMain::AddListItem(const TLogRow& row) {
+    auto* item = new QTreeWidgetItem(
+        MainListView, {FromLocal(row.Path), FromLocal(row.TimeRange), FromLocal(row.FileSize)});
+    item->setToolTip(0, item->text(0));
 }
 
 void TFormMain::UpdateToolButtons() {
@@ -550,14 +609,21 @@ void TFormMain::AddLogFilesClick() {
     MainOpenDialog->setNameFilters(LogFileFilters);
     MainOpenDialog->selectNameFilter(LogFileFilters.first());
     MainOpenDialog->selectFile(QString());
-    if (ExecFileDialog(MainOpenDialog))
+    if (ExecFileDialog(MainOpenDialog, LogFolderSetting))
         for (const QString& file : MainOpenDialog->selectedFiles())
             AddLogFile(LocalPath(file));
     UpdateToolButtons();
 }
 
-bool TFormMain::ExecFileDialog(QFileDialog* dialog) {
+bool TFormMain::ExecFileDialog(QFileDialog* dialog, const TTextSetting& folder) {
+    const QString stored = FromLocal(Settings().ReadString(folder));
+    dialog->setDirectory(!stored.isEmpty() && QDir(stored).exists() ? stored : QDir::homePath());
     const bool accepted = dialog->exec() == QDialog::Accepted;
+    // The folder of the file chosen, which a typed path may have named apart from the one shown.
+    if (const QStringList chosen = dialog->selectedFiles(); accepted)
+        Settings().WriteStringQuiet(
+            folder, LocalPath(chosen.isEmpty() ? dialog->directory().absolutePath()
+                                               : QFileInfo(chosen.first()).absolutePath()));
     // Enter in the name box while its completion list shows closes the dialog but not the
     // list, which would keep the keyboard.
     for (const QCompleter* completer : dialog->findChildren<QCompleter*>())
@@ -572,19 +638,110 @@ void TFormMain::RemoveSelectedLogFilesClick() {
     std::vector<std::size_t> rows;
     for (const QModelIndex& index : MainListView->selectionModel()->selectedRows())
         rows.push_back(std::size_t(index.row()));
-    if (!rows.empty()) {
-        logList_.Remove(rows);
-        std::ranges::sort(rows, std::greater());
-        for (const std::size_t row : rows)
-            delete MainListView->topLevelItem(int(row));
-    }
+    RemoveRows(rows);
     UpdateToolButtons();
 }
 
 void TFormMain::RemoveAllLogFilesClick() {
-    logList_.Clear();
-    MainListView->clear();
+    std::vector<std::size_t> rows(logList_.Rows().size());
+    std::iota(rows.begin(), rows.end(), std::size_t(0));
+    RemoveRows(rows);
     UpdateToolButtons();
+}
+
+void TFormMain::RemoveRows(const std::vector<std::size_t>& rows) {
+    if (rows.empty())
+        return;
+    removals_.push_back({logList_.Rows(), listChanged_});
+    UndoRemove->setEnabled(true);
+    logList_.Remove(rows);
+    std::vector<std::size_t> downwards = rows;
+    std::ranges::sort(downwards, std::greater());
+    for (const std::size_t row : downwards)
+        delete MainListView->topLevelItem(int(row));
+    SetListChanged(true);
+}
+
+void TFormMain::UndoRemoveClick() {
+    if (removals_.empty())
+        return;
+    TRemoval removal = std::move(removals_.back());
+    removals_.pop_back();
+    UndoRemove->setEnabled(!removals_.empty());
+    // The rows that come back are selected, so that the user sees what returned.
+    std::set<std::string> before;
+    for (const TLogRow& row : logList_.Rows())
+        before.insert(row.Path);
+    logList_.Restore(std::move(removal.Rows));
+    MainListView->clear();
+    for (const TLogRow& row : logList_.Rows()) {
+        AddListItem(row);
+        if (!before.contains(row.Path))
+            MainListView->topLevelItem(MainListView->topLevelItemCount() - 1)->setSelected(true);
+    }
+    SetListChanged(removal.Changed);
+    UpdateToolButtons();
+}
+
+void TFormMain::SetListChanged(bool changed) {
+    listChanged_ = changed;
+    setWindowTitle(changed ? QStringLiteral("*") + caption_ : caption_);
+}
+
+void TFormMain::ShowCaption(const QString& caption) {
+    caption_ = caption;
+    SetListChanged(listChanged_);
+}
+
+bool TFormMain::MayCloseList() {
+    if (!listChanged_)
+        return true;
+    QMessageBox ask(QMessageBox::Question, QString::fromLatin1(ProductName),
+                    QStringLiteral("The log list has changes that no project file holds.\n"
+                                   "Save them as a log project before the list is closed?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    ask.setObjectName(QStringLiteral("SaveChangesBox"));
+    ask.setTextFormat(Qt::PlainText);
+    ask.setDefaultButton(QMessageBox::Save);
+    ask.setEscapeButton(QMessageBox::Cancel);
+    // Each answer has its key.
+    ask.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    ask.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+    ask.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
+    switch (ask.exec()) {
+    case QMessageBox::Save:
+        SaveProjectClick();
+        return !listChanged_;
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFormMain::BuildRecentProjectsMenu() {
+    // Later: the item that was chosen may be the one whose signal runs now.
+    for (QAction* item : RecentProjects->actions()) {
+        RecentProjects->removeAction(item);
+        item->deleteLater();
+    }
+    const std::vector<std::string> paths = ReadRecentProjects(Settings());
+    int number = 0;
+    for (const std::string& path : paths) {
+        ++number;
+        QString caption = FromLocal(path);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item =
+            RecentProjects->addAction(QStringLiteral("&%1 %2").arg(number).arg(caption));
+        item->setObjectName(QStringLiteral("Recent%1").arg(number));
+        connect(item, &QAction::triggered, this, [this, path] { OpenRecentProject(path); });
+    }
+    RecentProjects->setEnabled(!paths.empty());
+}
+
+void TFormMain::OpenRecentProject(const std::string& path) {
+    if (MayCloseList())
+        ReadLogProject(path);
 }
 
 void TFormMain::ListDropFiles(QDropEvent* event) {
@@ -602,12 +759,14 @@ void TFormMain::ListDropFiles(QDropEvent* event) {
 }
 
 void TFormMain::OpenProjectClick() {
+    if (!MayCloseList())
+        return;
     MainOpenDialog->setWindowTitle(QStringLiteral("Open"));
     MainOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     MainOpenDialog->setFileMode(QFileDialog::ExistingFile);
     MainOpenDialog->setNameFilters({ProjectFilter});
     MainOpenDialog->selectFile(QString());
-    if (ExecFileDialog(MainOpenDialog))
+    if (ExecFileDialog(MainOpenDialog, ProjectFolderSetting))
         ReadLogProject(LocalPath(MainOpenDialog->selectedFiles().value(0)));
     UpdateToolButtons();
 }
@@ -617,6 +776,8 @@ void TFormMain::ReadLogProject(const std::string& path) {
     try {
         paths = ReadProjectFile(path);
     } catch (const EInOutError& error) {
+        NoteRecentProject(Settings(), path, false);
+        BuildRecentProjectsMenu();
         ShowWarningBox(FromLocal(error.what()));
         return;
     }
@@ -627,27 +788,38 @@ void TFormMain::ReadLogProject(const std::string& path) {
     for (const std::string& listed : paths)
         if (std::string message = AdmitLogFile(listed); !message.empty())
             refused.push_back(std::move(message));
-    if (!refused.empty())
-        ShowWarningBox(FromLocal(RefusalsMessage(refused)));
     ShowProject(ProjectAfterOpen(path));
+    // The list then differs from its project file: saving it drops the files refused.
+    SetListChanged(!refused.empty());
+    removals_.clear();
+    UndoRemove->setEnabled(false);
+    NoteRecentProject(Settings(), path);
+    BuildRecentProjectsMenu();
+    if (!refused.empty())
+        ShowWarningBox(FromLocal(RefusalsMessage(refused)) + ProjectRefusalsNote);
     UpdateToolButtons();
 }
 
 void TFormMain::SaveProjectClick() {
     if (!ProjectInfo.ProjectName.empty()) {
-        WriteLogProject(projectFile_);
+        if (WriteLogProject(projectFile_))
+            SetListChanged(false);
         return;
     }
     MainSaveDialog->setWindowTitle(QStringLiteral("Save"));
     MainSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     MainSaveDialog->setFileMode(QFileDialog::AnyFile);
     MainSaveDialog->setNameFilters({ProjectFilter});
-    if (!ExecFileDialog(MainSaveDialog))
+    if (!ExecFileDialog(MainSaveDialog, ProjectFolderSetting))
         return;
     const TProjectFile project =
         ProjectAfterSaveAs(LocalPath(MainSaveDialog->selectedFiles().value(0)));
-    if (WriteLogProject(project.Path))
+    if (WriteLogProject(project.Path)) {
         ShowProject(project);
+        SetListChanged(false);
+        NoteRecentProject(Settings(), project.Path);
+        BuildRecentProjectsMenu();
+    }
 }
 
 bool TFormMain::WriteLogProject(const std::string& path) {
@@ -662,8 +834,13 @@ bool TFormMain::WriteLogProject(const std::string& path) {
 }
 
 void TFormMain::CloseProjectClick() {
+    if (!MayCloseList())
+        return;
     logList_.Clear();
     MainListView->clear();
+    removals_.clear();
+    UndoRemove->setEnabled(false);
+    listChanged_ = false;
     ShowProject({"", "", CaptionWithoutProject()});
     UpdateToolButtons();
 }
@@ -671,5 +848,5 @@ void TFormMain::CloseProjectClick() {
 void TFormMain::ShowProject(const TProjectFile& project) {
     ProjectInfo.ProjectName = project.ProjectName;
     projectFile_ = project.Path;
-    setWindowTitle(FromLocal(project.Caption));
+    ShowCaption(FromLocal(project.Caption));
 }

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -26,7 +27,9 @@ class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class TBlockedCloseWatch;
 class TSettingsFile;
+struct TTextSetting;
 class TTipDialog;
 struct TProjectFile;
 
@@ -66,13 +69,20 @@ class TFormMain : public QMainWindow {
     void ReadLogProject(const std::string& path);
     // Writes the list to the project file; false, after a warning box, when that failed.
     bool WriteLogProject(const std::string& path);
+    // Whether the list holds changes that no project file has: the title then begins with "*".
+    bool ListChanged() const { return listChanged_; }
+    // The close box pressed while an analysis runs, which blocks this window: asks whether to
+    // stop the analysis, and if so closes the window once it has ended.
+    void CloseAskedDuringAnalysis();
 
     // Controls, named as the rest of the program knows them.
     QMenu* MenuFile = nullptr;
     QAction* AddLogFiles = nullptr;
     QAction* RemoveSelectedLogFiles = nullptr;
     QAction* RemoveAllLogFiles = nullptr;
+    QAction* UndoRemove = nullptr;
     QAction* OpenProject = nullptr;
+    QMenu* RecentProjects = nullptr;
     QAction* SaveProject = nullptr;
     QAction* CloseProject = nullptr;
     QAction* ExitProgram = nullptr;
@@ -128,6 +138,7 @@ class TFormMain : public QMainWindow {
     void AddLogFilesClick();
     void RemoveSelectedLogFilesClick();
     void RemoveAllLogFilesClick();
+    void UndoRemoveClick();
     void OpenProjectClick();
     void SaveProjectClick();
     void CloseProjectClick();
@@ -175,16 +186,40 @@ class TFormMain : public QMainWindow {
 
     // Admits one file and lists it; the message of a refusal, empty when it was added.
     std::string AdmitLogFile(const std::string& path);
+    void AddListItem(const TLogRow& row);
+    // The removal of rows, which Undo Remove takes back.
+    void RemoveRows(const std::vector<std::size_t>& rows);
+    // Marks the list as changed or as its project file holds it, and shows it in the title.
+    void SetListChanged(bool changed);
+    void ShowCaption(const QString& caption);
+    // Before the list is closed: whether it may go, after Save, Discard or Cancel was asked
+    // for a changed list.
+    bool MayCloseList();
+    void BuildRecentProjectsMenu();
+    void OpenRecentProject(const std::string& path);
     void ListDropFiles(QDropEvent* event);
     void ShowProject(const TProjectFile& project);
     // Runs one of the file dialogs; whether it was accepted. Once it has closed, nothing of it
     // stays on the screen and this window has the keyboard.
-    bool ExecFileDialog(QFileDialog* dialog);
+    // The dialog starts in the folder it showed when it was last confirmed, and keeps it.
+    bool ExecFileDialog(QFileDialog* dialog, const TTextSetting& folder);
 
     TSettingsFile Settings() const;
 
     TLogList& logList_;
     std::string projectFile_; // the current project's file; empty when none
+    QString caption_;         // the title, without the mark of a changed list
+    bool listChanged_ = false;
+    // What each removal took, the latest last, with the mark the list had before it; any
+    // other change of the list empties it.
+    struct TRemoval {
+        std::vector<TLogRow> Rows;
+        bool Changed = false;
+    };
+    std::vector<TRemoval> removals_;
+    std::unique_ptr<TBlockedCloseWatch> closeWatch_;
+    bool analysing_ = false;
+    bool closeAfterAnalysis_ = false;
 };
 
 // The main window while it exists; the owner of every other window.

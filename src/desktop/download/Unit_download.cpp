@@ -169,10 +169,37 @@ void TFormDownload::FormCreate() {
     FtpServerGroupBox->hide();
     WebServerGroupBox->show();
     const TSettingsFile settings(SettingsFilePath());
+    HttpLabeledEdit->setText(QString::fromLocal8Bit(settings.ReadString(DownloadAddressSetting)));
     FtpPortEdit->setText(QString::fromLocal8Bit(settings.ReadString(FtpPortSetting)));
     FtpLocalPathEdit->setText(QString::fromLocal8Bit(settings.ReadFolder(DownloadFolderSetting)));
     HttpDownloadSaveLabeledEdit->setText(FtpLocalPathEdit->text());
     ResetDownloadSettings();
+    // Typing goes to the first field at once.
+    HttpLabeledEdit->setFocus();
+}
+
+void TFormDownload::ShowEntries(const TDownloadStruct& request) {
+    const auto show = [](QLineEdit* edit, const std::string& text) {
+        edit->setText(QString::fromLocal8Bit(text));
+    };
+    RadioGroupDownloadItems->button(request.Source == 0 ? 0 : 1)->setChecked(true);
+    RadioGroupDownloadClick();
+    (request.Source == 0 ? HttpLabeledEdit : FtpSiteNameEdit)->setFocus();
+    if (request.Source == 0) {
+        show(HttpLabeledEdit, request.Address);
+        show(HttpUserEdit3, request.UserName);
+        show(HttpPasswordEdit4, request.Password);
+        show(HttpDownloadSaveLabeledEdit, request.LocalPath);
+        return;
+    }
+    show(FtpSiteNameEdit, request.Address);
+    show(FtpPortEdit, std::to_string(request.Port));
+    const bool anonymous = request.UserName == "anonymous";
+    FtpAnonymousCheckBox->setChecked(anonymous);
+    show(FtpUserNameEdit, request.UserName);
+    show(FtpPasswordEdit, request.Password);
+    show(FtpLocalPathEdit, request.LocalPath);
+    show(FtpRemotePathEdit, request.RemotePath);
 }
 
 void TFormDownload::RadioGroupDownloadClick() {
@@ -220,6 +247,10 @@ void TFormDownload::Confirm(bool analyseAfterDownload) {
     FillDownloadInfo();
     // After the copy, so that a copy that failed leaves the whole record untouched.
     DownloadInfo.AnalyseAfterDownload = analyseAfterDownload;
+    // An address that holds a password is not kept: qlx.ini holds no password.
+    if (DownloadInfo.Source == 0 && MaskPassword(DownloadInfo.Address) == DownloadInfo.Address)
+        TSettingsFile(SettingsFilePath())
+            .WriteStringQuiet(DownloadAddressSetting, DownloadInfo.Address);
     accept();
 }
 

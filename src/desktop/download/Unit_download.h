@@ -2,10 +2,12 @@
 // The download settings dialog: where the log file lives (a web server or an FTP server)
 // and how to log in. A passed confirmation fills DownloadInfo for the download command;
 // otherwise the record stays as the dialog's creation reset it. The dialog reads the FTP
-// port, local folder and anonymous e-mail from the settings file and writes nothing back.
+// port, local folder and anonymous e-mail from the settings file, and the web address of
+// the last download from a web server, which it writes when one is confirmed.
 
 #include <QDialog>
 
+struct TDownloadStruct;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -43,6 +45,8 @@ class TFormDownload : public QDialog {
 
     // The chosen radio item.
     int ItemIndex() const;
+    // Shows the entries of a request as they were typed, for another try of it.
+    void ShowEntries(const TDownloadStruct& request);
 
   public slots:
     void RadioGroupDownloadClick();

@@ -18,9 +18,15 @@ class QWidget;
 QWidget* ModalFormOwner();
 void SetModalFormOwner(QWidget* owner);
 
-// The window shows its texts in the language chosen last (LanguageName).
-template <class TForm> void ShowModalForm() {
+// `prepare` gets the window once it is made, before it is shown. The window shows its
+// texts in the language chosen last (LanguageName).
+template <class TForm, class TPrepare> void ShowModalForm(TPrepare prepare) {
     FollowLanguage(LanguageName);
     const std::unique_ptr<TForm> form = std::make_unique<TForm>(ModalFormOwner());
+    prepare(*form);
     form->exec();
+}
+
+template <class TForm> void ShowModalForm() {
+    ShowModalForm<TForm>([](TForm&) {});
 }
