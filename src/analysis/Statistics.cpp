@@ -54,13 +54,10 @@ std::optional<std::int64_t> DecimalValue(std::string_view text, std::int64_t low
 
 } // namespace
 
-std::string_view RequestExtension(std::string_view request) {
-    const std::string_view s =
-        request.size() > 8 ? request.substr(0, request.size() - 8) : std::string_view{};
-    if (!s.empty() && s.back() == '/')
+std::string_view RequestExtension(std::string_view target) {
+    if (!target.empty() && target.back() == '/')
         return "htm";
-    const std::size_t query = s.find('?');
-    const std::string_view head = query == std::string_view::npos ? s : s.substr(0, query);
+    const std::string_view head = target.substr(0, target.find('?'));
     const std::size_t dot = head.rfind('.');
     return dot == std::string_view::npos ? head : head.substr(dot + 1);
 }
@@ -186,7 +183,7 @@ TFileKind CountTransfer(TAnalysisStruct& info, const TLogLineView& line,
     else
         AddCount(info.TotalBytes, values.Bytes, "TotalBytes");
 
-    const TFileKind kind = ClassifyExtension(RequestExtension(line.Request));
+    const TFileKind kind = ClassifyExtension(RequestExtension(line.Target));
     switch (kind) {
     case TFileKind::Page:
         AddCount(info.TotalPageViews, 1, "TotalPageViews");

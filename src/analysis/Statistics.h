@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-inline constexpr std::string_view PageExtensions = "asp cfm html jsp hph shtm shtml xml";
+inline constexpr std::string_view PageExtensions = "asp cfm html jsp php shtm shtml xml";
 inline constexpr std::string_view DownloadExtensions =
     "arc arj bin com dll exe gz pdf rar tar txt zip";
 inline constexpr std::string_view ImageExtensions = "gif ico jpg jpeg png";
@@ -55,7 +55,10 @@ void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part);
 void ComputeSummary(TAnalysisStruct& info);
 void ComputeSummary();
 
-std::string_view RequestExtension(std::string_view request);
+// The extension of the file a request's target names: after the last "." before its query,
+// "htm" for a target that ends with "/" (a folder), all of it before the query when it has
+// no ".".
+std::string_view RequestExtension(std::string_view target);
 TFileKind ClassifyExtension(std::string_view extension);
 
 // Reads a bytes field: an optional sign and decimal digits within the signed 64-bit range;

@@ -1,5 +1,6 @@
 #include "analysis/Tokenizer.h"
 
+#include "analysis/formats/Request.h"
 #include "core/ByteScan.h"
 #include "core/SameText.h"
 
@@ -238,9 +239,11 @@ inline void CopyPiece(char* to, std::string_view text, std::size_t from, std::si
 // character, 16 bytes at a time; backslashes are looked at only before a blank or a quote
 // inside quotes. A field without a dropped character is a view into the line; the pieces
 // of one with dropped characters are put together in `joined`.
-template <int Count>
+// The field numbered `RawField` goes to `raw` as well, as written: quotes and blanks kept.
+template <int Count, int RawField>
 void SplitFields(std::string_view line, std::string& joined,
-                 std::string_view* const (&fields)[Count], std::string_view& rest) {
+                 std::string_view* const (&fields)[Count], std::string_view& rest,
+                 std::string_view& raw) {
     constexpr int lastField = Count - 1;
     // Room for the pieces of a line of common length at once; a long line's fields past the
     // last are never joined, so `joined` grows only as far as its pieces reach.
@@ -274,7 +277,10 @@ void SplitFields(std::string_view line, std::string& joined,
         CopyPiece(out, line, pieceStart, at - pieceStart);
         out += at - pieceStart;
     };
+    raw = {};
     const auto endField = [&](std::size_t at) {
+        if (field == RawField)
+            raw = line.substr(fieldStart, at - fieldStart);
         if (joinedStart == nullptr) {
             *fields[field] = line.substr(fieldStart, at - fieldStart);
         } else {
@@ -333,11 +339,6 @@ void SplitFields(std::string_view line, std::string& joined,
 
 namespace {
 
-// The counting reads a request as method, path and an 8-character protocol run together
-// (RequestExtension): the path and query of a W3C line are put in that form, this protocol
-// standing in for the one the line does not give.
-constexpr std::string_view W3cProtocol = "HTTP/1.1";
-
 // Splits a W3C line: its fields are separated by blanks, a field in quotes runs to the
 // closing quote. Only the fields that `at` places are kept. The date and time go to LogTime
 // with a blank between them, the form LogTimeToSeconds reads.
@@ -379,9 +380,11 @@ void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) 
     joined.append(get(TW3cField::UriStem));
     if (!named(TW3cField::UriQuery).empty())
         joined.append(1, '?').append(get(TW3cField::UriQuery));
-    joined.append(W3cProtocol);
     out.Fields.LogTime = std::string_view(joined).substr(0, timeLength);
     out.Fields.Request = std::string_view(joined).substr(timeLength);
+    out.Fields.Target = out.Fields.Request;
+    out.Method = {};
+    out.Protocol = {};
     out.Fields.Status = get(TW3cField::Status);
     // Without sc-bytes a line moved no bytes it tells of; it is no cached hit either.
     out.Fields.Bytes = at[static_cast<std::size_t>(TW3cField::Bytes)] == NoW3cField
@@ -397,6 +400,14 @@ void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) 
 
 namespace {
 
+// The method, target and protocol of the request field as written.
+void SetRequest(std::string_view field, TSplitLine& out) {
+    const TRequest request = ReadRequest(Unquoted(field));
+    out.Method = request.Method;
+    out.Fields.Target = request.Target;
+    out.Protocol = request.Protocol;
+}
+
 // The split of the shapes other than NCSA, kept out of SplitLogLine so that its NCSA path,
 // which nearly every line takes, stays as short as it was.
 [[gnu::noinline]] bool SplitOtherShape(std::string_view line, const TLogFormat& format,
@@ -407,7 +418,9 @@ namespace {
         std::string_view* const fields[8] = {
             &out.VirtualHost,    &out.Host,          &unread,          &unread, &out.Fields.LogTime,
             &out.Fields.Request, &out.Fields.Status, &out.Fields.Bytes};
-        SplitFields(line, out.Joined, fields, out.Rest);
+        std::string_view request;
+        SplitFields<8, 5>(line, out.Joined, fields, out.Rest, request);
+        SetRequest(request, out);
         out.VirtualHost = out.VirtualHost.substr(0, PortStart(out.VirtualHost));
         out.Named = {};
         return true;
@@ -429,7 +442,9 @@ bool SplitLogLine(std::string_view line, const TLogFormat& format, TSplitLine& o
     std::string_view* const fields[7] = {
         &out.Host,          &unread,          &unread, &out.Fields.LogTime, &out.Fields.Request,
         &out.Fields.Status, &out.Fields.Bytes};
-    SplitFields(line, out.Joined, fields, out.Rest);
+    std::string_view request;
+    SplitFields<7, 4>(line, out.Joined, fields, out.Rest, request);
+    SetRequest(request, out);
     out.VirtualHost = {};
     out.Named = {};
     return true;
@@ -445,6 +460,7 @@ void CopyFields(const TLogLineView& fields, TLogLineStruct& out) {
     out.Request.assign(fields.Request);
     out.Status.assign(fields.Status);
     out.Bytes.assign(fields.Bytes);
+    out.Target.assign(fields.Target);
 }
 
 } // namespace

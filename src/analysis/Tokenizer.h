@@ -103,6 +103,10 @@ struct TSplitLine {
     // line. A W3C line has none: its referrer and agent are fields of their own, in Named.
     std::string_view Rest;
     TRefererAgent Named;
+    // The request's method and protocol as written (its target is Fields.Target); empty
+    // where the line gives none.
+    std::string_view Method;
+    std::string_view Protocol;
     std::string Joined; // the fields that were put together from pieces
 };
 // With a format: splits the line into `out` and returns true. With none: false.

@@ -389,7 +389,7 @@ TEST(CliTest, RealLogsAsOneRun) {
     // Figures worked out independently of the program from the counting rules.
     for (const char* expected :
          {"\"TotalHits\": 13456", "\"CachedHits\": 669", "\"TotalBytes\": 2794164936",
-          "\"TotalPageViews\": 2526", "\"TotalDownloads\": 269", "\"TotalImages\": 3584",
+          "\"TotalPageViews\": 2547", "\"TotalDownloads\": 269", "\"TotalImages\": 3584",
           "\"FailedRequests\": 225", "\"IncompleteDownloads\": 45", "\"TotalDays\": 167",
           "\"TotalHours\": 3990", "\"AvgBytesPerHit\": 207652",
           "\"FirstTimeText\": \"2015-05-17 10:05:00\"",
