@@ -1,5 +1,6 @@
 #include "analysis/Tokenizer.h"
 
+#include "analysis/formats/NcsaShape.h"
 #include "analysis/formats/Request.h"
 #include "core/ByteScan.h"
 #include "core/SameText.h"
@@ -7,28 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-
-namespace {
-
-enum class Grouping { Outside, Brackets, Quotes };
-
-// Blanks outside brackets and quotes separate fields. Outside quotes, "[" starts brackets
-// and "]" ends them, and a quote outside brackets starts a quoted text. Inside a quoted
-// text only an unescaped quote ends it: brackets are characters of the text, and a
-// backslash takes the character after it into the text (handled by the callers).
-inline Grouping NextGrouping(Grouping state, char c) {
-    if (state == Grouping::Quotes)
-        return c == '"' ? Grouping::Outside : state;
-    if (c == '[')
-        return Grouping::Brackets;
-    if (c == ']')
-        return Grouping::Outside;
-    if (c == '"' && state == Grouping::Outside)
-        return Grouping::Quotes;
-    return state;
-}
-
-} // namespace
 
 TLogFormat::TLogFormat(std::string_view tag) : Tag(tag) {
     Fields.fill(NoW3cField);
@@ -45,89 +24,6 @@ TLogFormat::TLogFormat(std::string_view tag) : Tag(tag) {
 namespace {
 
 constexpr std::string_view FieldsDirective = "#Fields:";
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool AllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
-}
-
-// The fields a line's format is told by, as written: quotes and brackets kept.
-constexpr int ShapeFields = 10;
-struct TRawFields {
-    std::array<std::string_view, ShapeFields> Fields;
-    int Separators = 0; // counted up to ShapeFields: more tell nothing more
-};
-
-// The walk of the splitting rule over all but the line's last character, which is not looked
-// at (a blank at the end of a line does not count).
-TRawFields RawFields(std::string_view line) {
-    TRawFields raw;
-    Grouping state = Grouping::Outside;
-    std::size_t start = 0;
-    const std::size_t last = line.size() - 1;
-    for (std::size_t i = 0; i < last; ++i) {
-        const char c = line[i];
-        if (c == '\\' && state == Grouping::Quotes) {
-            ++i; // the escaped character is text
-            continue;
-        }
-        state = NextGrouping(state, c);
-        if (c == ' ' && state == Grouping::Outside) {
-            raw.Fields[static_cast<std::size_t>(raw.Separators)] = line.substr(start, i - start);
-            start = i + 1;
-            if (++raw.Separators == ShapeFields)
-                return raw;
-        }
-    }
-    std::string_view tail = line.substr(std::min(start, line.size()));
-    if (!tail.empty() && tail.back() == ' ')
-        tail.remove_suffix(1);
-    raw.Fields[static_cast<std::size_t>(raw.Separators)] = tail;
-    return raw;
-}
-
-// "[10/Oct/2000:13:55:36 -0700]"
-bool BracketedTime(std::string_view f) {
-    return f.size() >= 22 && f.front() == '[' && f.back() == ']' && IsDigit(f[1]) &&
-           IsDigit(f[2]) && f[3] == '/' && f[7] == '/' && f[12] == ':';
-}
-
-bool Quoted(std::string_view f) {
-    return f.size() >= 2 && f.front() == '"' && f.back() == '"';
-}
-
-// Time, request, status and bytes from field `from` on.
-bool CommonShape(const TRawFields& raw, std::size_t from) {
-    const auto& f = raw.Fields;
-    return BracketedTime(f[from]) && Quoted(f[from + 1]) && f[from + 2].size() == 3 &&
-           AllDigits(f[from + 2]) && (f[from + 3] == "-" || AllDigits(f[from + 3]));
-}
-
-// The common shape, then the quoted referrer and agent.
-bool CombinedShape(const TRawFields& raw, std::size_t from) {
-    return CommonShape(raw, from) && Quoted(raw.Fields[from + 4]) && Quoted(raw.Fields[from + 5]);
-}
-
-// The port of "host:port", when the text ends with one.
-std::size_t PortStart(std::string_view text) {
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos)
-        return std::string_view::npos;
-    const std::string_view port = text.substr(colon + 1);
-    return port.size() <= 5 && AllDigits(port) ? colon : std::string_view::npos;
-}
-
-// A host name of letters, digits, dots, dashes and underscores, with an optional ":port".
-bool HostName(std::string_view f) {
-    f = f.substr(0, PortStart(f));
-    return !f.empty() && std::all_of(f.begin(), f.end(), [](char c) {
-        return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
-               c == '-' || c == '_';
-    });
-}
 
 // The fields named by a "#Fields:" line, by their place: the names are separated by blanks.
 TW3cFields ReadW3cFields(std::string_view line) {
@@ -200,7 +96,11 @@ bool FollowUnsetOrW3cFormat(std::string_view line, TLogFormat& format) {
     if (format.Shape == TLogShape::W3c)
         return line.empty() || line.front() != '#';
     if (!format.FieldsNamed) {
+        const std::string_view preferred = format.Preferred;
         format = DetectLogFormat(line);
+        if (!format.empty() && !preferred.empty())
+            format = TLogFormat(preferred);
+        format.Preferred = preferred;
         return !format.empty();
     }
     // After a "#Fields:" line: an NCSA line by its shape, any other but a "#" line W3C.

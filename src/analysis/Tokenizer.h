@@ -42,6 +42,9 @@ struct TLogFormat {
     TLogShape Shape = TLogShape::None;
     TW3cFields Fields{};      // W3C: the place of each field, NoW3cField when the line has none
     bool FieldsNamed = false; // a "#Fields:" line named them, also before the format is set
+    // While the format is not set: the tag of the format that read the file's first lines
+    // best (FormatOfFirstLines), which the line that sets a format sets; empty: none.
+    std::string_view Preferred;
 
     TLogFormat() = default;
     // The format of a tag; "W3C_EXTENDED" without any field.
@@ -68,11 +71,11 @@ inline bool EscapedInQuotes(std::string_view text, std::size_t at) {
 TLogFormat DetectLogFormat(std::string_view line);
 
 // Follows the format of a file over one of its lines: while it is not set, the line may set
-// it; a "#Fields:" line names the fields of the lines after it, and once one has, the first
-// line that is no "#" line sets "W3C_EXTENDED", unless it has the shape of an NCSA format
-// (6 or 8 separators set one only then). Under W3C a "#Fields:" line names the fields anew.
-// Whether the line is one to count: "#" lines of a W3C log are not, nor lines before the
-// format is set.
+// it (the preferred format, when there is one, in place of the one the line has); a "#Fields:" line
+// names the fields of the lines after it, and once one has, the first line that is no "#" line sets
+// "W3C_EXTENDED", unless it has the shape of an NCSA format (6 or 8 separators set one only then).
+// Under W3C a "#Fields:" line names the fields anew. Whether the line is one to count: "#" lines of
+// a W3C log are not, nor lines before the format is set.
 bool FollowUnsetOrW3cFormat(std::string_view line, TLogFormat& format);
 inline bool FollowLogFormat(std::string_view line, TLogFormat& format) {
     // Once set, an NCSA format reads every line by field number: one test a line.

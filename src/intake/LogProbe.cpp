@@ -1,5 +1,6 @@
 #include "intake/LogProbe.h"
 
+#include "analysis/formats/LogFormats.h"
 #include "core/LogSource.h"
 #include "core/SameText.h"
 #include "core/Unit_Util.h"
@@ -115,7 +116,8 @@ TProbeOutcome ProbeLogFile(const std::string& path) {
         return {head.Missing ? TProbeVerdict::Missing : TProbeVerdict::Unreadable,
                 std::move(head.Refusal)};
     const std::string text = BeforeZeroByte(std::move(head.Text));
-    if (Contains(text, IisMarker) || Contains(text, NcsaMarker) || Contains(text, CommaMarker))
+    if (Contains(text, IisMarker) || Contains(text, NcsaMarker) || Contains(text, CommaMarker) ||
+        FormatOfFirstLines(text) != nullptr)
         return {TProbeVerdict::Supported, {}};
     return unsupported;
 }
@@ -132,7 +134,7 @@ std::string GetTimeRangeText(const std::string& path) {
         return IisDate(head);
     if (Contains(head, CommaMarker))
         return CommaDate(head);
-    if (Contains(head, NcsaMarker))
+    if (Contains(head, NcsaMarker) || FormatOfFirstLines(head) != nullptr)
         return NcsaDate(head);
     return {};
 }

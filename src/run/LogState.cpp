@@ -2,6 +2,7 @@
 
 #include "analysis/Tokenizer.h"
 #include "analysis/TrafficTable.h"
+#include "analysis/formats/LogFormats.h"
 #include "core/BinaryData.h"
 #include "core/Errors.h"
 #include "core/ReplaceFile.h"
@@ -69,10 +70,8 @@ void SaveFormat(TDataWriter& out, const TLogFormat& format) {
 TLogFormat LoadFormat(TDataReader& in) {
     const std::string_view tag = in.Text();
     TLogFormat format;
-    for (const std::string_view known :
-         {NcsaShortTag, NcsaLongTag, VhostShortTag, VhostLongTag, W3cTag})
-        if (tag == known)
-            format = TLogFormat(known);
+    if (const TFormatUnit* unit = FormatUnitOfTag(tag))
+        format = TLogFormat(unit->Tag);
     if (!tag.empty() && format.empty())
         throw EDataError("a file's format is not known");
     format.FieldsNamed = in.UpTo(1) == 1;

@@ -1,8 +1,15 @@
-#include "analysis/formats/Request.h"
+#include "analysis/formats/LogFormats.h"
 
+#include "analysis/LogReader.h"
+#include "analysis/LogTime.h"
+#include "analysis/Tokenizer.h"
+#include "analysis/formats/Request.h"
 #include "support/CaseName.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -40,5 +47,68 @@ TEST_P(ReadRequestTest, SplitsMethodTargetAndProtocol) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, ReadRequestTest, testing::ValuesIn(RequestCases), TCaseName());
+
+// Each format's samples are in its shape, set its format when a file begins with them, and
+// are read under it: a time that reads, a target as written.
+TEST(LogFormatsTest, EveryFormatReadsItsSamples) {
+    for (const TFormatUnit* unit : FormatUnits()) {
+        SCOPED_TRACE(std::string(unit->Name));
+        ASSERT_FALSE(unit->Samples.empty());
+        EXPECT_EQ(FormatUnitNamed(unit->Name), unit);
+        EXPECT_EQ(FormatUnitOfTag(unit->Tag)->Tag, unit->Tag);
+        TLogFormat format;
+        int counted = 0;
+        for (const std::string_view sample : unit->Samples) {
+            if (!sample.starts_with("#")) {
+                EXPECT_TRUE(unit->Tag == W3cTag || unit->Reads(sample)) << sample;
+            }
+            if (!FollowLogFormat(sample, format))
+                continue;
+            ++counted;
+            EXPECT_EQ(format.Tag, unit->Tag);
+            TSplitLine split;
+            ASSERT_TRUE(SplitLogLine(sample, format, split));
+            EXPECT_TRUE(ReadLogTime(split.Fields.LogTime)) << sample;
+            EXPECT_TRUE(split.Fields.Target.starts_with("/") ||
+                        split.Fields.Target.starts_with("http://"))
+                << sample;
+            EXPECT_FALSE(split.Host.empty()) << sample;
+        }
+        EXPECT_GT(counted, 0);
+    }
+}
+
+constexpr const char* CombinedLine =
+    R"(10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] "GET /a.html HTTP/1.1" 200 5 "-" "curl/8")";
+// nginx writes the user of "Authorization: Basic" as it came, blanks and all: the line has
+// the shape of a virtual-host line.
+constexpr const char* BlankUserLine =
+    R"(10.0.0.2 - x y [16/Dec/2026:10:00:01 +0000] "GET /b.html HTTP/1.1" 200 5 "-" "curl/8")";
+
+TEST(LogFormatsTest, TheFormatOfTheFirstLinesIsTheOneThatReadsMostOfThem) {
+    const std::string combined = std::string(CombinedLine) + "\n";
+    const std::string hostile = std::string(BlankUserLine) + "\n";
+    EXPECT_EQ(FormatOfFirstLines(hostile + combined + combined), &CombinedFormat);
+    EXPECT_EQ(FormatOfFirstLines(hostile), &VhostCombinedFormat);
+    // As many lines each: the first line's format.
+    EXPECT_EQ(FormatOfFirstLines(hostile + combined), &VhostCombinedFormat);
+    EXPECT_EQ(FormatOfFirstLines("#Version: 1.0\n" + combined), &CombinedFormat);
+    EXPECT_EQ(FormatOfFirstLines("#Fields: date time c-ip\n" + combined), nullptr);
+    EXPECT_EQ(FormatOfFirstLines("nothing of a log\n"), nullptr);
+}
+
+// A hostile first line sets no format of its own: the file is read as combined, and that line
+// is left out as the combined format reads it.
+TEST(LogFormatsTest, AFirstLineOfAnotherShapeDoesNotSwitchTheFile) {
+    std::string log = std::string(BlankUserLine) + "\n";
+    for (int i = 0; i < 5; ++i)
+        log += std::string(CombinedLine) + "\n";
+    TTempDir dir;
+    TAnalysisStruct info;
+    const TFileAnalysis result = AnalyseLogFile(info, dir.Write("access.log", log));
+    EXPECT_EQ(result.LogFormat, NcsaLongTag);
+    EXPECT_EQ(result.CountedLines, 5u);
+    EXPECT_EQ(result.LeftOut.Count, 1u);
+}
 
 } // namespace
