@@ -115,7 +115,9 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
         end.Point = *options.Resume;
         result.LogFormat = end.Point.Format.Tag;
     }
-    if (end.Point.Format.empty() && path != StandardInputName)
+    if (end.Point.Format.empty() && !options.Format.empty())
+        end.Point.Format = options.Format;
+    else if (end.Point.Format.empty() && path != StandardInputName)
         end.Point.Format.Preferred = PreferredFormat(path);
     try {
         source.emplace(path);

@@ -2,6 +2,7 @@
 
 #include "analysis/formats/NcsaShape.h"
 #include "analysis/formats/Request.h"
+#include "analysis/formats/UserFormat.h"
 #include "core/ByteScan.h"
 #include "core/SameText.h"
 
@@ -19,6 +20,11 @@ TLogFormat::TLogFormat(std::string_view tag) : Tag(tag) {
         Shape = TLogShape::W3c;
     else
         Tag = {};
+}
+
+TLogFormat::TLogFormat(std::shared_ptr<const TUserFormat> user)
+    : Tag(user->Text), Shape(TLogShape::User), User(std::move(user)) {
+    Fields.fill(NoW3cField);
 }
 
 namespace {
@@ -328,6 +334,8 @@ void SetRequest(std::string_view field, TSplitLine& out) {
     case TLogShape::W3c:
         SplitW3cLine(line, format.Fields, out);
         return true;
+    case TLogShape::User:
+        return SplitUserLine(line, *format.User, out);
     default:
         return false;
     }

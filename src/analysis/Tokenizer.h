@@ -5,8 +5,11 @@
 
 #include "core/Unit_Util.h"
 
+struct TUserFormat;
+
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,7 +21,8 @@ inline constexpr std::string_view W3cTag = "W3C_EXTENDED";
 
 // How a format's lines are read: by field number (NCSA), by field number one place further
 // on (virtual host first), or by the names of the last "#Fields:" line (W3C).
-enum class TLogShape : std::uint8_t { None, Ncsa, VirtualHost, W3c };
+// A format string the user gave is read by its compiled fields (User).
+enum class TLogShape : std::uint8_t { None, Ncsa, VirtualHost, W3c, User };
 
 // The fields of a W3C line the counting reads, by their place among the line's fields.
 enum class TW3cField : std::uint8_t {
@@ -45,11 +49,20 @@ struct TLogFormat {
     // While the format is not set: the tag of the format that read the file's first lines
     // best (FormatOfFirstLines), which the line that sets a format sets; empty: none.
     std::string_view Preferred;
+    // User: the compiled format string, which is the tag.
+    std::shared_ptr<const TUserFormat> User;
 
     TLogFormat() = default;
     // The format of a tag; "W3C_EXTENDED" without any field.
     TLogFormat(std::string_view tag); // NOLINT(google-explicit-constructor)
+    // The format of a compiled format string.
+    explicit TLogFormat(std::shared_ptr<const TUserFormat> user);
     bool empty() const { return Shape == TLogShape::None; }
+    // Set for good: every later line is read by it, none changes it.
+    bool Settled() const {
+        return Shape == TLogShape::Ncsa || Shape == TLogShape::VirtualHost ||
+               Shape == TLogShape::User;
+    }
 };
 
 // Whether the character at `at` of a quoted text is escaped: an odd number of backslashes
@@ -79,7 +92,7 @@ TLogFormat DetectLogFormat(std::string_view line);
 bool FollowUnsetOrW3cFormat(std::string_view line, TLogFormat& format);
 inline bool FollowLogFormat(std::string_view line, TLogFormat& format) {
     // Once set, an NCSA format reads every line by field number: one test a line.
-    if (format.Shape == TLogShape::Ncsa || format.Shape == TLogShape::VirtualHost)
+    if (format.Settled())
         return true;
     return FollowUnsetOrW3cFormat(line, format);
 }
@@ -112,7 +125,8 @@ struct TSplitLine {
     std::string_view Protocol;
     std::string Joined; // the fields that were put together from pieces
 };
-// With a format: splits the line into `out` and returns true. With none: false.
+// With a format: splits the line into `out` and returns true. With none, and for a line that
+// a compiled format string does not read: false.
 bool SplitLogLine(std::string_view line, const TLogFormat& format, TSplitLine& out);
 
 // What a line holds beyond the four fields the counting reads.

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 // A count that would pass the 64-bit range ends the run: no figure of it is given.
@@ -33,6 +34,9 @@ int main(int argc, char** argv) try {
         ApplyChoices(run, options);
     } catch (const EConvertError& error) {
         Complain(std::string("the \"Sessions\" setting: ") + error.what());
+        return ExitFileError;
+    } catch (const std::invalid_argument& error) {
+        Complain(error.what());
         return ExitFileError;
     }
     // As in the desktop program, the report goes only into a folder that exists.

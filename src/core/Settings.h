@@ -112,6 +112,9 @@ inline constexpr TIntegerSetting ThreadsSetting{{"Option", "Threads"}, 0};
 // Servers whose partial results are merged share it.
 inline constexpr TTextSetting SampleKeySetting{{"Option", "SampleKey"}, ""};
 inline constexpr TFolderSetting ReportFolderSetting{{"Option", "Save"}, "report"};
+// The format of the logs: "auto" (each file's own), a format's name (common, combined,
+// vhost_combined, nginx, w3c), or an Apache LogFormat or nginx log_format string.
+inline constexpr TTextSetting LogFormatSetting{{"Option", "LogFormat"}, "auto"};
 // Read only: the program never writes the FTP section.
 inline constexpr TTextSetting FtpPortSetting{{"FTP", "port"}, "21"};
 inline constexpr TFolderSetting DownloadFolderSetting{{"FTP", "localpath"}, "DownloadFiles"};

@@ -106,7 +106,25 @@ std::string NcsaDate(std::string_view head) {
 
 } // namespace
 
-TProbeOutcome ProbeLogFile(const std::string& path) {
+namespace {
+
+// Whether one of the first DetectedLines lines of `head` is in `format`.
+bool FirstLinesIn(std::string_view head, const TLogFormat& format) {
+    for (int lines = 0; !head.empty() && lines < DetectedLines; ++lines) {
+        const std::size_t end = head.find('\n');
+        std::string_view line = head.substr(0, end);
+        head.remove_prefix(end == std::string_view::npos ? head.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (FormatReads(format, line))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TProbeOutcome ProbeLogFile(const std::string& path, const TLogFormat& format) {
     const TProbeOutcome unsupported{TProbeVerdict::Unsupported,
                                     "Unsupported file format : " + path};
     if (HasArchiveExtension(path))
@@ -117,7 +135,7 @@ TProbeOutcome ProbeLogFile(const std::string& path) {
                 std::move(head.Refusal)};
     const std::string text = BeforeZeroByte(std::move(head.Text));
     if (Contains(text, IisMarker) || Contains(text, NcsaMarker) || Contains(text, CommaMarker) ||
-        FormatOfFirstLines(text) != nullptr)
+        FormatOfFirstLines(text) != nullptr || (!format.empty() && FirstLinesIn(text, format)))
         return {TProbeVerdict::Supported, {}};
     return unsupported;
 }

@@ -4,6 +4,8 @@
 // `ProbeSize` bytes of the log's text, decompressed for a compressed file (ReadLogHead), of
 // which only as much is read as that takes, however large the file is.
 
+#include "analysis/Tokenizer.h"
+
 #include <string>
 
 // What the probe made of a file.
@@ -28,7 +30,8 @@ struct TProbeOutcome {
 // is known by its first bytes, whatever the file's name. ".zip" files, and whatever is not a
 // regular file (a folder, a pipe, a device), are refused unread; a file that cannot be read
 // is refused, and a compressed one is judged by its text up to any damage.
-TProbeOutcome ProbeLogFile(const std::string& path);
+// With `format` set (the run's), also a file whose first lines it reads.
+TProbeOutcome ProbeLogFile(const std::string& path, const TLogFormat& format = {});
 bool IsSupportedLogFile(const std::string& path);
 
 // The date of the log's first entry, such as "Oct 10, 2000"; empty when none is found.

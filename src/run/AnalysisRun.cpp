@@ -27,6 +27,7 @@ TFileAnalysis ReadInto(TAnalysisRun& run, const std::string& path, TReadProgress
     options.Progress = std::move(progress);
     options.Threads = run.Threads;
     options.Resume = std::move(from);
+    options.Format = run.LogFormat;
     TFileAnalysis analysis;
     try {
         analysis = AnalyseLogFile(run.Info, path, options);

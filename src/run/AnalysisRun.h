@@ -47,13 +47,16 @@ class TAnalysisRun {
     // The worker threads each reading uses (WorkerCount); 0: automatic. No output depends
     // on it.
     unsigned Threads = 0;
+    // The format of every file of the run ("--log-format", the "LogFormat" setting); none:
+    // each file's own. The probe admits a file whose first lines it reads.
+    TLogFormat LogFormat;
 
     // Clears the figures, the tables, the outcomes and the cancel flag; the choices and the
     // admitted files stay.
     void Reset();
 
     // Admits a file by the log list's rules (probe, then the duplicate test).
-    TAdmissionResult Admit(const std::string& path) { return files_.Add(path); }
+    TAdmissionResult Admit(const std::string& path) { return files_.Add(path, LogFormat); }
     // Admits standard input, read as the file StandardInputName.
     TAdmissionResult AdmitStandardInput() { return files_.AddStandardInput(); }
     TLogList& Files() { return files_; }

@@ -69,9 +69,7 @@ void SaveFormat(TDataWriter& out, const TLogFormat& format) {
 
 TLogFormat LoadFormat(TDataReader& in) {
     const std::string_view tag = in.Text();
-    TLogFormat format;
-    if (const TFormatUnit* unit = FormatUnitOfTag(tag))
-        format = TLogFormat(unit->Tag);
+    TLogFormat format = LogFormatOfTag(tag);
     if (!tag.empty() && format.empty())
         throw EDataError("a file's format is not known");
     format.FieldsNamed = in.UpTo(1) == 1;

@@ -111,4 +111,41 @@ TEST(LogFormatsTest, AFirstLineOfAnotherShapeDoesNotSwitchTheFile) {
     EXPECT_EQ(result.LeftOut.Count, 1u);
 }
 
+// A name, a format string of either server, or the fault naming the part that cannot be read.
+TEST(LogFormatsTest, AFormatIsANameOrAStringThatCompiles) {
+    const std::pair<const char*, const char*> named[] = {
+        {"auto", ""},
+        {"common", "NCSA_SHORT"},
+        {"Combined", "NCSA_LONG"},
+        {"vhost_combined", "VHOST_LONG"},
+        {"nginx", "NCSA_LONG"},
+        {"w3c", "W3C_EXTENDED"},
+        {R"(%h %l %u %t \"%r\" %>s %b)", R"(%h %l %u %t \"%r\" %>s %b)"},
+        {"$remote_addr - $remote_user [$time_local] \"$request\" $status $body_bytes_sent",
+         "$remote_addr - $remote_user [$time_local] \"$request\" $status $body_bytes_sent"},
+    };
+    for (const auto& [text, tag] : named) {
+        const auto format = LogFormatNamed(text);
+        ASSERT_TRUE(std::holds_alternative<TLogFormat>(format)) << text;
+        EXPECT_EQ(std::get<TLogFormat>(format).Tag, tag) << text;
+        EXPECT_EQ(LogFormatOfTag(tag).Tag, tag) << "a state keeps the tag: " << text;
+    }
+    const std::pair<const char*, const char*> faults[] = {
+        {"%h %Z %t", "cannot read '%Z' of the log format"},
+        {"%h %{%d/%b}t", "cannot read '%{%d/%b}t' of the log format"},
+        {"%h %{Referer", "cannot read '%{Referer' of the log format"},
+        {"%h%t", "cannot read '%t' of the log format: it follows another field with nothing "
+                 "between them"},
+        {"$remote_addr $time_iso8601", "cannot read '$time_iso8601' of the log format"},
+        {"${host [$time_local]", "cannot read '${host [$time_local]' of the log format"},
+        {"%h %u", "the log format has no time of a line (%t or $time_local)"},
+        {"combind", "the log format has no time of a line (%t or $time_local)"},
+    };
+    for (const auto& [text, fault] : faults) {
+        const auto format = LogFormatNamed(text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(format)) << text;
+        EXPECT_EQ(std::get<std::string>(format), fault);
+    }
+}
+
 } // namespace

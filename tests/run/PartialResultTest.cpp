@@ -223,6 +223,11 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
     tiny.ReadFile(log);
     tiny.Outcomes().front().Path = "tiny.log"; // as the program was given it there
     ASSERT_EQ(tiny.Outcomes().front().Analysis.LeftOut.Count, 1u);
+    // The files keep the message of the left-out line as the program wrote it then.
+    const std::vector<std::string> kept = {
+        "tiny.log 3 1 NCSA_LONG '12/o/ ' is not a valid date and time"};
+    EXPECT_EQ(FilesOf(tiny),
+              std::vector<std::string>{"tiny.log 3 1 NCSA_LONG not in the format combined"});
     const std::string partial = "formats/partial-" + std::to_string(PartialFormatVersion) + ".qvp";
     const std::string state = "formats/state-" + std::to_string(StateFormatVersion);
     EXPECT_EQ(UnwrapRecords(TestDataFile(partial), PartialRecords, 1 << 20).Version,
@@ -235,7 +240,7 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
         MergePartialResult(run, TestDataFile("formats/partial-" + std::to_string(version) + ".qvp"),
                            true);
         EXPECT_EQ(Counts(run), Counts(tiny)) << version;
-        EXPECT_EQ(FilesOf(run), FilesOf(tiny)) << version;
+        EXPECT_EQ(FilesOf(run), kept) << version;
     }
     for (const unsigned version :
          {StateFormatVersion, StateFormatWithoutKey, StateFormatWithoutDigest}) {
@@ -243,7 +248,7 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
         Choose(run);
         TLogState().Load(TestDataFile("formats/state-" + std::to_string(version)), run);
         EXPECT_EQ(Counts(run), Counts(tiny)) << version;
-        EXPECT_EQ(FilesOf(run), FilesOf(tiny)) << version;
+        EXPECT_EQ(FilesOf(run), kept) << version;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "analysis/formats/LogFormats.h"
 
+#include "analysis/formats/UserFormat.h"
 #include "core/SameText.h"
 
 #include <array>
@@ -61,4 +62,41 @@ const TFormatUnit* FormatOfFirstLines(std::string_view head) {
             (read[unit].Lines == read[best].Lines && read[unit].First < read[best].First))
             best = unit;
     return read[best].Lines > 0 ? Units[best] : nullptr;
+}
+
+std::variant<TLogFormat, std::string> LogFormatNamed(std::string_view text) {
+    if (SameText(text, AutomaticFormat))
+        return TLogFormat();
+    if (const TFormatUnit* unit = FormatUnitNamed(text))
+        return TLogFormat(unit->Tag);
+    auto compiled = CompileUserFormat(text);
+    if (auto* fault = std::get_if<std::string>(&compiled))
+        return std::move(*fault);
+    return TLogFormat(std::get<std::shared_ptr<const TUserFormat>>(std::move(compiled)));
+}
+
+TLogFormat LogFormatOfTag(std::string_view tag) {
+    if (const TFormatUnit* unit = FormatUnitOfTag(tag))
+        return TLogFormat(unit->Tag);
+    if (tag.empty() || FormatUnitNamed(tag) != nullptr || SameText(tag, AutomaticFormat))
+        return {};
+    const std::variant<TLogFormat, std::string> named = LogFormatNamed(tag);
+    const TLogFormat* format = std::get_if<TLogFormat>(&named);
+    return format != nullptr ? *format : TLogFormat();
+}
+
+bool FormatReads(const TLogFormat& format, std::string_view line) {
+    if (format.Shape == TLogShape::User) {
+        thread_local TSplitLine split;
+        return SplitUserLine(line, *format.User, split);
+    }
+    const TFormatUnit* unit = FormatUnitOfTag(format.Tag);
+    return format.Shape == TLogShape::W3c || unit == nullptr || unit->Reads(line);
+}
+
+std::string NotInFormatText(const TLogFormat& format) {
+    const TFormatUnit* unit = FormatUnitOfTag(format.Tag);
+    if (format.Shape == TLogShape::User || unit == nullptr)
+        return "not in the log format given";
+    return "not in the format " + std::string(unit->Name);
 }

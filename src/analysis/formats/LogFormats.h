@@ -5,8 +5,12 @@
 // the formats through this list; a line is split under its format by SplitLogLine
 // (Tokenizer), which reads by the tag's shape.
 
+#include "analysis/Tokenizer.h"
+
 #include <span>
+#include <string>
 #include <string_view>
+#include <variant>
 
 struct TFormatUnit {
     std::string_view Name; // "combined", as --log-format and the "LogFormat" setting take it
@@ -33,6 +37,23 @@ inline constexpr int DetectedLines = 10;
 // when no format reads any, or a "#Fields:" line comes before the first of them (a W3C log,
 // followed by its directives).
 const TFormatUnit* FormatOfFirstLines(std::string_view head);
+
+// The format a user names: "auto" (none: each file's own, as detection finds it), the name
+// of a unit, or an Apache LogFormat or nginx log_format string (UserFormat.h); the text of
+// why it cannot be compiled otherwise.
+std::variant<TLogFormat, std::string> LogFormatNamed(std::string_view text);
+inline constexpr std::string_view AutomaticFormat = "auto";
+
+// The format of a tag that a state or partial result keeps: a unit's tag or a format string;
+// none when it is neither.
+TLogFormat LogFormatOfTag(std::string_view tag);
+
+// Whether a line has the shape of the format; true for W3C lines, which have no shape of
+// their own.
+bool FormatReads(const TLogFormat& format, std::string_view line);
+// Why a line that the format does not read was left out: "not in the format combined",
+// "not in the log format given".
+std::string NotInFormatText(const TLogFormat& format);
 
 // The units, one a file.
 extern const TFormatUnit CommonFormat;
