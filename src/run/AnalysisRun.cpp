@@ -2,6 +2,7 @@
 
 #include "analysis/DetailsJson.h"
 #include "analysis/ResultsJson.h"
+#include "analysis/formats/LogFormats.h"
 #include "core/Counts.h"
 #include "core/DateTime.h"
 #include "core/Figures.h"
@@ -11,6 +12,7 @@
 
 #include <exception>
 #include <random>
+#include <variant>
 
 namespace {
 
@@ -53,6 +55,13 @@ THashKey SettingsSampleKey(const TSettingsFile& settings) {
         settings.WriteStringQuiet(SampleKeySetting, text);
     }
     return SampleKeyOf(text);
+}
+
+TLogFormat SettingsLogFormat(const TSettingsFile& settings) {
+    const std::variant<TLogFormat, std::string> format =
+        LogFormatNamed(settings.ReadString(LogFormatSetting));
+    const TLogFormat* named = std::get_if<TLogFormat>(&format);
+    return named != nullptr ? *named : TLogFormat();
 }
 
 void TAnalysisRun::Reset() {

@@ -31,6 +31,9 @@ inline std::size_t MemoryBudgetBytes(std::int32_t megabytes) {
 // missing or empty one is drawn at random and written first (a refused write leaves the key
 // drawn to this run alone).
 THashKey SettingsSampleKey(const TSettingsFile& settings);
+// The format of the "LogFormat" setting of `settings` (LogFormatNamed); none (auto) for a text
+// that does not compile, which the Options dialog never writes.
+TLogFormat SettingsLogFormat(const TSettingsFile& settings);
 
 class TAnalysisRun {
   public:

@@ -443,6 +443,21 @@ TEST_F(AnalysisCommandTest, OptionsOkStoresTheSettingsAndTheRunsValues) {
     EXPECT_EQ(AnalysisInfo.ReportDir, FolderFile("elsewhere"));
 }
 
+// The log format is a name or a format string of the server; one that does not compile is
+// told, and the dialog stays open with nothing stored.
+TEST_F(AnalysisCommandTest, OptionsTakeTheLogFormatThatCompiles) {
+    TUser user;
+    user.Option = [&](TFormOption& form, int time) {
+        form.ComboLogFormat->setCurrentText(time == 1 ? "%h %Z %t" : "%h %l %u %t \"%r\" %>s %b");
+        Click(form.ButtonOK);
+    };
+    user.Run([] { ShowModalForm<TFormOption>(); });
+    EXPECT_EQ(user.Boxes, QStringList({"Log format: cannot read '%Z' of the log format"}));
+    EXPECT_EQ(Settings().ReadString("Option", "LogFormat", ""), "%h %l %u %t \"%r\" %>s %b");
+    EXPECT_EQ(ProgramRun().LogFormat.Tag, "%h %l %u %t \"%r\" %>s %b");
+    ProgramRun().LogFormat = {};
+}
+
 // A "Sessions" text that is no whole number: the Analysis dialog fails after writing the
 // domain name, the Options dialog after writing its three settings; both stay open and
 // store nothing in AnalysisInfo.

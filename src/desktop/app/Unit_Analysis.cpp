@@ -254,6 +254,7 @@ void TAnalysisForm::ButtonAnalysisClick() {
     AnalysisInfo.SessionMinutes = sessions;
     ProgramRun().Budget.SetLimit(MemoryBudgetBytes(settings.ReadInteger(MemoryBudgetSetting)));
     ProgramRun().Threads = WorkerCount(0, settings.ReadInteger(ThreadsSetting));
+    ProgramRun().LogFormat = SettingsLogFormat(settings);
     UseSampleKey([settings] { return SettingsSampleKey(settings); });
     SetTimeZone(AnalysisInfo, settings.ReadString(TimeZoneSetting));
     AnalysisInfo.ReportDir = settings.ReadFolder(ReportFolderSetting);

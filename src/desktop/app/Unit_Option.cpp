@@ -1,6 +1,7 @@
 #include "desktop/app/Unit_Option.h"
 
 #include "analysis/Statistics.h"
+#include "analysis/formats/LogFormats.h"
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
 #include "desktop/widgets/Application.h"
@@ -8,7 +9,9 @@
 #include "desktop/widgets/FlatLook.h"
 #include "desktop/widgets/ProgramHelp.h"
 #include "desktop/widgets/ShellHelpers.h"
+#include "run/AnalysisRun.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <variant>
 
 namespace {
 
@@ -53,8 +57,23 @@ TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags)
     auto* sessionsLayout = new QVBoxLayout(sessionsGroup);
     sessionsLayout->addWidget(sessionsText);
     sessionsLayout->addLayout(sessionsRow);
+    auto* formatGroup = new QGroupBox(QStringLiteral("Log Format"), General);
+    ComboLogFormat = new QComboBox(formatGroup);
+    ComboLogFormat->setObjectName(QStringLiteral("ComboLogFormat"));
+    ComboLogFormat->setEditable(true);
+    for (const char* name : {"auto", "common", "combined", "vhost_combined", "nginx", "w3c"})
+        ComboLogFormat->addItem(QString::fromLatin1(name));
+    auto* formatLayout = new QVBoxLayout(formatGroup);
+    auto* formatText = new QLabel(
+        QStringLiteral("The format of the logs: auto finds each file's own. A format string "
+                       "of the server (Apache LogFormat or nginx log_format) may be typed in."),
+        formatGroup);
+    formatText->setWordWrap(true);
+    formatLayout->addWidget(formatText);
+    formatLayout->addWidget(ComboLogFormat);
     auto* generalPage = new QVBoxLayout(General);
     generalPage->addWidget(sessionsGroup);
+    generalPage->addWidget(formatGroup);
     generalPage->addStretch(1);
     OptionPageControl->addTab(General, QStringLiteral("General"));
 
@@ -124,6 +143,7 @@ void TFormOption::FormCreate() {
     const TSettingsFile settings(SettingsFilePath());
     EditVSessions->setText(FromLocal(settings.ReadString(SessionsSetting)));
     mxFlatSpinEdit1->setValue(settings.ReadInteger(TimeZoneSetting));
+    ComboLogFormat->setCurrentText(FromLocal(settings.ReadString(LogFormatSetting)));
     std::string folder = settings.ReadFolder(ReportFolderSetting);
     if (!IsExistingFolder(folder))
         folder = DefaultFolder(ReportFolderSetting);
@@ -142,6 +162,13 @@ void TFormOption::ButtonOKClick() {
         ShowWarningBox(QStringLiteral("Save report path error."));
         return;
     }
+    // A format string that does not compile is told, and nothing is stored.
+    const std::string logFormat = ToLocal(ComboLogFormat->currentText());
+    const std::variant<TLogFormat, std::string> format = LogFormatNamed(logFormat);
+    if (const auto* fault = std::get_if<std::string>(&format)) {
+        ShowWarningBox(FromLocal("Log format: " + *fault));
+        return;
+    }
     const std::string sessions = ToLocal(EditVSessions->text());
     // The spin box's text, written with the ASCII minus whatever the locale shows.
     const std::string timeZone = std::to_string(mxFlatSpinEdit1->value());
@@ -149,6 +176,8 @@ void TFormOption::ButtonOKClick() {
     settings.WriteString(SessionsSetting, sessions);
     settings.WriteString(TimeZoneSetting, timeZone);
     settings.WriteString(ReportFolderSetting, folder);
+    settings.WriteString(LogFormatSetting, logFormat);
+    ProgramRun().LogFormat = std::get<TLogFormat>(format);
     // Read as the Analysis dialog reads it; a text that is no whole number stops here, after
     // the writes, and leaves AnalysisInfo as it was.
     AnalysisInfo.SessionMinutes = IntegerValue(sessions);

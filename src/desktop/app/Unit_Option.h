@@ -1,10 +1,12 @@
 #pragma once
-// The Options dialog: the visitor session timeout, the local time adjustment and the
+// The Options dialog: the visitor session timeout, the log format ("LogFormat": a name or
+// a format string, the program run's format after "&OK"), the local time adjustment and the
 // report folder, kept in the settings file and, after "&OK", in AnalysisInfo. It opens on
 // the page OptionPage names.
 
 #include <QDialog>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -22,6 +24,7 @@ class TFormOption : public QDialog {
     QWidget* Times;
     QWidget* OutPut;
     QLineEdit* EditVSessions;
+    QComboBox* ComboLogFormat;
     QSpinBox* mxFlatSpinEdit1;
     QLineEdit* mxFlatEditSave;
     QPushButton* mxFlatButton1;
