@@ -14,6 +14,7 @@
 #include "run/AnalysisRun.h"
 
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,8 +47,12 @@ int main(int argc, char** argv) try {
     }
     const TCounted counted =
         options.Merge ? MergePartialResults(run, options) : AnalyseLogs(run, options);
-    if (counted == TCounted::Nothing)
+    if (counted == TCounted::Nothing) {
+        // The JSON still tells why no file was read.
+        if (options.Json && !run.Refused.empty())
+            std::cout << run.Json();
         return ExitFileError;
+    }
     const bool written = WriteOutputs(run, options);
     return counted == TCounted::Everything && written ? ExitOk : ExitFileError;
 } catch (const ECountOverflow& error) {

@@ -16,6 +16,27 @@
 
 namespace {
 
+// One file's outcome as the JSON lists it.
+void WriteFileJson(TJsonWriter& json, const TFileOutcome& outcome) {
+    json.BeginObject().Key("path").String(outcome.Path);
+    json.Key("countedLines").Integer(static_cast<std::int64_t>(outcome.Analysis.CountedLines));
+    json.Key("logFormat").String(outcome.Analysis.LogFormat);
+    const TLeftOutLines& leftOut = outcome.Analysis.LeftOut;
+    json.Key("leftOutLines").Integer(static_cast<std::int64_t>(leftOut.Count));
+    json.Key("firstLeftOut").BeginArray();
+    for (const TLeftOutLine& line : leftOut.First) {
+        json.BeginObject().Key("line").Integer(static_cast<std::int64_t>(line.Number));
+        json.Key("message").String(line.Message).Key("text").String(line.Text).EndObject();
+    }
+    json.EndArray();
+    json.Key("error");
+    if (outcome.Analysis.Error)
+        json.String(*outcome.Analysis.Error);
+    else
+        json.Null();
+    json.EndObject();
+}
+
 std::string DateTimeText(TDateTime value) {
     return value == 0.0 ? "-" : FormatDateTime(value);
 }
@@ -149,25 +170,10 @@ std::string TAnalysisRun::Json() const {
     json.Key("format").String(Info.ReportFormat == TReportFormat::Csv ? "csv" : "html");
     json.EndObject();
     json.Key("files").BeginArray();
-    for (const TFileOutcome& outcome : outcomes_) {
-        json.BeginObject().Key("path").String(outcome.Path);
-        json.Key("countedLines").Integer(static_cast<std::int64_t>(outcome.Analysis.CountedLines));
-        json.Key("logFormat").String(outcome.Analysis.LogFormat);
-        const TLeftOutLines& leftOut = outcome.Analysis.LeftOut;
-        json.Key("leftOutLines").Integer(static_cast<std::int64_t>(leftOut.Count));
-        json.Key("firstLeftOut").BeginArray();
-        for (const TLeftOutLine& line : leftOut.First) {
-            json.BeginObject().Key("line").Integer(static_cast<std::int64_t>(line.Number));
-            json.Key("message").String(line.Message).Key("text").String(line.Text).EndObject();
-        }
-        json.EndArray();
-        json.Key("error");
-        if (outcome.Analysis.Error)
-            json.String(*outcome.Analysis.Error);
-        else
-            json.Null();
-        json.EndObject();
-    }
+    for (const TFileOutcome& outcome : outcomes_)
+        WriteFileJson(json, outcome);
+    for (const TFileOutcome& refused : Refused)
+        WriteFileJson(json, refused);
     json.EndArray().EndObject();
     out += '\n';
     return out;

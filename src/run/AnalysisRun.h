@@ -53,6 +53,9 @@ class TAnalysisRun {
     // The format of every file of the run ("--log-format", the "LogFormat" setting); none:
     // each file's own. The probe admits a file whose first lines it reads.
     TLogFormat LogFormat;
+    // The files that were not admitted, each with the message of its refusal, in the order
+    // given; the JSON lists them with the files read.
+    std::vector<TFileOutcome> Refused;
 
     // Clears the figures, the tables, the outcomes and the cancel flag; the choices and the
     // admitted files stay.

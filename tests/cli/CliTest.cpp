@@ -145,6 +145,25 @@ TEST(CliTest, TheLogFormatIsGivenByNameOrByTheServersString) {
         << "refused by the probe: not in the format";
 }
 
+// The JSON lists a refused file with its reason, also when it was the only one.
+TEST(CliTest, TheJsonListsARefusedFileWithItsReason) {
+    TTempDir dir;
+    const std::string junk = dir.Write("junk.log", "nothing of a log\n");
+    const std::string refusal = "{\"path\": \"" + junk +
+                                "\", \"countedLines\": 0, \"logFormat\": \"\", "
+                                "\"leftOutLines\": 0, \"firstLeftOut\": [], \"error\": "
+                                "\"Unsupported file format : " +
+                                junk + "\"}]}";
+    for (const bool alone : {true, false}) {
+        std::vector<std::string> args = {"--json", junk};
+        if (!alone)
+            args.push_back(dir.Write("good.log", Sample));
+        const RunResult run = RunCli(args);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Out.find(refusal), std::string::npos) << run.Out;
+    }
+}
+
 TEST(CliTest, ALeftOutLineIsToldAndTheRunGoesOn) {
     TTempDir dir;
     const std::string good = dir.Write("good.log", Sample);
@@ -343,10 +362,12 @@ TEST(CliTest, FilesEnterByTheLogListRules) {
     const RunResult json = RunCli({"--json", good, notes, otherCase});
     EXPECT_NE(json.Out.find("\"TotalHits\": 6"), std::string::npos) << json.Out;
     EXPECT_NE(PathAt(json, otherCase), std::string::npos) << json.Out;
-    // With nothing left there is no run.
+    // With nothing left there is no run; the JSON tells the refusal.
     const RunResult nothing = RunCli({"--json", notes});
     EXPECT_EQ(nothing.Status, 1);
-    EXPECT_EQ(nothing.Out, "");
+    EXPECT_TRUE(
+        nothing.Out.ends_with("\"error\": \"Unsupported file format : " + notes + "\"}]}\n"))
+        << nothing.Out;
 }
 
 TEST(CliTest, ProjectsAddTheirFilesInOrderAmongThePlainFiles) {
