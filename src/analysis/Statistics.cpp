@@ -7,6 +7,7 @@
 #include "core/Figures.h"
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -64,14 +65,17 @@ std::string_view RequestExtension(std::string_view target) {
 
 namespace {
 
-// The characters that occur in the extension lists.
-constexpr std::array<bool, 256> ListedCharacters = [] {
+// The lists in use, the characters that occur in them, and how often they were set: the
+// kinds each thread keeps of extensions met are of the lists of one setting.
+TExtensionLists Lists;
+std::array<bool, 256> ListedCharacters = [] {
     std::array<bool, 256> listed{};
     for (const std::string_view list : {PageExtensions, DownloadExtensions, ImageExtensions})
         for (const char c : list)
             listed[static_cast<unsigned char>(c)] = true;
     return listed;
 }();
+std::atomic<unsigned> ListsSet{0};
 
 TFileKind LookUpExtension(std::string_view extension) {
     // No list holds a text with a character that none of them has, such as the upper-case
@@ -79,16 +83,25 @@ TFileKind LookUpExtension(std::string_view extension) {
     for (const char c : extension)
         if (!ListedCharacters[static_cast<unsigned char>(c)])
             return TFileKind::Other;
-    if (PageExtensions.find(extension) != std::string_view::npos)
+    if (Lists.Page.find(extension) != std::string::npos)
         return TFileKind::Page;
-    if (DownloadExtensions.find(extension) != std::string_view::npos)
+    if (Lists.Download.find(extension) != std::string::npos)
         return TFileKind::Download;
-    if (ImageExtensions.find(extension) != std::string_view::npos)
+    if (Lists.Image.find(extension) != std::string::npos)
         return TFileKind::Image;
     return TFileKind::Other;
 }
 
 } // namespace
+
+void UseExtensionLists(const TExtensionLists& lists) {
+    Lists = lists;
+    ListedCharacters.fill(false);
+    for (const std::string* list : {&Lists.Page, &Lists.Download, &Lists.Image})
+        for (const char c : *list)
+            ListedCharacters[static_cast<unsigned char>(c)] = true;
+    ListsSet.fetch_add(1, std::memory_order_relaxed);
+}
 
 TFileKind ClassifyExtension(std::string_view extension) {
     if (extension.empty())
@@ -104,6 +117,11 @@ TFileKind ClassifyExtension(std::string_view extension) {
     };
     constexpr unsigned setBits = 5;
     thread_local std::array<std::array<TKnown, 2>, std::size_t{1} << setBits> known;
+    thread_local unsigned knownOf = 0; // the setting of the lists they are of
+    if (const unsigned set = ListsSet.load(std::memory_order_relaxed); set != knownOf) {
+        known = {};
+        knownOf = set;
+    }
     std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < extension.size(); ++i)
         bytes |= std::uint64_t{static_cast<unsigned char>(extension[i])} << (8 * i);

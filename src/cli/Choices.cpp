@@ -29,6 +29,7 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     if (const auto* fault = std::get_if<std::string>(&named))
         throw std::invalid_argument("the \"LogFormat\" setting: " + *fault);
     run.LogFormat = std::get<TLogFormat>(std::move(named));
+    UseExtensionLists(SettingsExtensionLists(settings));
     UseSampleKey([settings] { return SettingsSampleKey(settings); });
     run.Templates = TemplateFolder();
     // The detail tables feed only the report, the JSON and what is kept for later runs;

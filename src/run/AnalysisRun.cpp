@@ -85,6 +85,12 @@ TLogFormat SettingsLogFormat(const TSettingsFile& settings) {
     return named != nullptr ? *named : TLogFormat();
 }
 
+TExtensionLists SettingsExtensionLists(const TSettingsFile& settings) {
+    return {settings.ReadString(PageExtensionsSetting),
+            settings.ReadString(DownloadExtensionsSetting),
+            settings.ReadString(ImageExtensionsSetting)};
+}
+
 void TAnalysisRun::Reset() {
     ResetAnalysis(Info);
     Details.Clear();

@@ -7,6 +7,7 @@
 #include "analysis/DetailTables.h"
 #include "analysis/KeyHash.h"
 #include "analysis/LogReader.h"
+#include "analysis/Statistics.h"
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
 #include "intake/LogList.h"
@@ -34,6 +35,8 @@ THashKey SettingsSampleKey(const TSettingsFile& settings);
 // The format of the "LogFormat" setting of `settings` (LogFormatNamed); none (auto) for a text
 // that does not compile, which the Options dialog never writes.
 TLogFormat SettingsLogFormat(const TSettingsFile& settings);
+// The extension lists of the settings of `settings`.
+TExtensionLists SettingsExtensionLists(const TSettingsFile& settings);
 
 class TAnalysisRun {
   public:

@@ -100,6 +100,21 @@ TEST(ExtensionClassTest, KeptKindsAgreeWithTheListsInAnyOrder) {
     }
 }
 
+// Lists of the settings take the place of the described ones, the kinds kept of extensions
+// met before with them; the defaults come back as they were.
+TEST(ExtensionClassTest, ListsOfTheSettingsClassify) {
+    EXPECT_EQ(ClassifyExtension("php"), TFileKind::Page);
+    EXPECT_EQ(ClassifyExtension("webp"), TFileKind::Other);
+    UseExtensionLists({"php", "iso", "webp svg"});
+    EXPECT_EQ(ClassifyExtension("php"), TFileKind::Page);
+    EXPECT_EQ(ClassifyExtension("html"), TFileKind::Other);
+    EXPECT_EQ(ClassifyExtension("iso"), TFileKind::Download);
+    EXPECT_EQ(ClassifyExtension("webp"), TFileKind::Image);
+    UseExtensionLists({});
+    EXPECT_EQ(ClassifyExtension("html"), TFileKind::Page);
+    EXPECT_EQ(ClassifyExtension("webp"), TFileKind::Other);
+}
+
 TEST(RequestExtensionTest, CutsQueryAndPath) {
     EXPECT_EQ(RequestExtension("/a.b.c"), "c");
     EXPECT_EQ(RequestExtension("/cgi-bin/count"), "/cgi-bin/count");

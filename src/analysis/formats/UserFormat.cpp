@@ -92,6 +92,16 @@ bool NameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+// The name in braces at `at`, `at` moved past them; false when they are not closed.
+bool ReadBraced(std::string_view text, std::size_t& at, std::string_view& name) {
+    const std::size_t close = text.find('}', at);
+    if (close == std::string_view::npos)
+        return false;
+    name = text.substr(at + 1, close - at - 1);
+    at = close + 1;
+    return true;
+}
+
 // Reads the directive or variable at `at` (its "%" or "$"): its field, `at` moved past it;
 // the fault naming it when it cannot be read.
 std::variant<TUserField, std::string> ReadField(std::string_view text, std::size_t& at) {
@@ -100,11 +110,8 @@ std::variant<TUserField, std::string> ReadField(std::string_view text, std::size
         ++at;
         std::string_view name;
         if (at < text.size() && text[at] == '{') {
-            const std::size_t close = text.find('}', at);
-            if (close == std::string_view::npos)
+            if (!ReadBraced(text, at, name))
                 return CannotRead(text.substr(start));
-            name = text.substr(at + 1, close - at - 1);
-            at = close + 1;
         } else {
             const std::size_t end = std::find_if_not(text.begin() + static_cast<std::ptrdiff_t>(at),
                                                      text.end(), NameCharacter) -
@@ -122,13 +129,8 @@ std::variant<TUserField, std::string> ReadField(std::string_view text, std::size
            std::string_view("<>!,0123456789").find(text[at]) != std::string_view::npos)
         ++at;
     std::string_view name;
-    if (at < text.size() && text[at] == '{') {
-        const std::size_t close = text.find('}', at);
-        if (close == std::string_view::npos)
-            return CannotRead(text.substr(start));
-        name = text.substr(at + 1, close - at - 1);
-        at = close + 1;
-    }
+    if (at < text.size() && text[at] == '{' && !ReadBraced(text, at, name))
+        return CannotRead(text.substr(start));
     if (at >= text.size())
         return CannotRead(text.substr(start));
     const std::optional<TUserField> field = ApacheField(text[at], name);

@@ -255,6 +255,7 @@ void TAnalysisForm::ButtonAnalysisClick() {
     ProgramRun().Budget.SetLimit(MemoryBudgetBytes(settings.ReadInteger(MemoryBudgetSetting)));
     ProgramRun().Threads = WorkerCount(0, settings.ReadInteger(ThreadsSetting));
     ProgramRun().LogFormat = SettingsLogFormat(settings);
+    UseExtensionLists(SettingsExtensionLists(settings));
     UseSampleKey([settings] { return SettingsSampleKey(settings); });
     SetTimeZone(AnalysisInfo, settings.ReadString(TimeZoneSetting));
     AnalysisInfo.ReportDir = settings.ReadFolder(ReportFolderSetting);
