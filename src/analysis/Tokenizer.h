@@ -1,7 +1,10 @@
 #pragma once
 // Splits log lines into fields and recognises the format of a log: NCSA common and combined
 // (with more fields after the combined ones too), the same with the virtual host in front,
-// and W3C extended, whose "#Fields:" lines name the fields of the lines after them.
+// W3C extended, whose "#Fields:" lines name the fields of the lines after them, and a format
+// string the user gave (formats/UserFormat.h). The formats, each a unit with its name and
+// samples, are listed in formats/LogFormats.h, which detection over a file's first lines
+// and the probe go through.
 
 #include "core/Unit_Util.h"
 

@@ -139,7 +139,8 @@ TEST(LogFormatsTest, AFormatIsANameOrAStringThatCompiles) {
         {"$remote_addr $time_iso8601", "cannot read '$time_iso8601' of the log format"},
         {"${host [$time_local]", "cannot read '${host [$time_local]' of the log format"},
         {"%h %u", "the log format has no time of a line (%t or $time_local)"},
-        {"combind", "the log format has no time of a line (%t or $time_local)"},
+        {"combind", "'combind' is no format's name (auto, common, combined, vhost_common, "
+                    "vhost_combined, nginx, w3c) nor a format string"},
     };
     for (const auto& [text, fault] : faults) {
         const auto format = LogFormatNamed(text);

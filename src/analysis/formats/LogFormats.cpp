@@ -69,6 +69,13 @@ std::variant<TLogFormat, std::string> LogFormatNamed(std::string_view text) {
         return TLogFormat();
     if (const TFormatUnit* unit = FormatUnitNamed(text))
         return TLogFormat(unit->Tag);
+    if (text.find_first_of("%$") == std::string_view::npos) {
+        std::string names(AutomaticFormat);
+        for (const TFormatUnit* unit : Units)
+            names += ", " + std::string(unit->Name);
+        return "'" + std::string(text) + "' is no format's name (" + names +
+               ") nor a format string";
+    }
     auto compiled = CompileUserFormat(text);
     if (auto* fault = std::get_if<std::string>(&compiled))
         return std::move(*fault);

@@ -61,7 +61,8 @@ TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags)
     ComboLogFormat = new QComboBox(formatGroup);
     ComboLogFormat->setObjectName(QStringLiteral("ComboLogFormat"));
     ComboLogFormat->setEditable(true);
-    for (const char* name : {"auto", "common", "combined", "vhost_combined", "nginx", "w3c"})
+    for (const char* name :
+         {"auto", "common", "combined", "vhost_common", "vhost_combined", "nginx", "w3c"})
         ComboLogFormat->addItem(QString::fromLatin1(name));
     auto* formatLayout = new QVBoxLayout(formatGroup);
     auto* formatText = new QLabel(
