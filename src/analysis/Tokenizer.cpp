@@ -145,11 +145,11 @@ inline void CopyPiece(char* to, std::string_view text, std::size_t from, std::si
 // character, 16 bytes at a time; backslashes are looked at only before a blank or a quote
 // inside quotes. A field without a dropped character is a view into the line; the pieces
 // of one with dropped characters are put together in `joined`.
-// The field numbered `RawField` goes to `raw` as well, as written: quotes and blanks kept.
+// The field numbered `RawField`, the request, is kept as written: quotes and blanks kept, a
+// view into the line.
 template <int Count, int RawField>
 void SplitFields(std::string_view line, std::string& joined,
-                 std::string_view* const (&fields)[Count], std::string_view& rest,
-                 std::string_view& raw) {
+                 std::string_view* const (&fields)[Count], std::string_view& rest) {
     constexpr int lastField = Count - 1;
     // Room for the pieces of a line of common length at once; a long line's fields past the
     // last are never joined, so `joined` grows only as far as its pieces reach.
@@ -183,10 +183,7 @@ void SplitFields(std::string_view line, std::string& joined,
         CopyPiece(out, line, pieceStart, at - pieceStart);
         out += at - pieceStart;
     };
-    raw = {};
     const auto endField = [&](std::size_t at) {
-        if (field == RawField)
-            raw = line.substr(fieldStart, at - fieldStart);
         if (joinedStart == nullptr) {
             *fields[field] = line.substr(fieldStart, at - fieldStart);
         } else {
@@ -228,6 +225,9 @@ void SplitFields(std::string_view line, std::string& joined,
                     state = line[at] == '[' ? Grouping::Brackets : Grouping::Outside;
                 continue; // a bracket stays in the field
             }
+            // The request is kept as written.
+            if (field == RawField)
+                continue;
             // A dropped character inside the field: the piece before it goes to `joined`.
             if (joinedStart == nullptr)
                 joinedStart = out;
@@ -307,8 +307,8 @@ void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) 
 namespace {
 
 // The method, target and protocol of the request field as written.
-void SetRequest(std::string_view field, TSplitLine& out) {
-    const TRequest request = ReadRequest(Unquoted(field));
+void SetRequest(TSplitLine& out) {
+    const TRequest request = ReadRequest(Unquoted(out.Fields.Request));
     out.Method = request.Method;
     out.Fields.Target = request.Target;
     out.Protocol = request.Protocol;
@@ -324,9 +324,8 @@ void SetRequest(std::string_view field, TSplitLine& out) {
         std::string_view* const fields[8] = {
             &out.VirtualHost,    &out.Host,          &unread,          &unread, &out.Fields.LogTime,
             &out.Fields.Request, &out.Fields.Status, &out.Fields.Bytes};
-        std::string_view request;
-        SplitFields<8, 5>(line, out.Joined, fields, out.Rest, request);
-        SetRequest(request, out);
+        SplitFields<8, 5>(line, out.Joined, fields, out.Rest);
+        SetRequest(out);
         out.VirtualHost = out.VirtualHost.substr(0, PortStart(out.VirtualHost));
         out.Named = {};
         return true;
@@ -350,9 +349,8 @@ bool SplitLogLine(std::string_view line, const TLogFormat& format, TSplitLine& o
     std::string_view* const fields[7] = {
         &out.Host,          &unread,          &unread, &out.Fields.LogTime, &out.Fields.Request,
         &out.Fields.Status, &out.Fields.Bytes};
-    std::string_view request;
-    SplitFields<7, 4>(line, out.Joined, fields, out.Rest, request);
-    SetRequest(request, out);
+    SplitFields<7, 4>(line, out.Joined, fields, out.Rest);
+    SetRequest(out);
     out.VirtualHost = {};
     out.Named = {};
     return true;

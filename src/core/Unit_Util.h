@@ -16,7 +16,7 @@ struct TLogLineStruct {
     std::string LogTime; // field 3, brackets kept, the blank before the zone removed
     std::string Status;  // field 5
     std::string Bytes;   // field 6, a number or "-"
-    std::string Request; // field 4, quotes and blanks removed
+    std::string Request; // field 4 as written, in its quotes
     std::string Target;  // the request's target as written, its query with it
 };
 

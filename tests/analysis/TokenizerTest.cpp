@@ -83,7 +83,7 @@ TEST(ParseLogLineTest, KeepsFourFieldsOfACommonLine) {
     TLogLineStruct line;
     ASSERT_TRUE(ParseLogLine(CommonLine, NcsaShortTag, line));
     EXPECT_EQ(line.LogTime, "[10/Oct/2000:13:55:36-0700]");
-    EXPECT_EQ(line.Request, "GET/apache_pb.gifHTTP/1.0");
+    EXPECT_EQ(line.Request, R"("GET /apache_pb.gif HTTP/1.0")");
     EXPECT_EQ(line.Status, "200");
     EXPECT_EQ(line.Bytes, "2326");
 }
@@ -99,17 +99,17 @@ struct FieldCase {
     const char* Name;
     const char* Line;
     const char* LogTime;
-    const char* Request;
+    const char* Request; // as written
     const char* Status;
     const char* Bytes;
 };
 
 const FieldCase FieldCases[] = {
-    {"Combined", CombinedLine, "[10/Oct/2000:13:55:36-0700]", "GET/apache_pb.gifHTTP/1.0", "200",
-     "2326"},
+    {"Combined", CombinedLine, "[10/Oct/2000:13:55:36-0700]", R"("GET /apache_pb.gif HTTP/1.0")",
+     "200", "2326"},
     // A dash or a single digit as the line's last field arrives whole.
-    {"DashAsLastField", R"(h - - [t] "r" 304 -)", "[t]", "r", "304", "-"},
-    {"DigitAsLastField", R"(h - - [t] "r" 200 7)", "[t]", "r", "200", "7"},
+    {"DashAsLastField", R"(h - - [t] "r" 304 -)", "[t]", R"("r")", "304", "-"},
+    {"DigitAsLastField", R"(h - - [t] "r" 200 7)", "[t]", R"("r")", "200", "7"},
     // A short line (a comment after the tag was set) has empty fields.
     {"ShortComment", "#Fields: date time", "", "", "", ""},
     // Two blanks in a row make an empty field.
@@ -117,7 +117,7 @@ const FieldCase FieldCases[] = {
     // An agent with brackets: fields 0 to 7 are unaffected.
     {"AgentWithBrackets",
      R"L(h - - [t] "GET / HTTP/1.1" 404 12 "-" "Mozilla/4.08 [en] (Win98; I ;Nav)")L", "[t]",
-     "GET/HTTP/1.1", "404", "12"},
+     R"("GET / HTTP/1.1")", "404", "12"},
     // More than 31 fields: the first ones come out as the rule gives them.
     {"MoreThan31Fields",
      "a b c [t] r s n 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 "
@@ -160,21 +160,21 @@ const RealWorldCase RealWorldCases[] = {
     {"TlsHandshakeOnPort80",
      R"(45.148.10.174 - - [02/Dec/2026:10:11:12 +0000] "\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03)"
      R"(\x03\x8F=\"\xE1\xB3" 400 157 "-" "-")",
-     NcsaLongTag, R"(\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03\x03\x8F=\"\xE1\xB3)", "400", "157",
+     NcsaLongTag, R"("\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03\x03\x8F=\"\xE1\xB3")", "400", "157",
      "", ""},
     {"EscapedQuotesInRequestReferrerAndAgent",
      R"(h - - [t z] "GET /s?q=\"x y\" HTTP/1.1" 200 5 "http://a/?q=\"1\"" "Bot \"evil\" 1.0")",
-     NcsaLongTag, R"(GET/s?q=\"xy\"HTTP/1.1)", "200", "5", R"(http://a/?q=\"1\")",
+     NcsaLongTag, R"("GET /s?q=\"x y\" HTTP/1.1")", "200", "5", R"(http://a/?q=\"1\")",
      R"(Bot \"evil\" 1.0)"},
     {"EscapedBackslashBeforeTheClosingQuote", R"(h - - [t z] "GET /dir\\" 200 5 "C:\\" "agent\\")",
-     NcsaLongTag, R"(GET/dir\\)", "200", "5", R"(C:\\)", R"(agent\\)"},
+     NcsaLongTag, R"("GET /dir\\")", "200", "5", R"(C:\\)", R"(agent\\)"},
     {"EscapedBytes", R"(h - - [t z] "GET /\xC3\xA9t\xC3\xA9 HTTP/1.1" 404 0 "-" "-")", NcsaLongTag,
-     R"(GET/\xC3\xA9t\xC3\xA9HTTP/1.1)", "404", "0", "", ""},
+     R"("GET /\xC3\xA9t\xC3\xA9 HTTP/1.1")", "404", "0", "", ""},
     {"BracketsInTheQuery", R"(h - - [t z] "GET /a?x[]=1&y[0]=2 HTTP/1.1" 200 5)", NcsaShortTag,
-     "GET/a?x[]=1&y[0]=2HTTP/1.1", "200", "5", "", ""},
+     R"("GET /a?x[]=1&y[0]=2 HTTP/1.1")", "200", "5", "", ""},
     {"AgentWithBrackets",
      R"L(h - - [t z] "GET / HTTP/1.0" 200 5 "-" "Mozilla/4.08 [en] (Win98; I ;Nav)")L", NcsaLongTag,
-     "GET/HTTP/1.0", "200", "5", "", "Mozilla/4.08 [en] (Win98; I ;Nav)"},
+     R"("GET / HTTP/1.0")", "200", "5", "", "Mozilla/4.08 [en] (Win98; I ;Nav)"},
 };
 
 void PrintTo(const RealWorldCase& c, std::ostream* out) {
@@ -207,9 +207,9 @@ testing::AssertionResult SplitAsTheRule(const std::string& line) {
         return testing::AssertionFailure() << "refused";
     const TReferenceSplit expected = ReferenceSplit(line);
     const std::pair<std::string_view, std::string_view> pairs[] = {
-        {details.Host, expected.Fields[0]},   {fields.LogTime, expected.Fields[3]},
-        {fields.Request, expected.Fields[4]}, {fields.Status, expected.Fields[5]},
-        {fields.Bytes, expected.Fields[6]},   {details.Rest, expected.Rest}};
+        {details.Host, expected.Fields[0]},    {fields.LogTime, expected.Fields[3]},
+        {fields.Request, expected.Written[4]}, {fields.Status, expected.Fields[5]},
+        {fields.Bytes, expected.Fields[6]},    {details.Rest, expected.Rest}};
     for (const auto& [got, rule] : pairs)
         if (got != rule)
             return testing::AssertionFailure()
