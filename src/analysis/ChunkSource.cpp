@@ -50,9 +50,7 @@ bool TChunkSource::NextText(TChunk& chunk) {
 
 void TChunkSource::FollowFormat(TChunk& chunk) {
     chunk.Format = format_;
-    const auto settled = [&] {
-        return format_.Shape == TLogShape::Ncsa || format_.Shape == TLogShape::VirtualHost;
-    };
+    const auto settled = [&] { return format_.Settled(); };
     const std::string_view text(chunk.Text.data(), chunk.Text.size());
     std::string_view line;
     std::size_t pos = 0;

@@ -59,17 +59,8 @@ TRefererAgent ReadRefererAgent(std::string_view rest) {
     return result;
 }
 
-std::string_view RequestPath(std::string_view request) {
-    // The blanks are gone from the request: method, path and protocol run together.
-    std::string_view path = request;
-    const std::size_t protocol = path.rfind("HTTP/");
-    if (protocol != std::string_view::npos && protocol > 0)
-        path = path.substr(0, protocol);
-    const std::size_t slash = path.find('/');
-    if (slash == std::string_view::npos)
-        return path;
-    path.remove_prefix(slash);
-    return path.substr(0, path.find('?'));
+std::string_view RequestPath(std::string_view target) {
+    return target.substr(0, target.find('?'));
 }
 
 void TDetailCollector::Apply(TDeferred& deferred) {
@@ -132,7 +123,7 @@ TLineRead TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& s
     AddCount(dayEntry_->PageViews, page, TrafficPageViews);
     AddCount(dayEntry_->Bytes, values.Bytes, TrafficBytes);
     tables_.Statuses.Add(HeldKey(line.Status, heldKey_), {1, 0, values.Bytes});
-    const std::string_view path = RequestPath(line.Request);
+    const std::string_view path = RequestPath(line.Target);
     Defer(path_, tables_.Paths[static_cast<std::size_t>(kind)], HeldKey(path, heldKey_),
           {1, page, values.Bytes});
     if (line.Status == "404")

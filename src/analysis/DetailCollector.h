@@ -18,9 +18,9 @@ TRefererAgent ReadRefererAgent(std::string_view rest);
 // their agents, each classified once: most lines share their agent with many others.
 void AddAgentFamilies(TDetailTables& tables);
 
-// The path of a request without its method, protocol and query ("GET/a/b.gif?x=1HTTP/1.0"
-// gives "/a/b.gif"); the request as it is when it does not have that shape.
-std::string_view RequestPath(std::string_view request);
+// The path of a request's target, as written, without its query ("/a/b.gif?x=1" gives
+// "/a/b.gif", "http://host/a?b" gives "http://host/a").
+std::string_view RequestPath(std::string_view target);
 
 // Counts lines and gathers them into the tables, but for the families of their agents
 // (AddAgentFamilies). The hits of visits go to the tables' visits a

@@ -7,6 +7,7 @@
 #include "analysis/LogReader.h"
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
+#include "analysis/formats/LogFormats.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,14 +36,27 @@ class TLineCounter {
     }
 
     // `number`: the line's number in the text counted.
+    // A line whose time or bytes cannot be read is left out with the reason: that it is not
+    // in the file's format, when its time cannot be read and it does not have the format's
+    // shape (its fields are elsewhere), else what cannot be read.
     void Count(std::string_view line, const TLogFormat& format, std::uint64_t number) {
-        if (!SplitLogLine(line, format, split_))
+        if (!SplitLogLine(line, format, split_)) {
+            if (!format.empty())
+                leftOut_.Add(
+                    number, [&] { return NotInFormatText(format); }, line);
             return;
+        }
         const TLineRead read =
             collector_ ? collector_->CountLine(info_, split_) : CountLogLine(info_, split_.Fields);
         if (Unreadable(read))
             leftOut_.Add(
-                number, [&] { return UnreadableLineText(read, split_.Fields); }, line);
+                number,
+                [&] {
+                    return read == TLineRead::UnreadableTime && !FormatReads(format, line)
+                               ? NotInFormatText(format)
+                               : UnreadableLineText(read, split_.Fields);
+                },
+                line);
     }
 
   private:

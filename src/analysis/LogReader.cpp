@@ -4,6 +4,7 @@
 #include "analysis/FileReading.h"
 #include "analysis/LineCounter.h"
 #include "analysis/TableFold.h"
+#include "analysis/formats/LogFormats.h"
 #include "core/Counts.h"
 #include "core/LogSource.h"
 #include "core/TextLineReader.h"
@@ -35,6 +36,19 @@ std::string LeftOutMessage(const std::string& path, const TFileAnalysis& analysi
            " could not be read and were left out. The first, line " + std::to_string(first.Number) +
            ": " + first.Message;
 }
+
+namespace {
+
+// The bytes of a file's text that detection looks at: DetectedLines lines of 4 KB.
+constexpr std::size_t DetectionHeadBytes = std::size_t{DetectedLines} << 12;
+
+// The tag of the format that reads the first lines of the file best; empty when none does.
+std::string_view PreferredFormat(const std::string& path) {
+    const TFormatUnit* unit = FormatOfFirstLines(ReadLogHead(path, DetectionHeadBytes));
+    return unit != nullptr ? unit->Tag : std::string_view();
+}
+
+} // namespace
 
 void ReadLineByLine(TAnalysisStruct& info, TLogSource& source, const std::string& path,
                     TDetailTables* tables, TFileAnalysis& result, TReadEnd& end) {
@@ -101,6 +115,10 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
         end.Point = *options.Resume;
         result.LogFormat = end.Point.Format.Tag;
     }
+    if (end.Point.Format.empty() && !options.Format.empty())
+        end.Point.Format = options.Format;
+    else if (end.Point.Format.empty() && path != StandardInputName)
+        end.Point.Format.Preferred = PreferredFormat(path);
     try {
         source.emplace(path);
         total = source->DiskSize();

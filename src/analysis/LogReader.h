@@ -94,6 +94,9 @@ struct TReadOptions {
     // up to its last line break (TLogSource::EndAtLastLineBreak), its unfinished last line
     // left for a later reading.
     std::optional<TTextPoint> Resume = std::nullopt;
+    // The format every file is read in, from its first line on; none: each file's own, as
+    // detection over its first lines finds it.
+    TLogFormat Format = {};
 };
 
 // Adds the lines of one file to `info`, then recomputes the summary, also when the file

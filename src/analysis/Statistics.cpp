@@ -7,6 +7,7 @@
 #include "core/Figures.h"
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -54,27 +55,27 @@ std::optional<std::int64_t> DecimalValue(std::string_view text, std::int64_t low
 
 } // namespace
 
-std::string_view RequestExtension(std::string_view request) {
-    const std::string_view s =
-        request.size() > 8 ? request.substr(0, request.size() - 8) : std::string_view{};
-    if (!s.empty() && s.back() == '/')
+std::string_view RequestExtension(std::string_view target) {
+    if (!target.empty() && target.back() == '/')
         return "htm";
-    const std::size_t query = s.find('?');
-    const std::string_view head = query == std::string_view::npos ? s : s.substr(0, query);
+    const std::string_view head = target.substr(0, target.find('?'));
     const std::size_t dot = head.rfind('.');
     return dot == std::string_view::npos ? head : head.substr(dot + 1);
 }
 
 namespace {
 
-// The characters that occur in the extension lists.
-constexpr std::array<bool, 256> ListedCharacters = [] {
+// The lists in use, the characters that occur in them, and how often they were set: the
+// kinds each thread keeps of extensions met are of the lists of one setting.
+TExtensionLists Lists;
+std::array<bool, 256> ListedCharacters = [] {
     std::array<bool, 256> listed{};
     for (const std::string_view list : {PageExtensions, DownloadExtensions, ImageExtensions})
         for (const char c : list)
             listed[static_cast<unsigned char>(c)] = true;
     return listed;
 }();
+std::atomic<unsigned> ListsSet{0};
 
 TFileKind LookUpExtension(std::string_view extension) {
     // No list holds a text with a character that none of them has, such as the upper-case
@@ -82,16 +83,25 @@ TFileKind LookUpExtension(std::string_view extension) {
     for (const char c : extension)
         if (!ListedCharacters[static_cast<unsigned char>(c)])
             return TFileKind::Other;
-    if (PageExtensions.find(extension) != std::string_view::npos)
+    if (Lists.Page.find(extension) != std::string::npos)
         return TFileKind::Page;
-    if (DownloadExtensions.find(extension) != std::string_view::npos)
+    if (Lists.Download.find(extension) != std::string::npos)
         return TFileKind::Download;
-    if (ImageExtensions.find(extension) != std::string_view::npos)
+    if (Lists.Image.find(extension) != std::string::npos)
         return TFileKind::Image;
     return TFileKind::Other;
 }
 
 } // namespace
+
+void UseExtensionLists(const TExtensionLists& lists) {
+    Lists = lists;
+    ListedCharacters.fill(false);
+    for (const std::string* list : {&Lists.Page, &Lists.Download, &Lists.Image})
+        for (const char c : *list)
+            ListedCharacters[static_cast<unsigned char>(c)] = true;
+    ListsSet.fetch_add(1, std::memory_order_relaxed);
+}
 
 TFileKind ClassifyExtension(std::string_view extension) {
     if (extension.empty())
@@ -107,6 +117,11 @@ TFileKind ClassifyExtension(std::string_view extension) {
     };
     constexpr unsigned setBits = 5;
     thread_local std::array<std::array<TKnown, 2>, std::size_t{1} << setBits> known;
+    thread_local unsigned knownOf = 0; // the setting of the lists they are of
+    if (const unsigned set = ListsSet.load(std::memory_order_relaxed); set != knownOf) {
+        known = {};
+        knownOf = set;
+    }
     std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < extension.size(); ++i)
         bytes |= std::uint64_t{static_cast<unsigned char>(extension[i])} << (8 * i);
@@ -186,7 +201,7 @@ TFileKind CountTransfer(TAnalysisStruct& info, const TLogLineView& line,
     else
         AddCount(info.TotalBytes, values.Bytes, "TotalBytes");
 
-    const TFileKind kind = ClassifyExtension(RequestExtension(line.Request));
+    const TFileKind kind = ClassifyExtension(RequestExtension(line.Target));
     switch (kind) {
     case TFileKind::Page:
         AddCount(info.TotalPageViews, 1, "TotalPageViews");

@@ -1,6 +1,7 @@
 #pragma once
 // Folds accepted log lines into the results of a run and derives the summary figures.
 
+#include "core/Settings.h"
 #include "core/Unit_Util.h"
 
 #include <cstdint>
@@ -8,12 +9,23 @@
 #include <string>
 #include <string_view>
 
-inline constexpr std::string_view PageExtensions = "asp cfm html jsp hph shtm shtml xml";
-inline constexpr std::string_view DownloadExtensions =
-    "arc arj bin com dll exe gz pdf rar tar txt zip";
-inline constexpr std::string_view ImageExtensions = "gif ico jpg jpeg png";
+// The extension lists by default, as their settings give them.
+inline constexpr std::string_view PageExtensions = PageExtensionsSetting.Default;
+inline constexpr std::string_view DownloadExtensions = DownloadExtensionsSetting.Default;
+inline constexpr std::string_view ImageExtensions = ImageExtensionsSetting.Default;
 
 enum class TFileKind { Other, Page, Download, Image };
+
+// The three lists a hit's extension is looked for in (the "PageExtensions",
+// "DownloadExtensions" and "ImageExtensions" settings), by default the lists above.
+struct TExtensionLists {
+    std::string Page{PageExtensions};
+    std::string Download{DownloadExtensions};
+    std::string Image{ImageExtensions};
+};
+// The lists of the process from now on; called only while no file is being read, as a run
+// starts.
+void UseExtensionLists(const TExtensionLists& lists);
 
 // How the values of a line read: counted; its time outside the report range, nothing of the
 // line counting; or its time or its bytes field unreadable (a negative count included),
@@ -55,7 +67,10 @@ void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part);
 void ComputeSummary(TAnalysisStruct& info);
 void ComputeSummary();
 
-std::string_view RequestExtension(std::string_view request);
+// The extension of the file a request's target names: after the last "." before its query,
+// "htm" for a target that ends with "/" (a folder), all of it before the query when it has
+// no ".".
+std::string_view RequestExtension(std::string_view target);
 TFileKind ClassifyExtension(std::string_view extension);
 
 // Reads a bytes field: an optional sign and decimal digits within the signed 64-bit range;

@@ -1,33 +1,14 @@
 #include "analysis/Tokenizer.h"
 
+#include "analysis/formats/NcsaShape.h"
+#include "analysis/formats/Request.h"
+#include "analysis/formats/UserFormat.h"
 #include "core/ByteScan.h"
 #include "core/SameText.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-
-namespace {
-
-enum class Grouping { Outside, Brackets, Quotes };
-
-// Blanks outside brackets and quotes separate fields. Outside quotes, "[" starts brackets
-// and "]" ends them, and a quote outside brackets starts a quoted text. Inside a quoted
-// text only an unescaped quote ends it: brackets are characters of the text, and a
-// backslash takes the character after it into the text (handled by the callers).
-inline Grouping NextGrouping(Grouping state, char c) {
-    if (state == Grouping::Quotes)
-        return c == '"' ? Grouping::Outside : state;
-    if (c == '[')
-        return Grouping::Brackets;
-    if (c == ']')
-        return Grouping::Outside;
-    if (c == '"' && state == Grouping::Outside)
-        return Grouping::Quotes;
-    return state;
-}
-
-} // namespace
 
 TLogFormat::TLogFormat(std::string_view tag) : Tag(tag) {
     Fields.fill(NoW3cField);
@@ -41,92 +22,14 @@ TLogFormat::TLogFormat(std::string_view tag) : Tag(tag) {
         Tag = {};
 }
 
+TLogFormat::TLogFormat(std::shared_ptr<const TUserFormat> user)
+    : Tag(user->Text), Shape(TLogShape::User), User(std::move(user)) {
+    Fields.fill(NoW3cField);
+}
+
 namespace {
 
 constexpr std::string_view FieldsDirective = "#Fields:";
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool AllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
-}
-
-// The fields a line's format is told by, as written: quotes and brackets kept.
-constexpr int ShapeFields = 10;
-struct TRawFields {
-    std::array<std::string_view, ShapeFields> Fields;
-    int Separators = 0; // counted up to ShapeFields: more tell nothing more
-};
-
-// The walk of the splitting rule over all but the line's last character, which is not looked
-// at (a blank at the end of a line does not count).
-TRawFields RawFields(std::string_view line) {
-    TRawFields raw;
-    Grouping state = Grouping::Outside;
-    std::size_t start = 0;
-    const std::size_t last = line.size() - 1;
-    for (std::size_t i = 0; i < last; ++i) {
-        const char c = line[i];
-        if (c == '\\' && state == Grouping::Quotes) {
-            ++i; // the escaped character is text
-            continue;
-        }
-        state = NextGrouping(state, c);
-        if (c == ' ' && state == Grouping::Outside) {
-            raw.Fields[static_cast<std::size_t>(raw.Separators)] = line.substr(start, i - start);
-            start = i + 1;
-            if (++raw.Separators == ShapeFields)
-                return raw;
-        }
-    }
-    std::string_view tail = line.substr(std::min(start, line.size()));
-    if (!tail.empty() && tail.back() == ' ')
-        tail.remove_suffix(1);
-    raw.Fields[static_cast<std::size_t>(raw.Separators)] = tail;
-    return raw;
-}
-
-// "[10/Oct/2000:13:55:36 -0700]"
-bool BracketedTime(std::string_view f) {
-    return f.size() >= 22 && f.front() == '[' && f.back() == ']' && IsDigit(f[1]) &&
-           IsDigit(f[2]) && f[3] == '/' && f[7] == '/' && f[12] == ':';
-}
-
-bool Quoted(std::string_view f) {
-    return f.size() >= 2 && f.front() == '"' && f.back() == '"';
-}
-
-// Time, request, status and bytes from field `from` on.
-bool CommonShape(const TRawFields& raw, std::size_t from) {
-    const auto& f = raw.Fields;
-    return BracketedTime(f[from]) && Quoted(f[from + 1]) && f[from + 2].size() == 3 &&
-           AllDigits(f[from + 2]) && (f[from + 3] == "-" || AllDigits(f[from + 3]));
-}
-
-// The common shape, then the quoted referrer and agent.
-bool CombinedShape(const TRawFields& raw, std::size_t from) {
-    return CommonShape(raw, from) && Quoted(raw.Fields[from + 4]) && Quoted(raw.Fields[from + 5]);
-}
-
-// The port of "host:port", when the text ends with one.
-std::size_t PortStart(std::string_view text) {
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos)
-        return std::string_view::npos;
-    const std::string_view port = text.substr(colon + 1);
-    return port.size() <= 5 && AllDigits(port) ? colon : std::string_view::npos;
-}
-
-// A host name of letters, digits, dots, dashes and underscores, with an optional ":port".
-bool HostName(std::string_view f) {
-    f = f.substr(0, PortStart(f));
-    return !f.empty() && std::all_of(f.begin(), f.end(), [](char c) {
-        return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
-               c == '-' || c == '_';
-    });
-}
 
 // The fields named by a "#Fields:" line, by their place: the names are separated by blanks.
 TW3cFields ReadW3cFields(std::string_view line) {
@@ -199,7 +102,11 @@ bool FollowUnsetOrW3cFormat(std::string_view line, TLogFormat& format) {
     if (format.Shape == TLogShape::W3c)
         return line.empty() || line.front() != '#';
     if (!format.FieldsNamed) {
+        const std::string_view preferred = format.Preferred;
         format = DetectLogFormat(line);
+        if (!format.empty() && !preferred.empty())
+            format = TLogFormat(preferred);
+        format.Preferred = preferred;
         return !format.empty();
     }
     // After a "#Fields:" line: an NCSA line by its shape, any other but a "#" line W3C.
@@ -238,7 +145,9 @@ inline void CopyPiece(char* to, std::string_view text, std::size_t from, std::si
 // character, 16 bytes at a time; backslashes are looked at only before a blank or a quote
 // inside quotes. A field without a dropped character is a view into the line; the pieces
 // of one with dropped characters are put together in `joined`.
-template <int Count>
+// The field numbered `RawField`, the request, is kept as written: quotes and blanks kept, a
+// view into the line.
+template <int Count, int RawField>
 void SplitFields(std::string_view line, std::string& joined,
                  std::string_view* const (&fields)[Count], std::string_view& rest) {
     constexpr int lastField = Count - 1;
@@ -316,6 +225,9 @@ void SplitFields(std::string_view line, std::string& joined,
                     state = line[at] == '[' ? Grouping::Brackets : Grouping::Outside;
                 continue; // a bracket stays in the field
             }
+            // The request is kept as written.
+            if (field == RawField)
+                continue;
             // A dropped character inside the field: the piece before it goes to `joined`.
             if (joinedStart == nullptr)
                 joinedStart = out;
@@ -332,11 +244,6 @@ void SplitFields(std::string_view line, std::string& joined,
 } // namespace
 
 namespace {
-
-// The counting reads a request as method, path and an 8-character protocol run together
-// (RequestExtension): the path and query of a W3C line are put in that form, this protocol
-// standing in for the one the line does not give.
-constexpr std::string_view W3cProtocol = "HTTP/1.1";
 
 // Splits a W3C line: its fields are separated by blanks, a field in quotes runs to the
 // closing quote. Only the fields that `at` places are kept. The date and time go to LogTime
@@ -379,9 +286,11 @@ void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) 
     joined.append(get(TW3cField::UriStem));
     if (!named(TW3cField::UriQuery).empty())
         joined.append(1, '?').append(get(TW3cField::UriQuery));
-    joined.append(W3cProtocol);
     out.Fields.LogTime = std::string_view(joined).substr(0, timeLength);
     out.Fields.Request = std::string_view(joined).substr(timeLength);
+    out.Fields.Target = out.Fields.Request;
+    out.Method = {};
+    out.Protocol = {};
     out.Fields.Status = get(TW3cField::Status);
     // Without sc-bytes a line moved no bytes it tells of; it is no cached hit either.
     out.Fields.Bytes = at[static_cast<std::size_t>(TW3cField::Bytes)] == NoW3cField
@@ -397,6 +306,14 @@ void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) 
 
 namespace {
 
+// The method, target and protocol of the request field as written.
+void SetRequest(TSplitLine& out) {
+    const TRequest request = ReadRequest(Unquoted(out.Fields.Request));
+    out.Method = request.Method;
+    out.Fields.Target = request.Target;
+    out.Protocol = request.Protocol;
+}
+
 // The split of the shapes other than NCSA, kept out of SplitLogLine so that its NCSA path,
 // which nearly every line takes, stays as short as it was.
 [[gnu::noinline]] bool SplitOtherShape(std::string_view line, const TLogFormat& format,
@@ -407,7 +324,8 @@ namespace {
         std::string_view* const fields[8] = {
             &out.VirtualHost,    &out.Host,          &unread,          &unread, &out.Fields.LogTime,
             &out.Fields.Request, &out.Fields.Status, &out.Fields.Bytes};
-        SplitFields(line, out.Joined, fields, out.Rest);
+        SplitFields<8, 5>(line, out.Joined, fields, out.Rest);
+        SetRequest(out);
         out.VirtualHost = out.VirtualHost.substr(0, PortStart(out.VirtualHost));
         out.Named = {};
         return true;
@@ -415,6 +333,8 @@ namespace {
     case TLogShape::W3c:
         SplitW3cLine(line, format.Fields, out);
         return true;
+    case TLogShape::User:
+        return SplitUserLine(line, *format.User, out);
     default:
         return false;
     }
@@ -429,7 +349,8 @@ bool SplitLogLine(std::string_view line, const TLogFormat& format, TSplitLine& o
     std::string_view* const fields[7] = {
         &out.Host,          &unread,          &unread, &out.Fields.LogTime, &out.Fields.Request,
         &out.Fields.Status, &out.Fields.Bytes};
-    SplitFields(line, out.Joined, fields, out.Rest);
+    SplitFields<7, 4>(line, out.Joined, fields, out.Rest);
+    SetRequest(out);
     out.VirtualHost = {};
     out.Named = {};
     return true;
@@ -445,6 +366,7 @@ void CopyFields(const TLogLineView& fields, TLogLineStruct& out) {
     out.Request.assign(fields.Request);
     out.Status.assign(fields.Status);
     out.Bytes.assign(fields.Bytes);
+    out.Target.assign(fields.Target);
 }
 
 } // namespace

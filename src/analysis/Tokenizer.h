@@ -1,12 +1,18 @@
 #pragma once
 // Splits log lines into fields and recognises the format of a log: NCSA common and combined
 // (with more fields after the combined ones too), the same with the virtual host in front,
-// and W3C extended, whose "#Fields:" lines name the fields of the lines after them.
+// W3C extended, whose "#Fields:" lines name the fields of the lines after them, and a format
+// string the user gave (formats/UserFormat.h). The formats, each a unit with its name and
+// samples, are listed in formats/LogFormats.h, which detection over a file's first lines
+// and the probe go through.
 
 #include "core/Unit_Util.h"
 
+struct TUserFormat;
+
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,7 +24,8 @@ inline constexpr std::string_view W3cTag = "W3C_EXTENDED";
 
 // How a format's lines are read: by field number (NCSA), by field number one place further
 // on (virtual host first), or by the names of the last "#Fields:" line (W3C).
-enum class TLogShape : std::uint8_t { None, Ncsa, VirtualHost, W3c };
+// A format string the user gave is read by its compiled fields (User).
+enum class TLogShape : std::uint8_t { None, Ncsa, VirtualHost, W3c, User };
 
 // The fields of a W3C line the counting reads, by their place among the line's fields.
 enum class TW3cField : std::uint8_t {
@@ -42,11 +49,23 @@ struct TLogFormat {
     TLogShape Shape = TLogShape::None;
     TW3cFields Fields{};      // W3C: the place of each field, NoW3cField when the line has none
     bool FieldsNamed = false; // a "#Fields:" line named them, also before the format is set
+    // While the format is not set: the tag of the format that read the file's first lines
+    // best (FormatOfFirstLines), which the line that sets a format sets; empty: none.
+    std::string_view Preferred;
+    // User: the compiled format string, which is the tag.
+    std::shared_ptr<const TUserFormat> User;
 
     TLogFormat() = default;
     // The format of a tag; "W3C_EXTENDED" without any field.
     TLogFormat(std::string_view tag); // NOLINT(google-explicit-constructor)
+    // The format of a compiled format string.
+    explicit TLogFormat(std::shared_ptr<const TUserFormat> user);
     bool empty() const { return Shape == TLogShape::None; }
+    // Set for good: every later line is read by it, none changes it.
+    bool Settled() const {
+        return Shape == TLogShape::Ncsa || Shape == TLogShape::VirtualHost ||
+               Shape == TLogShape::User;
+    }
 };
 
 // Whether the character at `at` of a quoted text is escaped: an odd number of backslashes
@@ -68,15 +87,15 @@ inline bool EscapedInQuotes(std::string_view text, std::size_t at) {
 TLogFormat DetectLogFormat(std::string_view line);
 
 // Follows the format of a file over one of its lines: while it is not set, the line may set
-// it; a "#Fields:" line names the fields of the lines after it, and once one has, the first
-// line that is no "#" line sets "W3C_EXTENDED", unless it has the shape of an NCSA format
-// (6 or 8 separators set one only then). Under W3C a "#Fields:" line names the fields anew.
-// Whether the line is one to count: "#" lines of a W3C log are not, nor lines before the
-// format is set.
+// it (the preferred format, when there is one, in place of the one the line has); a "#Fields:" line
+// names the fields of the lines after it, and once one has, the first line that is no "#" line sets
+// "W3C_EXTENDED", unless it has the shape of an NCSA format (6 or 8 separators set one only then).
+// Under W3C a "#Fields:" line names the fields anew. Whether the line is one to count: "#" lines of
+// a W3C log are not, nor lines before the format is set.
 bool FollowUnsetOrW3cFormat(std::string_view line, TLogFormat& format);
 inline bool FollowLogFormat(std::string_view line, TLogFormat& format) {
     // Once set, an NCSA format reads every line by field number: one test a line.
-    if (format.Shape == TLogShape::Ncsa || format.Shape == TLogShape::VirtualHost)
+    if (format.Settled())
         return true;
     return FollowUnsetOrW3cFormat(line, format);
 }
@@ -103,9 +122,14 @@ struct TSplitLine {
     // line. A W3C line has none: its referrer and agent are fields of their own, in Named.
     std::string_view Rest;
     TRefererAgent Named;
+    // The request's method and protocol as written (its target is Fields.Target); empty
+    // where the line gives none.
+    std::string_view Method;
+    std::string_view Protocol;
     std::string Joined; // the fields that were put together from pieces
 };
-// With a format: splits the line into `out` and returns true. With none: false.
+// With a format: splits the line into `out` and returns true. With none, and for a line that
+// a compiled format string does not read: false.
 bool SplitLogLine(std::string_view line, const TLogFormat& format, TSplitLine& out);
 
 // What a line holds beyond the four fields the counting reads.

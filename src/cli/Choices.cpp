@@ -1,12 +1,15 @@
 #include "cli/Choices.h"
 
 #include "analysis/Countries.h"
+#include "analysis/formats/LogFormats.h"
 #include "cli/Complain.h"
 #include "core/ProgramFolders.h"
 #include "core/Settings.h"
 #include "core/Workers.h"
 
+#include <stdexcept>
 #include <string>
+#include <variant>
 
 void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     const TSettingsFile settings(SettingsFilePath());
@@ -28,6 +31,12 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
     run.Budget.SetLimit(MemoryBudgetBytes(
         options.MemoryMegabytes.value_or(settings.ReadInteger(MemoryBudgetSetting))));
     run.Threads = WorkerCount(options.Threads, settings.ReadInteger(ThreadsSetting));
+    const std::string format = options.LogFormat.value_or(settings.ReadString(LogFormatSetting));
+    std::variant<TLogFormat, std::string> named = LogFormatNamed(format);
+    if (const auto* fault = std::get_if<std::string>(&named))
+        throw std::invalid_argument("the \"LogFormat\" setting: " + *fault);
+    run.LogFormat = std::get<TLogFormat>(std::move(named));
+    UseExtensionLists(SettingsExtensionLists(settings));
     UseSampleKey([settings] { return SettingsSampleKey(settings); });
     run.Templates = TemplateFolder();
     // The detail tables feed only the report, the JSON and what is kept for later runs;

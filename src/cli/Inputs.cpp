@@ -71,6 +71,9 @@ bool AdmitInputs(TAnalysisRun& run, const TOptions& options) {
             // Read once it has lines, by the run that finds them.
         } else if (admission != TAdmission::Added) {
             Complain(admission.Message);
+            TFileOutcome refused{path, {}};
+            refused.Analysis.Error = admission.Message;
+            run.Refused.push_back(std::move(refused));
             allTaken = false;
         }
     };

@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include "analysis/formats/LogFormats.h"
 #include "cli/Complain.h"
 #include "cli/ExitStatus.h"
 #include "cli/HelpLayout.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -29,11 +31,13 @@ constexpr const char* Synopsis =
     "                    [--session-minutes N] [--format html|csv] [--memory MB]\n"
     "                    [--threads N] [--timeout SECONDS] [--password-stdin]\n"
     "                    [--save-partial FILE] [--state FILE] [--geoip FILE]\n"
+    "                    [--log-format FORMAT]\n"
     "                    [FILE | - | --project FILE.qlx | --fetch URL]...\n"
     "       quorvane-cli --merge [--json] [--report DIR] [--domain NAME] [--no-report]\n"
     "                    [--format html|csv] [--memory MB] [--save-partial FILE]\n"
     "                    PARTIAL...\n"
-    "Analyses web server access logs (NCSA common and combined) as one run and writes\n"
+    "Analyses web server access logs (NCSA common and combined, with the virtual host,\n"
+    "W3C extended, or in the server's own format) as one run and writes\n"
     "the report. A log compressed with gzip (such as access.log.2.gz) is read as it\n"
     "is decompressed; \"-\" reads a log from standard input.\n";
 
@@ -131,6 +135,11 @@ std::optional<std::string> Refusal(const TOptions& options) {
         return "--save-partial - writes to standard output: not with --json or \"-\"";
     if (options.PasswordFromStdin && readsStandardInput)
         return "--password-stdin and \"-\" cannot both read standard input";
+    if (options.LogFormat) {
+        const std::variant<TLogFormat, std::string> format = LogFormatNamed(*options.LogFormat);
+        if (const auto* fault = std::get_if<std::string>(&format))
+            return "--log-format: " + *fault;
+    }
     return std::nullopt;
 }
 
@@ -263,6 +272,15 @@ TInputOptions DeclareOptions(CLI::App& app, TOptions& options, bool& version) {
                    "country file in the MaxMind format (default: the \"GeoIPDatabase\"\n"
                    "setting, else the database shipped with the program)")
         ->type_name("FILE");
+    app.add_option("--log-format", options.LogFormat,
+                   "the format of every log: auto (each file's own, found from its\n"
+                   "first lines), common, combined, vhost_combined, nginx (its \"main\"\n"
+                   "layout), w3c, or the server's own format string: an Apache LogFormat\n"
+                   "('%h %l %u %t \"%r\" %>s %b') or an nginx log_format ('$remote_addr -\n"
+                   "$remote_user [$time_local] \"$request\" $status $body_bytes_sent');\n"
+                   "fields the counting does not use are skipped (default: the\n"
+                   "\"LogFormat\" setting, else auto)")
+        ->type_name("FORMAT");
     app.add_flag("--strict", options.Strict, "treat a line left out as a failure (exit status 1)");
     app.set_help_flag("-h,--help", "show this help");
     app.add_flag("--version", version, "show the version");

@@ -37,7 +37,8 @@ struct TOptions {
     std::optional<std::string> SavePartial; // "-": standard output
     bool Merge = false;                     // the inputs are partial results
     std::optional<std::string> State;
-    std::optional<std::string> GeoIP; // the country database
+    std::optional<std::string> GeoIP;     // the country database
+    std::optional<std::string> LogFormat; // as given: a name or a format string
 };
 
 // Reads the command line into `options`; an exit status when the program ends with it:

@@ -15,7 +15,9 @@
 #include "run/AnalysisRun.h"
 
 #include <filesystem>
+#include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 // A count that would pass the 64-bit range ends the run: no figure of it is given.
@@ -34,6 +36,9 @@ int main(int argc, char** argv) try {
     } catch (const EInOutError& error) {
         Complain(error.what()); // the country database
         return ExitFileError;
+    } catch (const std::invalid_argument& error) {
+        Complain(error.what());
+        return ExitFileError;
     }
     // As in the desktop program, the report goes only into a folder that exists; the user's
     // default folder is made when the first report goes there.
@@ -47,8 +52,12 @@ int main(int argc, char** argv) try {
     }
     const TCounted counted =
         options.Merge ? MergePartialResults(run, options) : AnalyseLogs(run, options);
-    if (counted == TCounted::Nothing)
+    if (counted == TCounted::Nothing) {
+        // The JSON still tells why no file was read.
+        if (options.Json && !run.Refused.empty())
+            std::cout << run.Json();
         return ExitFileError;
+    }
     const bool written = WriteOutputs(run, options);
     return counted == TCounted::Everything && written ? ExitOk : ExitFileError;
 } catch (const ECountOverflow& error) {

@@ -141,6 +141,16 @@ inline constexpr TTextSetting SampleKeySetting{{"Option", "SampleKey"}, ""};
 // the one shipped in the program folder.
 inline constexpr TTextSetting GeoIPDatabaseSetting{{"Option", "GeoIPDatabase"}, ""};
 inline constexpr TFolderSetting ReportFolderSetting{{"Option", "Save"}, "report"};
+// The format of the logs: "auto" (each file's own), a format's name (common, combined,
+// vhost_combined, nginx, w3c), or an Apache LogFormat or nginx log_format string.
+inline constexpr TTextSetting LogFormatSetting{{"Option", "LogFormat"}, "auto"};
+// The extensions of pages, downloads and images, blank-separated, searched as plain text.
+inline constexpr TTextSetting PageExtensionsSetting{{"Option", "PageExtensions"},
+                                                    "asp cfm html jsp php shtm shtml xml"};
+inline constexpr TTextSetting DownloadExtensionsSetting{
+    {"Option", "DownloadExtensions"}, "arc arj bin com dll exe gz pdf rar tar txt zip"};
+inline constexpr TTextSetting ImageExtensionsSetting{{"Option", "ImageExtensions"},
+                                                     "gif ico jpg jpeg png"};
 // Read only: the program never writes the FTP section.
 inline constexpr TTextSetting FtpPortSetting{{"FTP", "port"}, "21"};
 inline constexpr TFolderSetting DownloadFolderSetting{{"FTP", "localpath"}, "DownloadFiles"};

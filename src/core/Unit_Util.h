@@ -16,7 +16,8 @@ struct TLogLineStruct {
     std::string LogTime; // field 3, brackets kept, the blank before the zone removed
     std::string Status;  // field 5
     std::string Bytes;   // field 6, a number or "-"
-    std::string Request; // field 4, quotes and blanks removed
+    std::string Request; // field 4 as written, in its quotes
+    std::string Target;  // the request's target as written, its query with it
 };
 
 // The same fields as views, for counting a line without copying them.
@@ -25,10 +26,12 @@ struct TLogLineView {
     std::string_view Status;
     std::string_view Bytes;
     std::string_view Request;
+    std::string_view Target;
 
     TLogLineView() = default;
     TLogLineView(const TLogLineStruct& line) // NOLINT(google-explicit-constructor)
-        : LogTime(line.LogTime), Status(line.Status), Bytes(line.Bytes), Request(line.Request) {}
+        : LogTime(line.LogTime), Status(line.Status), Bytes(line.Bytes), Request(line.Request),
+          Target(line.Target) {}
 };
 
 // A span of time in whole seconds since 30 December 1899, both ends included; an end not

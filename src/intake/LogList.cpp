@@ -77,9 +77,9 @@ TAdmissionResult Duplicate(const std::string& path) {
 
 } // namespace
 
-TAdmissionResult TLogList::Add(const std::string& given) {
+TAdmissionResult TLogList::Add(const std::string& given, const TLogFormat& format) {
     const std::string path = given == StandardInputName ? "./" + given : given;
-    TProbeOutcome probe = ProbeLogFile(path);
+    TProbeOutcome probe = ProbeLogFile(path, format);
     if (probe.Verdict != TProbeVerdict::Supported)
         return {AdmissionOf(probe.Verdict), std::move(probe.Refusal)};
     if (Contains(path))

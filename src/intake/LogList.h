@@ -3,6 +3,8 @@
 // the rows and turns each admission outcome into its message box; quorvane-cli admits the
 // files of its command line through the same rule.
 
+#include "analysis/Tokenizer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,7 +51,8 @@ class TLogList {
   public:
     // Probes the file, then tests it against the rows, then adds it at the end. A file
     // named "-" is taken as "./-", so that only AddStandardInput names standard input.
-    TAdmissionResult Add(const std::string& given);
+    // `format`, when set, is the run's format: a file whose first lines it reads is a log.
+    TAdmissionResult Add(const std::string& given, const TLogFormat& format = {});
     // Adds standard input (StandardInputName) at the end, unprobed, since looking at its
     // head would take it away; a second time it is a Duplicate.
     TAdmissionResult AddStandardInput();

@@ -1,5 +1,6 @@
 #include "intake/LogProbe.h"
 
+#include "analysis/formats/LogFormats.h"
 #include "core/Errors.h"
 #include "core/LogSource.h"
 #include "core/SameText.h"
@@ -133,9 +134,23 @@ std::string W3cLineDate(std::string_view line) {
     return DateText(line.substr(5, 2), line.substr(8, 2), line.substr(0, 4));
 }
 
+// Whether one of the first DetectedLines lines of `head` is in `format`.
+bool FirstLinesIn(std::string_view head, const TLogFormat& format) {
+    for (int lines = 0; !head.empty() && lines < DetectedLines; ++lines) {
+        const std::size_t end = head.find('\n');
+        std::string_view line = head.substr(0, end);
+        head.remove_prefix(end == std::string_view::npos ? head.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (FormatReads(format, line))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-TProbeOutcome ProbeLogFile(const std::string& path) {
+TProbeOutcome ProbeLogFile(const std::string& path, const TLogFormat& format) {
     const TProbeOutcome unsupported{TProbeVerdict::Unsupported,
                                     "Unsupported file format : " + path};
     if (HasArchiveExtension(path))
@@ -145,7 +160,8 @@ TProbeOutcome ProbeLogFile(const std::string& path) {
         return {head.Missing ? TProbeVerdict::Missing : TProbeVerdict::Unreadable,
                 std::move(head.Refusal)};
     const std::string text = BeforeZeroByte(std::move(head.Text));
-    if (Contains(text, IisMarker) || Contains(text, NcsaMarker) || Contains(text, CommaMarker))
+    if (Contains(text, IisMarker) || Contains(text, NcsaMarker) || Contains(text, CommaMarker) ||
+        FormatOfFirstLines(text) != nullptr || (!format.empty() && FirstLinesIn(text, format)))
         return {TProbeVerdict::Supported, {}};
     return unsupported;
 }
@@ -162,7 +178,7 @@ std::string GetTimeRangeText(const std::string& path) {
         return IisDate(head);
     if (Contains(head, CommaMarker))
         return CommaDate(head);
-    if (Contains(head, NcsaMarker))
+    if (Contains(head, NcsaMarker) || FormatOfFirstLines(head) != nullptr)
         return NcsaDate(head);
     return {};
 }

@@ -4,6 +4,8 @@
 // `ProbeSize` bytes of the log's text, decompressed for a compressed file (ReadLogHead), of
 // which only as much is read as that takes, however large the file is.
 
+#include "analysis/Tokenizer.h"
+
 #include <string>
 
 // What the probe made of a file.
@@ -23,11 +25,13 @@ struct TProbeOutcome {
 };
 
 // Whether the file looks like a web server log of a known kind: IIS W3C extended,
-// comma-separated, or NCSA common or combined, by the head of its text; gzip content is
-// known by its first bytes, whatever the file's name. ".zip" files, and whatever is not a
+// comma-separated, or NCSA common or combined, by the head of its text (a marker in it, or
+// first lines in a format of analysis/formats, whose requests need not name "HTTP/"); gzip content
+// is known by its first bytes, whatever the file's name. ".zip" files, and whatever is not a
 // regular file (a folder, a pipe, a device), are refused unread; a file that cannot be read
 // is refused, and a compressed one is judged by its text up to any damage.
-TProbeOutcome ProbeLogFile(const std::string& path);
+// With `format` set (the run's), also a file whose first lines it reads.
+TProbeOutcome ProbeLogFile(const std::string& path, const TLogFormat& format = {});
 bool IsSupportedLogFile(const std::string& path);
 
 // The date of the log's first entry, such as "Oct 10, 2000"; empty when none is found.

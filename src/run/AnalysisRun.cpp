@@ -2,6 +2,7 @@
 
 #include "analysis/DetailsJson.h"
 #include "analysis/ResultsJson.h"
+#include "analysis/formats/LogFormats.h"
 #include "core/Counts.h"
 #include "core/DateTime.h"
 #include "core/Figures.h"
@@ -11,8 +12,30 @@
 
 #include <exception>
 #include <random>
+#include <variant>
 
 namespace {
+
+// One file's outcome as the JSON lists it.
+void WriteFileJson(TJsonWriter& json, const TFileOutcome& outcome) {
+    json.BeginObject().Key("path").String(outcome.Path);
+    json.Key("countedLines").Integer(static_cast<std::int64_t>(outcome.Analysis.CountedLines));
+    json.Key("logFormat").String(outcome.Analysis.LogFormat);
+    const TLeftOutLines& leftOut = outcome.Analysis.LeftOut;
+    json.Key("leftOutLines").Integer(static_cast<std::int64_t>(leftOut.Count));
+    json.Key("firstLeftOut").BeginArray();
+    for (const TLeftOutLine& line : leftOut.First) {
+        json.BeginObject().Key("line").Integer(static_cast<std::int64_t>(line.Number));
+        json.Key("message").String(line.Message).Key("text").String(line.Text).EndObject();
+    }
+    json.EndArray();
+    json.Key("error");
+    if (outcome.Analysis.Error)
+        json.String(*outcome.Analysis.Error);
+    else
+        json.Null();
+    json.EndObject();
+}
 
 std::string DateTimeText(TDateTime value) {
     return value == 0.0 ? "-" : FormatDateTime(value);
@@ -27,6 +50,7 @@ TFileAnalysis ReadInto(TAnalysisRun& run, const std::string& path, TReadProgress
     options.Progress = std::move(progress);
     options.Threads = run.Threads;
     options.Resume = std::move(from);
+    options.Format = run.LogFormat;
     TFileAnalysis analysis;
     try {
         analysis = AnalyseLogFile(run.Info, path, options);
@@ -52,6 +76,19 @@ THashKey SettingsSampleKey(const TSettingsFile& settings) {
         settings.WriteStringQuiet(SampleKeySetting, text);
     }
     return SampleKeyOf(text);
+}
+
+TLogFormat SettingsLogFormat(const TSettingsFile& settings) {
+    const std::variant<TLogFormat, std::string> format =
+        LogFormatNamed(settings.ReadString(LogFormatSetting));
+    const TLogFormat* named = std::get_if<TLogFormat>(&format);
+    return named != nullptr ? *named : TLogFormat();
+}
+
+TExtensionLists SettingsExtensionLists(const TSettingsFile& settings) {
+    return {settings.ReadString(PageExtensionsSetting),
+            settings.ReadString(DownloadExtensionsSetting),
+            settings.ReadString(ImageExtensionsSetting)};
 }
 
 void TAnalysisRun::Reset() {
@@ -141,25 +178,10 @@ std::string TAnalysisRun::Json() const {
     json.Key("format").String(Info.ReportFormat == TReportFormat::Csv ? "csv" : "html");
     json.EndObject();
     json.Key("files").BeginArray();
-    for (const TFileOutcome& outcome : outcomes_) {
-        json.BeginObject().Key("path").String(outcome.Path);
-        json.Key("countedLines").Integer(static_cast<std::int64_t>(outcome.Analysis.CountedLines));
-        json.Key("logFormat").String(outcome.Analysis.LogFormat);
-        const TLeftOutLines& leftOut = outcome.Analysis.LeftOut;
-        json.Key("leftOutLines").Integer(static_cast<std::int64_t>(leftOut.Count));
-        json.Key("firstLeftOut").BeginArray();
-        for (const TLeftOutLine& line : leftOut.First) {
-            json.BeginObject().Key("line").Integer(static_cast<std::int64_t>(line.Number));
-            json.Key("message").String(line.Message).Key("text").String(line.Text).EndObject();
-        }
-        json.EndArray();
-        json.Key("error");
-        if (outcome.Analysis.Error)
-            json.String(*outcome.Analysis.Error);
-        else
-            json.Null();
-        json.EndObject();
-    }
+    for (const TFileOutcome& outcome : outcomes_)
+        WriteFileJson(json, outcome);
+    for (const TFileOutcome& refused : Refused)
+        WriteFileJson(json, refused);
     json.EndArray().EndObject();
     out += '\n';
     return out;

@@ -7,6 +7,7 @@
 #include "analysis/DetailTables.h"
 #include "analysis/KeyHash.h"
 #include "analysis/LogReader.h"
+#include "analysis/Statistics.h"
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
 #include "intake/LogList.h"
@@ -31,6 +32,11 @@ inline std::size_t MemoryBudgetBytes(std::int32_t megabytes) {
 // missing or empty one is drawn at random and written first (a refused write leaves the key
 // drawn to this run alone).
 THashKey SettingsSampleKey(const TSettingsFile& settings);
+// The format of the "LogFormat" setting of `settings` (LogFormatNamed); none (auto) for a text
+// that does not compile, which the Options dialog never writes.
+TLogFormat SettingsLogFormat(const TSettingsFile& settings);
+// The extension lists of the settings of `settings`.
+TExtensionLists SettingsExtensionLists(const TSettingsFile& settings);
 
 class TAnalysisRun {
   public:
@@ -47,13 +53,19 @@ class TAnalysisRun {
     // The worker threads each reading uses (WorkerCount); 0: automatic. No output depends
     // on it.
     unsigned Threads = 0;
+    // The format of every file of the run ("--log-format", the "LogFormat" setting); none:
+    // each file's own. The probe admits a file whose first lines it reads.
+    TLogFormat LogFormat;
+    // The files that were not admitted, each with the message of its refusal, in the order
+    // given; the JSON lists them with the files read.
+    std::vector<TFileOutcome> Refused;
 
     // Clears the figures, the tables, the outcomes and the cancel flag; the choices and the
     // admitted files stay.
     void Reset();
 
     // Admits a file by the log list's rules (probe, then the duplicate test).
-    TAdmissionResult Admit(const std::string& path) { return files_.Add(path); }
+    TAdmissionResult Admit(const std::string& path) { return files_.Add(path, LogFormat); }
     // Admits standard input, read as the file StandardInputName.
     TAdmissionResult AdmitStandardInput() { return files_.AddStandardInput(); }
     TLogList& Files() { return files_; }

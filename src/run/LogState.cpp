@@ -2,6 +2,7 @@
 
 #include "analysis/Tokenizer.h"
 #include "analysis/TrafficTable.h"
+#include "analysis/formats/LogFormats.h"
 #include "core/BinaryData.h"
 #include "core/Errors.h"
 #include "core/ReplaceFile.h"
@@ -68,11 +69,7 @@ void SaveFormat(TDataWriter& out, const TLogFormat& format) {
 
 TLogFormat LoadFormat(TDataReader& in) {
     const std::string_view tag = in.Text();
-    TLogFormat format;
-    for (const std::string_view known :
-         {NcsaShortTag, NcsaLongTag, VhostShortTag, VhostLongTag, W3cTag})
-        if (tag == known)
-            format = TLogFormat(known);
+    TLogFormat format = LogFormatOfTag(tag);
     if (!tag.empty() && format.empty())
         throw EDataError("a file's format is not known");
     format.FieldsNamed = in.UpTo(1) == 1;

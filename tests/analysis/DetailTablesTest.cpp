@@ -222,14 +222,14 @@ TEST(DetailTablesTest, ATableCountNearTheLargest64BitValue) {
 
 TEST(RequestPathTest, Table) {
     const std::pair<const char*, const char*> cases[] = {
-        {"GET/a/b.gif?x=1HTTP/1.0", "/a/b.gif"},
-        {"GET/HTTP/1.1", "/"},
-        {"POST/api/v1/itemsHTTP/2", "/api/v1/items"},
-        {"GET/x", "/x"},
+        {"/a/b.gif?x=1", "/a/b.gif"},
+        {"/", "/"},
+        {"http://host.example/a?b", "http://host.example/a"},
+        {"sip:nm", "sip:nm"},
         {"", ""},
         {"junk", "junk"}};
-    for (const auto& [request, path] : cases)
-        EXPECT_EQ(RequestPath(request), path) << request;
+    for (const auto& [target, path] : cases)
+        EXPECT_EQ(RequestPath(target), path) << target;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "analysis/LogReader.h"
 
 #include "analysis/DetailTables.h"
+#include "analysis/formats/LogFormats.h"
 #include "core/DateTime.h"
 #include "support/CaseName.h"
 #include "support/TestFiles.h"
@@ -318,6 +319,7 @@ struct ShapeFile {
     const char* Name;
     std::vector<std::string_view> Lines;
     std::string Outcome;
+    const char* Format = "auto"; // as --log-format takes it
 };
 
 constexpr const char* VhostLine =
@@ -380,15 +382,50 @@ const ShapeFile ShapeFiles[] = {
      "W3C_EXTENDED hits 3 bytes 5250 cached 0 pages 1 downloads 2 images 0 failed 0 incomplete 1 "
      "left out 0 | hosts 10.0.0.7 2, 10.0.0.8 1 | virtual hosts | referrers http://r.example/ 1 "
      "| agents"},
+    // Requests without a protocol are read, their targets as written.
+    {"RequestsWithoutAProtocol",
+     {R"(10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] "GET /example/anything" 404 -)",
+      R"(10.0.0.1 - - [16/Dec/2026:10:00:01 +0000] "GET /index.php" 200 10)"},
+     "NCSA_SHORT hits 2 bytes 10 cached 1 pages 1 downloads 0 images 0 failed 1 incomplete 0 "
+     "left out 0 | hosts 10.0.0.1 2 | virtual hosts | referrers | agents"},
+    // A user with a blank in it gives the first line the shape of a virtual-host line; the
+    // lines after it decide.
+    {"ABlankInTheFirstLinesUser",
+     {R"(10.0.0.2 - x y [16/Dec/2026:10:00:00 +0000] "GET / HTTP/1.1" 200 5 "-" "curl/8")",
+      R"(10.0.0.3 - - [16/Dec/2026:10:00:01 +0000] "GET / HTTP/1.1" 200 6 "-" "curl/8")",
+      R"(10.0.0.3 - - [16/Dec/2026:10:00:02 +0000] "GET /a.gif HTTP/1.1" 200 7 "-" "curl/8")"},
+     "NCSA_LONG hits 2 bytes 13 cached 0 pages 1 downloads 0 images 1 failed 0 incomplete 0 "
+     "left out 1, first line 1: not in the format combined | hosts 10.0.0.3 2 | virtual hosts | "
+     "referrers | agents curl/8 2"},
+    // An nginx layout of its own, a leading field empty ("-") in one line, and a junk line.
+    {"AnNginxLayoutOfItsOwn",
+     {R"(site.example 10.0.0.1 [16/Dec/2026:10:00:00 +0000] "GET /x.html HTTP/1.1" 200 7 0.003 )"
+      R"("curl/8")",
+      R"(- 10.0.0.2 [16/Dec/2026:10:00:01 +0000] "OPTIONS sip:nm SIP/2.0" 404 9 0.001 "-")",
+      "xxxxxxxxxxxx"},
+     "$host $remote_addr [$time_local] \"$request\" $status $body_bytes_sent $request_time "
+     "\"$http_user_agent\" hits 2 bytes 16 cached 0 pages 1 downloads 0 images 0 failed 1 "
+     "incomplete 0 left out 1, first line 3: not in the log format given | hosts 10.0.0.1 1, "
+     "10.0.0.2 1 | virtual hosts site.example 1 7 | referrers | agents curl/8 1",
+     "$host $remote_addr [$time_local] \"$request\" $status $body_bytes_sent $request_time "
+     "\"$http_user_agent\""},
+    {"AnApacheLogFormat",
+     {R"(www.example.com:443 10.0.0.5 - - [16/Dec/2026:10:00:00 +0000] "GET /a.zip HTTP/1.1" 206 )"
+      R"(100 "http://r.example/" "Wget/1.21" 1500)"},
+     "%v:%p %h %l %u %t \\\"%r\\\" %>s %O \\\"%{Referer}i\\\" \\\"%{User-Agent}i\\\" %D hits 1 "
+     "bytes 100 cached 0 pages 0 downloads 1 images 0 failed 0 incomplete 1 left out 0 | hosts "
+     "10.0.0.5 1 | virtual hosts www.example.com 1 100 | referrers http://r.example/ 1 | agents "
+     "Wget/1.21 1",
+     R"(%v:%p %h %l %u %t \"%r\" %>s %O \"%{Referer}i\" \"%{User-Agent}i\" %D)"},
     {"CombinedThenVirtualHostsCommonAndW3c",
      {VhostLine, CommonLine16, "#Fields: date time c-ip", "2026-12-16 10:00:00 10.0.0.9"},
      "VHOST_LONG hits 1 bytes 300 cached 0 pages 1 downloads 0 images 0 failed 0 incomplete 0 "
-     "left out 3, first line 2: '12/ET/mlHT P/1.1' is not a valid date and time | hosts "
+     "left out 3, first line 2: not in the format vhost_combined | hosts "
      "10.0.0.2 1 | virtual hosts www.example.com 1 300 | referrers | agents curl/8.5 1"},
     {"CommonThenAVirtualHost",
      {CommonLine16, VhostLine},
      "NCSA_SHORT hits 1 bytes 512 cached 0 pages 1 downloads 0 images 0 failed 0 incomplete 0 "
-     "left out 1, first line 2: '12// ' is not a valid date and time | hosts 10.0.0.1 1 | "
+     "left out 1, first line 2: not in the format common | hosts 10.0.0.1 1 | "
      "virtual hosts | referrers | agents"},
     {"W3cThenCommon",
      {"#Fields: date time c-ip sc-status", "2026-12-16 10:00:00 10.0.0.9 200", CommonLine16},
@@ -412,12 +449,18 @@ std::string Keys(const TTrafficTable& table, bool withBytes = false) {
 }
 
 // What a run gives of the file, read line by line or in chunks of `chunkBytes` on 2 threads.
-std::string ShapeOutcome(const std::string& path, unsigned threads, std::size_t chunkBytes) {
+std::string ShapeOutcome(const std::string& path, unsigned threads, std::size_t chunkBytes,
+                         const char* format) {
     TAnalysisStruct info;
     TDetailTables tables;
-    const TFileAnalysis result = AnalyseLogFile(
-        info, path,
-        {.Tables = &tables, .Progress = {}, .Threads = threads, .ChunkBytes = chunkBytes});
+    const TFileAnalysis result =
+        AnalyseLogFile(info, path,
+                       {.Tables = &tables,
+                        .Progress = {},
+                        .Threads = threads,
+                        .ChunkBytes = chunkBytes,
+                        .Resume = std::nullopt,
+                        .Format = std::get<TLogFormat>(LogFormatNamed(format))});
     std::string out =
         result.LogFormat + " hits " + std::to_string(info.TotalHits) + " bytes " +
         std::to_string(info.TotalBytes) + " cached " + std::to_string(info.CachedHits) + " pages " +
@@ -439,9 +482,11 @@ class LogShapeFileTest : public testing::TestWithParam<ShapeFile> {};
 TEST_P(LogShapeFileTest, IsReadByItsFormatLineByLineAndInChunks) {
     TTempDir dir;
     const std::string path = dir.Write("access.log", Lines(GetParam().Lines));
-    EXPECT_EQ(ShapeOutcome(path, 1, 1 << 20), GetParam().Outcome);
+    const char* format = GetParam().Format;
+    EXPECT_EQ(ShapeOutcome(path, 1, 1 << 20, format), GetParam().Outcome);
     for (const std::size_t chunk : {std::size_t{16}, std::size_t{200}})
-        EXPECT_EQ(ShapeOutcome(path, 2, chunk), GetParam().Outcome) << "chunks of " << chunk;
+        EXPECT_EQ(ShapeOutcome(path, 2, chunk, format), GetParam().Outcome)
+            << "chunks of " << chunk;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LogShapeFileTest, testing::ValuesIn(ShapeFiles), TCaseName());

@@ -21,9 +21,9 @@
 
 namespace {
 
-TLogLineStruct Line(std::string logTime, std::string request = "GET/x.htmlHTTP/1.0",
-                    std::string status = "200", std::string bytes = "100") {
-    return {std::move(logTime), std::move(status), std::move(bytes), std::move(request)};
+TLogLineStruct Line(std::string logTime, std::string target = "/x.html", std::string status = "200",
+                    std::string bytes = "100") {
+    return {std::move(logTime), std::move(status), std::move(bytes), {}, std::move(target)};
 }
 
 TDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
@@ -48,7 +48,7 @@ const ExtensionCase ExtensionCases[] = {
     {"Gif", "/logo.gif", TFileKind::Image},
     {"Jpeg", "/photo.jpeg", TFileKind::Image},
     {"UpperCaseGif", "/LOGO.GIF", TFileKind::Other},
-    {"Php", "/page.php", TFileKind::Other},
+    {"Php", "/page.php", TFileKind::Page},
     {"NoExtension", "/cgi-bin/count", TFileKind::Other},
     {"QueryEndingInSlash", "/search?q=a.b/", TFileKind::Page},
     {"QueryWithDot", "/search?q=a.b", TFileKind::Other},
@@ -61,8 +61,8 @@ void PrintTo(const ExtensionCase& c, std::ostream* out) {
 class ExtensionClassTest : public testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(ExtensionClassTest, ClassifiesByPlainSubstringOfTheLists) {
-    const std::string request = std::string("GET") + GetParam().Path + "HTTP/1.0";
-    EXPECT_EQ(ClassifyExtension(RequestExtension(request)), GetParam().Kind) << GetParam().Path;
+    EXPECT_EQ(ClassifyExtension(RequestExtension(GetParam().Path)), GetParam().Kind)
+        << GetParam().Path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, ExtensionClassTest, testing::ValuesIn(ExtensionCases),
@@ -100,11 +100,26 @@ TEST(ExtensionClassTest, KeptKindsAgreeWithTheListsInAnyOrder) {
     }
 }
 
-TEST(RequestExtensionTest, CutsProtocolQueryAndPath) {
-    EXPECT_EQ(RequestExtension("GET/a.b.cHTTP/1.0"), "c");
-    EXPECT_EQ(RequestExtension("GET/cgi-bin/countHTTP/1.0"), "GET/cgi-bin/count");
-    EXPECT_EQ(RequestExtension("GET/x.php?a=b.cHTTP/1.0"), "php");
-    EXPECT_EQ(RequestExtension("HTTP/1.0"), "");
+// Lists of the settings take the place of the described ones, the kinds kept of extensions
+// met before with them; the defaults come back as they were.
+TEST(ExtensionClassTest, ListsOfTheSettingsClassify) {
+    EXPECT_EQ(ClassifyExtension("php"), TFileKind::Page);
+    EXPECT_EQ(ClassifyExtension("webp"), TFileKind::Other);
+    UseExtensionLists({"php", "iso", "webp svg"});
+    EXPECT_EQ(ClassifyExtension("php"), TFileKind::Page);
+    EXPECT_EQ(ClassifyExtension("html"), TFileKind::Other);
+    EXPECT_EQ(ClassifyExtension("iso"), TFileKind::Download);
+    EXPECT_EQ(ClassifyExtension("webp"), TFileKind::Image);
+    UseExtensionLists({});
+    EXPECT_EQ(ClassifyExtension("html"), TFileKind::Page);
+    EXPECT_EQ(ClassifyExtension("webp"), TFileKind::Other);
+}
+
+TEST(RequestExtensionTest, CutsQueryAndPath) {
+    EXPECT_EQ(RequestExtension("/a.b.c"), "c");
+    EXPECT_EQ(RequestExtension("/cgi-bin/count"), "/cgi-bin/count");
+    EXPECT_EQ(RequestExtension("/x.php?a=b.c"), "php");
+    EXPECT_EQ(RequestExtension("http://host.example/a.gif?x"), "gif");
     EXPECT_EQ(RequestExtension(""), "");
     EXPECT_EQ(ClassifyExtension(""), TFileKind::Other);
 }
@@ -203,10 +218,10 @@ TEST(BytesFieldTest, AcceptsOnlySignedDecimalWithinItsRange) {
 TEST(CountLogLineTest, CountsHitsBytesKindsAndStatuses) {
     TAnalysisStruct info;
     const char* t = "[10/Oct/2000:13:55:36-0700]";
-    CountLogLine(info, Line(t, "GET/HTTP/1.0", "200", "-"));
-    CountLogLine(info, Line(t, "GET/a.zipHTTP/1.0", "206", "0"));
-    CountLogLine(info, Line(t, "GET/a.gifHTTP/1.0", "404", "+7"));
-    CountLogLine(info, Line(t, "GET/a.phpHTTP/1.0", "403", "2147483647"));
+    CountLogLine(info, Line(t, "/", "200", "-"));
+    CountLogLine(info, Line(t, "/a.zip", "206", "0"));
+    CountLogLine(info, Line(t, "/a.gif", "404", "+7"));
+    CountLogLine(info, Line(t, "/a.cgi", "403", "2147483647"));
     CountLogLine(info, Line(t, "", "4", "2147483647"));
     CountLogLine(info, Line(t, "", "", "1"));
     EXPECT_EQ(info.TotalHits, 6);
@@ -238,8 +253,8 @@ TEST(CountLogLineTest, EachStatusCountedByItsOwnNumberOfLines) {
     TDetailTables tables;
     for (const TStatusLines& status : fixture)
         for (int i = 0; i < status.Lines; ++i) {
-            const TLogLineStruct line = Line("[10/Oct/2000:13:55:36-0700]", "GET/a.zipHTTP/1.0",
-                                             status.Status, status.Bytes);
+            const TLogLineStruct line =
+                Line("[10/Oct/2000:13:55:36-0700]", "/a.zip", status.Status, status.Bytes);
             CountLogLine(counted, line);
             CountAndCollectLine(collected, tables, line, TLineDetails{"h", ""});
         }
@@ -276,8 +291,7 @@ TEST(CountLogLineTest, FirstTimeIsTheEarliestAndLastTimeTheLatest) {
 
 TEST(CountLogLineTest, AnUnreadableTimeOrByteCountCountsNothingOfItsLine) {
     TAnalysisStruct info;
-    const TLogLineStruct letters =
-        Line("[10/Oct/2000:13:00:00-0700]", "GET/a.gifHTTP/1.0", "404", "x");
+    const TLogLineStruct letters = Line("[10/Oct/2000:13:00:00-0700]", "/a.gif", "404", "x");
     ASSERT_EQ(CountLogLine(info, letters), TLineRead::UnreadableBytes);
     EXPECT_EQ(UnreadableLineText(TLineRead::UnreadableBytes, letters),
               "'x' is not a valid integer value");
@@ -294,9 +308,8 @@ TEST(CountLogLineTest, AnUnreadableTimeOrByteCountCountsNothingOfItsLine) {
     EXPECT_EQ(UnreadableLineText(TLineRead::UnreadableBytes, negative),
               "'-644245094' is not a valid integer value");
     EXPECT_EQ(info.TotalHits, 0);
-    EXPECT_EQ(
-        CountLogLine(info, Line("[10/Oct/2000:13:00:00-0700]", "GET/a.gifHTTP/1.0", "200", "-0")),
-        TLineRead::Counted);
+    EXPECT_EQ(CountLogLine(info, Line("[10/Oct/2000:13:00:00-0700]", "/a.gif", "200", "-0")),
+              TLineRead::Counted);
     EXPECT_EQ(info.TotalHits, 1);
     EXPECT_EQ(info.TotalBytes, 0);
     EXPECT_EQ(info.TotalImages, 1);

@@ -83,13 +83,13 @@ TEST(ParseLogLineTest, KeepsFourFieldsOfACommonLine) {
     TLogLineStruct line;
     ASSERT_TRUE(ParseLogLine(CommonLine, NcsaShortTag, line));
     EXPECT_EQ(line.LogTime, "[10/Oct/2000:13:55:36-0700]");
-    EXPECT_EQ(line.Request, "GET/apache_pb.gifHTTP/1.0");
+    EXPECT_EQ(line.Request, R"("GET /apache_pb.gif HTTP/1.0")");
     EXPECT_EQ(line.Status, "200");
     EXPECT_EQ(line.Bytes, "2326");
 }
 
 TEST(ParseLogLineTest, RefusesWithoutTagAndLeavesTheRecordAlone) {
-    TLogLineStruct line{"a", "b", "c", "d"};
+    TLogLineStruct line{"a", "b", "c", "d", "e"};
     EXPECT_FALSE(ParseLogLine(CommonLine, TLogFormat(), line));
     EXPECT_EQ(line.LogTime, "a");
     EXPECT_EQ(line.Bytes, "c");
@@ -99,17 +99,17 @@ struct FieldCase {
     const char* Name;
     const char* Line;
     const char* LogTime;
-    const char* Request;
+    const char* Request; // as written
     const char* Status;
     const char* Bytes;
 };
 
 const FieldCase FieldCases[] = {
-    {"Combined", CombinedLine, "[10/Oct/2000:13:55:36-0700]", "GET/apache_pb.gifHTTP/1.0", "200",
-     "2326"},
+    {"Combined", CombinedLine, "[10/Oct/2000:13:55:36-0700]", R"("GET /apache_pb.gif HTTP/1.0")",
+     "200", "2326"},
     // A dash or a single digit as the line's last field arrives whole.
-    {"DashAsLastField", R"(h - - [t] "r" 304 -)", "[t]", "r", "304", "-"},
-    {"DigitAsLastField", R"(h - - [t] "r" 200 7)", "[t]", "r", "200", "7"},
+    {"DashAsLastField", R"(h - - [t] "r" 304 -)", "[t]", R"("r")", "304", "-"},
+    {"DigitAsLastField", R"(h - - [t] "r" 200 7)", "[t]", R"("r")", "200", "7"},
     // A short line (a comment after the tag was set) has empty fields.
     {"ShortComment", "#Fields: date time", "", "", "", ""},
     // Two blanks in a row make an empty field.
@@ -117,7 +117,7 @@ const FieldCase FieldCases[] = {
     // An agent with brackets: fields 0 to 7 are unaffected.
     {"AgentWithBrackets",
      R"L(h - - [t] "GET / HTTP/1.1" 404 12 "-" "Mozilla/4.08 [en] (Win98; I ;Nav)")L", "[t]",
-     "GET/HTTP/1.1", "404", "12"},
+     R"("GET / HTTP/1.1")", "404", "12"},
     // More than 31 fields: the first ones come out as the rule gives them.
     {"MoreThan31Fields",
      "a b c [t] r s n 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 "
@@ -133,7 +133,7 @@ class ParseFieldsTest : public testing::TestWithParam<FieldCase> {};
 
 TEST_P(ParseFieldsTest, SplitsByTheGroupingRule) {
     const FieldCase& c = GetParam();
-    TLogLineStruct line{"old", "old", "old", "old"};
+    TLogLineStruct line{"old", "old", "old", "old", "old"};
     ASSERT_TRUE(ParseLogLine(c.Line, NcsaLongTag, line));
     EXPECT_EQ(line.LogTime, c.LogTime);
     EXPECT_EQ(line.Request, c.Request);
@@ -160,21 +160,21 @@ const RealWorldCase RealWorldCases[] = {
     {"TlsHandshakeOnPort80",
      R"(45.148.10.174 - - [02/Dec/2026:10:11:12 +0000] "\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03)"
      R"(\x03\x8F=\"\xE1\xB3" 400 157 "-" "-")",
-     NcsaLongTag, R"(\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03\x03\x8F=\"\xE1\xB3)", "400", "157",
+     NcsaLongTag, R"("\x16\x03\x01\x02\x00\x01\x00\x01\xFC\x03\x03\x8F=\"\xE1\xB3")", "400", "157",
      "", ""},
     {"EscapedQuotesInRequestReferrerAndAgent",
      R"(h - - [t z] "GET /s?q=\"x y\" HTTP/1.1" 200 5 "http://a/?q=\"1\"" "Bot \"evil\" 1.0")",
-     NcsaLongTag, R"(GET/s?q=\"xy\"HTTP/1.1)", "200", "5", R"(http://a/?q=\"1\")",
+     NcsaLongTag, R"("GET /s?q=\"x y\" HTTP/1.1")", "200", "5", R"(http://a/?q=\"1\")",
      R"(Bot \"evil\" 1.0)"},
     {"EscapedBackslashBeforeTheClosingQuote", R"(h - - [t z] "GET /dir\\" 200 5 "C:\\" "agent\\")",
-     NcsaLongTag, R"(GET/dir\\)", "200", "5", R"(C:\\)", R"(agent\\)"},
+     NcsaLongTag, R"("GET /dir\\")", "200", "5", R"(C:\\)", R"(agent\\)"},
     {"EscapedBytes", R"(h - - [t z] "GET /\xC3\xA9t\xC3\xA9 HTTP/1.1" 404 0 "-" "-")", NcsaLongTag,
-     R"(GET/\xC3\xA9t\xC3\xA9HTTP/1.1)", "404", "0", "", ""},
+     R"("GET /\xC3\xA9t\xC3\xA9 HTTP/1.1")", "404", "0", "", ""},
     {"BracketsInTheQuery", R"(h - - [t z] "GET /a?x[]=1&y[0]=2 HTTP/1.1" 200 5)", NcsaShortTag,
-     "GET/a?x[]=1&y[0]=2HTTP/1.1", "200", "5", "", ""},
+     R"("GET /a?x[]=1&y[0]=2 HTTP/1.1")", "200", "5", "", ""},
     {"AgentWithBrackets",
      R"L(h - - [t z] "GET / HTTP/1.0" 200 5 "-" "Mozilla/4.08 [en] (Win98; I ;Nav)")L", NcsaLongTag,
-     "GET/HTTP/1.0", "200", "5", "", "Mozilla/4.08 [en] (Win98; I ;Nav)"},
+     R"("GET / HTTP/1.0")", "200", "5", "", "Mozilla/4.08 [en] (Win98; I ;Nav)"},
 };
 
 void PrintTo(const RealWorldCase& c, std::ostream* out) {
@@ -207,9 +207,9 @@ testing::AssertionResult SplitAsTheRule(const std::string& line) {
         return testing::AssertionFailure() << "refused";
     const TReferenceSplit expected = ReferenceSplit(line);
     const std::pair<std::string_view, std::string_view> pairs[] = {
-        {details.Host, expected.Fields[0]},   {fields.LogTime, expected.Fields[3]},
-        {fields.Request, expected.Fields[4]}, {fields.Status, expected.Fields[5]},
-        {fields.Bytes, expected.Fields[6]},   {details.Rest, expected.Rest}};
+        {details.Host, expected.Fields[0]},    {fields.LogTime, expected.Fields[3]},
+        {fields.Request, expected.Written[4]}, {fields.Status, expected.Fields[5]},
+        {fields.Bytes, expected.Fields[6]},    {details.Rest, expected.Rest}};
     for (const auto& [got, rule] : pairs)
         if (got != rule)
             return testing::AssertionFailure()
@@ -265,7 +265,7 @@ struct ShapeCase {
     const char* Host;
     const char* VirtualHost;
     const char* LogTime;
-    const char* Request;
+    const char* Target; // the request's, as written
     const char* Status;
     const char* Bytes;
     const char* Referrer;
@@ -280,45 +280,44 @@ const ShapeCase ShapeCases[] = {
     {"NginxMain", nullptr,
      R"(10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] "GET /a.html HTTP/1.1" 200 512 "http://r/" )"
      R"L("Mozilla/5.0 (X11; Linux)" "203.0.113.9, 10.0.0.7")L",
-     NcsaLongTag, "10.0.0.1", "", "[16/Dec/2026:10:00:00+0000]", "GET/a.htmlHTTP/1.1", "200", "512",
+     NcsaLongTag, "10.0.0.1", "", "[16/Dec/2026:10:00:00+0000]", "/a.html", "200", "512",
      "http://r/", "Mozilla/5.0 (X11; Linux)"},
     {"CombinedWithARequestTime", nullptr,
      R"(10.0.0.1 - bob [16/Dec/2026:10:00:00 +0000] "GET /b.gif HTTP/1.1" 304 - "-" "curl/8" )"
      R"("0.012")",
-     NcsaLongTag, "10.0.0.1", "", "[16/Dec/2026:10:00:00+0000]", "GET/b.gifHTTP/1.1", "304", "-",
-     "", "curl/8"},
+     NcsaLongTag, "10.0.0.1", "", "[16/Dec/2026:10:00:00+0000]", "/b.gif", "304", "-", "",
+     "curl/8"},
     {"VirtualHostWithPort", nullptr,
      R"(www.example.com:443 10.0.0.2 - - [16/Dec/2026:10:00:01 +0000] "GET /c.pdf HTTP/1.1" )"
      R"(206 100 "-" "curl/8")",
-     VhostLongTag, "10.0.0.2", "www.example.com", "[16/Dec/2026:10:00:01+0000]",
-     "GET/c.pdfHTTP/1.1", "206", "100", "", "curl/8"},
+     VhostLongTag, "10.0.0.2", "www.example.com", "[16/Dec/2026:10:00:01+0000]", "/c.pdf", "206",
+     "100", "", "curl/8"},
     // A port has up to five digits.
     {"VirtualHostWithAFiveDigitPort", nullptr,
      R"(shop.example:65535 10.0.0.2 - - [16/Dec/2026:10:00:01 +0000] "GET /c HTTP/1.1" 200 9)",
-     VhostShortTag, "10.0.0.2", "shop.example", "[16/Dec/2026:10:00:01+0000]", "GET/cHTTP/1.1",
-     "200", "9", "", ""},
+     VhostShortTag, "10.0.0.2", "shop.example", "[16/Dec/2026:10:00:01+0000]", "/c", "200", "9", "",
+     ""},
     {"VirtualHostWithoutPortCommon", nullptr,
      R"(example.org 10.0.0.3 - - [16/Dec/2026:10:00:02 +0000] "GET /d HTTP/1.0" 404 7)",
-     VhostShortTag, "10.0.0.3", "example.org", "[16/Dec/2026:10:00:02+0000]", "GET/dHTTP/1.0",
-     "404", "7", "", ""},
+     VhostShortTag, "10.0.0.3", "example.org", "[16/Dec/2026:10:00:02+0000]", "/d", "404", "7", "",
+     ""},
     {"W3cIisDefaultFields", IisDefaultFields,
      "2026-12-16 10:00:03 10.0.0.80 GET /default.htm a=1 80 - 10.0.0.4 "
      "Mozilla/5.0+(Windows+NT+10.0) http://r.example/ 200 0 0 15",
-     W3cTag, "10.0.0.4", "", "2026-12-16 10:00:03", "/default.htm?a=1HTTP/1.1", "200", "0",
+     W3cTag, "10.0.0.4", "", "2026-12-16 10:00:03", "/default.htm?a=1", "200", "0",
      "http://r.example/", "Mozilla/5.0+(Windows+NT+10.0)"},
     {"W3cWithBytesAndQuotedAgent",
      "#Fields: date time c-ip cs-uri-stem cs-uri-query sc-status sc-bytes cs(User-Agent)",
      R"L(2026-12-16 10:00:04.250 10.0.0.5 /e.zip - 206 5000 "Mozilla/5.0 (X11)")L", W3cTag,
-     "10.0.0.5", "", "2026-12-16 10:00:04.250", "/e.zipHTTP/1.1", "206", "5000", "",
-     "Mozilla/5.0 (X11)"},
+     "10.0.0.5", "", "2026-12-16 10:00:04.250", "/e.zip", "206", "5000", "", "Mozilla/5.0 (X11)"},
     // Field names are taken whatever their letter case.
     {"W3cFieldNamesInCapitals",
      "#Fields: DATE TIME C-IP CS-URI-STEM SC-STATUS SC-BYTES CS(USER-AGENT) CS(REFERER)",
      "2026-12-16 10:00:06 10.0.0.6 /f.html 404 12 Wget/1.21 http://r.example/", W3cTag, "10.0.0.6",
-     "", "2026-12-16 10:00:06", "/f.htmlHTTP/1.1", "404", "12", "http://r.example/", "Wget/1.21"},
+     "", "2026-12-16 10:00:06", "/f.html", "404", "12", "http://r.example/", "Wget/1.21"},
     // Fields the line does not reach are empty.
     {"W3cShortLine", "#Fields: date time c-ip sc-status sc-bytes", "2026-12-16 10:00:05", W3cTag,
-     "", "", "2026-12-16 10:00:05", "HTTP/1.1", "", "", "", ""},
+     "", "", "2026-12-16 10:00:05", "", "", "", "", ""},
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* out) {
@@ -340,7 +339,7 @@ TEST_P(LogShapeTest, SetsItsFormatAndIsReadByIt) {
     EXPECT_EQ(split.Host, c.Host);
     EXPECT_EQ(split.VirtualHost, c.VirtualHost);
     EXPECT_EQ(split.Fields.LogTime, c.LogTime);
-    EXPECT_EQ(split.Fields.Request, c.Request);
+    EXPECT_EQ(split.Fields.Target, c.Target);
     EXPECT_EQ(split.Fields.Status, c.Status);
     EXPECT_EQ(split.Fields.Bytes, c.Bytes);
     const TRefererAgent quoted = split.Rest.empty() ? split.Named : ReadRefererAgent(split.Rest);

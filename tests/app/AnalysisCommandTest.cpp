@@ -550,6 +550,21 @@ TEST_F(AnalysisCommandTest, OptionsOkStoresTheSettingsAndTheRunsValues) {
     EXPECT_EQ(AnalysisInfo.ReportDir, FolderFile("elsewhere"));
 }
 
+// The log format is a name or a format string of the server; one that does not compile is
+// told, and the dialog stays open with nothing stored.
+TEST_F(AnalysisCommandTest, OptionsTakeTheLogFormatThatCompiles) {
+    TUser user;
+    user.Option = [&](TFormOption& form, int time) {
+        form.ComboLogFormat->setCurrentText(time == 1 ? "%h %Z %t" : "%h %l %u %t \"%r\" %>s %b");
+        Click(form.ButtonOK);
+    };
+    user.Run([] { ShowModalForm<TFormOption>(); });
+    EXPECT_EQ(user.Boxes, QStringList({"Log format: cannot read '%Z' of the log format"}));
+    EXPECT_EQ(Settings().ReadString("Option", "LogFormat", ""), "%h %l %u %t \"%r\" %>s %b");
+    EXPECT_EQ(ProgramRun().LogFormat.Tag, "%h %l %u %t \"%r\" %>s %b");
+    ProgramRun().LogFormat = {};
+}
+
 // The numbers are typed where they are checked: the spin boxes take whole numbers within
 // their ranges alone (a digit past the range is refused), and "&Cancel" saves nothing.
 TEST_F(AnalysisCommandTest, TheOptionsDialogTakesOnlyNumbersItCanUse) {

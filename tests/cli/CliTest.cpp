@@ -164,6 +164,45 @@ TEST(CliTest, AProgressBarOnATerminalOnly) {
     EXPECT_EQ(piped.Out.find('%'), std::string::npos) << piped.Out;
 }
 
+// A format string that cannot be compiled is a usage error naming the part; a log whose
+// requests give no "HTTP/" is taken under a format that reads its lines.
+TEST(CliTest, TheLogFormatIsGivenByNameOrByTheServersString) {
+    TTempDir dir;
+    const std::string log = dir.Write(
+        "own.log", "site.example 10.0.0.1 [16/Dec/2026:10:00:00 +0000] \"GET /x\" 200 7\n");
+    const RunResult refused = RunCli({"--no-report", "--log-format", "%h %Z %t", log}, true);
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_NE(refused.Out.find("--log-format: cannot read '%Z' of the log format"),
+              std::string::npos)
+        << refused.Out;
+    const RunResult run =
+        RunCli({"--json", "--no-report", "--log-format",
+                "$host $remote_addr [$time_local] \"$request\" $status $body_bytes_sent", log});
+    EXPECT_EQ(run.Status, 0) << run.Out;
+    EXPECT_NE(run.Out.find("\"TotalHits\": 1, "), std::string::npos) << run.Out;
+    EXPECT_EQ(RunCli({"--no-report", "--log-format", "common", log}).Status, 1)
+        << "refused by the probe: not in the format";
+}
+
+// The JSON lists a refused file with its reason, also when it was the only one.
+TEST(CliTest, TheJsonListsARefusedFileWithItsReason) {
+    TTempDir dir;
+    const std::string junk = dir.Write("junk.log", "nothing of a log\n");
+    const std::string refusal = "{\"path\": \"" + junk +
+                                "\", \"countedLines\": 0, \"logFormat\": \"\", "
+                                "\"leftOutLines\": 0, \"firstLeftOut\": [], \"error\": "
+                                "\"Unsupported file format : " +
+                                junk + "\"}]}";
+    for (const bool alone : {true, false}) {
+        std::vector<std::string> args = {"--json", junk};
+        if (!alone)
+            args.push_back(dir.Write("good.log", Sample));
+        const RunResult run = RunCli(args);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Out.find(refusal), std::string::npos) << run.Out;
+    }
+}
+
 TEST(CliTest, ALeftOutLineIsToldAndTheRunGoesOn) {
     TTempDir dir;
     const std::string good = dir.Write("good.log", Sample);
@@ -172,14 +211,14 @@ TEST(CliTest, ALeftOutLineIsToldAndTheRunGoesOn) {
     EXPECT_EQ(run.Status, 0);
     for (const char* expected :
          {"\"TotalHits\": 6", "\"LeftOutLines\": 1", "\"leftOutLines\": 1",
-          "\"firstLeftOut\": [{\"line\": 4, \"message\": \"'12// ' is not a valid date and time\", "
+          "\"firstLeftOut\": [{\"line\": 4, \"message\": \"not in the format common\", "
           "\"text\": \"#broken\"}]",
           "\"leftOutLines\": 0, \"firstLeftOut\": []"})
         EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
     const RunResult told = RunCli({broken, good}, true);
     EXPECT_NE(told.Out.find("1 lines of " + broken +
-                            " could not be read and were left out. The first, line 4: '12// ' "
-                            "is not a valid date and time\n"),
+                            " could not be read and were left out. The first, line 4: not in "
+                            "the format common\n"),
               std::string::npos)
         << told.Out;
     EXPECT_NE(told.Out.find("Lines left out               1"), std::string::npos) << told.Out;
@@ -362,10 +401,12 @@ TEST(CliTest, FilesEnterByTheLogListRules) {
     const RunResult json = RunCli({"--json", good, notes, otherCase});
     EXPECT_NE(json.Out.find("\"TotalHits\": 6"), std::string::npos) << json.Out;
     EXPECT_NE(PathAt(json, otherCase), std::string::npos) << json.Out;
-    // With nothing left there is no run.
+    // With nothing left there is no run; the JSON tells the refusal.
     const RunResult nothing = RunCli({"--json", notes});
     EXPECT_EQ(nothing.Status, 1);
-    EXPECT_EQ(nothing.Out, "");
+    EXPECT_TRUE(
+        nothing.Out.ends_with("\"error\": \"Unsupported file format : " + notes + "\"}]}\n"))
+        << nothing.Out;
 }
 
 TEST(CliTest, ProjectsAddTheirFilesInOrderAmongThePlainFiles) {
@@ -428,7 +469,7 @@ TEST(CliTest, RealLogsAsOneRun) {
     // Figures worked out independently of the program from the counting rules.
     for (const char* expected :
          {"\"TotalHits\": 13456", "\"CachedHits\": 669", "\"TotalBytes\": 2794164936",
-          "\"TotalPageViews\": 2526", "\"TotalDownloads\": 269", "\"TotalImages\": 3584",
+          "\"TotalPageViews\": 2547", "\"TotalDownloads\": 269", "\"TotalImages\": 3584",
           "\"FailedRequests\": 225", "\"IncompleteDownloads\": 45", "\"TotalDays\": 167",
           "\"TotalHours\": 3990", "\"AvgBytesPerHit\": 207652",
           "\"FirstTimeText\": \"2015-05-17 10:05:00\"",

@@ -32,7 +32,7 @@ void SplitAndCount(std::string_view input, const TLogFormat& format) {
     if (format.Shape == TLogShape::Ncsa) {
         const TReferenceSplit expected = ReferenceSplit(input);
         FuzzCheck(details.Host == expected.Fields[0] && detailed.LogTime == expected.Fields[3] &&
-                      detailed.Request == expected.Fields[4] &&
+                      detailed.Request == expected.Written[4] &&
                       detailed.Status == expected.Fields[5] &&
                       detailed.Bytes == expected.Fields[6] && details.Rest == expected.Rest,
                   "the fields are the ones the splitting rule gives");

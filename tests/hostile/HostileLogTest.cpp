@@ -111,13 +111,14 @@ TEST(HostileLogTest, AFileDeletedOrTruncatedAfterItWasListed) {
     EXPECT_EQ(file.Error, "File not found: \"" + deleted + "\"");
     EXPECT_EQ(run.info.TotalHits, run.before.TotalHits);
 
-    // Cut inside the second line: the first counts, the rest of the second is no date.
+    // Cut inside the second line: the first counts, the rest of the second has lost the
+    // shape of the format.
     std::filesystem::resize_file(truncated, Line.size() + 30);
     file = run.Analyse(truncated);
     EXPECT_FALSE(file.Error);
     EXPECT_EQ(file.CountedLines, 1u);
     ASSERT_EQ(file.LeftOut.First.size(), 1u);
-    EXPECT_EQ(file.LeftOut.First[0].Message, "'10/10/2000 13:' is not a valid date and time");
+    EXPECT_EQ(file.LeftOut.First[0].Message, "not in the format common");
 
     std::filesystem::resize_file(emptied, 0);
     file = run.Analyse(emptied);

@@ -58,6 +58,10 @@ TEST(ProbeTest, KindsOfLogAndTheirDates) {
         {"bracket-eleven-from-end.log", "GET / HTTP/1.0 [10/Oct/2000", true, "Oct 10, 2000"},
         {"no-bracket.log", "GET / HTTP/1.0\n", true, ""},
         {"any-text.txt", "see HTTP/2 for details", true, ""},
+        // First lines in a known format, whose requests name no protocol.
+        {"no-protocol.log",
+         "10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] \"GET /example/anything\" 404 -\n", true,
+         "Dec 16, 2026"},
         {"plain.txt", "nothing of a log here\n", false, ""},
         {"empty.log", "", false, ""},
         {"zero-byte.log", std::string("x\0", 2) + NcsaLine, false, ""},

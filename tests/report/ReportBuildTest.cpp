@@ -242,7 +242,7 @@ TEST(ReportBuildTest, RealLogShowsItsFiguresOnTheSummaryPage) {
     const std::string summary = ReadWholeFile(report.Path() / "r01.htm");
     for (const char* figure :
          {">logs.example.org<", ">2015-05-17 10:05:00<", ">2015-05-20 21:05:59<", ">4<", ">10000<",
-          ">669<", ">2500<", ">119<", ">2411<", ">603<", ">269<", ">67<", ">3584<", ">896<",
+          ">669<", ">2500<", ">119<", ">2432<", ">608<", ">269<", ">67<", ">3584<", ">896<",
           ">213<", ">45<", ">2.55 GB<", ">655.00 MB<", ">268.28 KB<",
           // Visits under a 30-minute timeout, as worked out apart from
           // the program: 3052 visits of 1753 hosts, 1388 of which came

@@ -224,6 +224,11 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
     tiny.ReadFile(log);
     tiny.Outcomes().front().Path = "tiny.log"; // as the program was given it there
     ASSERT_EQ(tiny.Outcomes().front().Analysis.LeftOut.Count, 1u);
+    // The files keep the message of the left-out line as the program wrote it then.
+    const std::vector<std::string> kept = {
+        "tiny.log 3 1 NCSA_LONG '12/o/ ' is not a valid date and time"};
+    EXPECT_EQ(FilesOf(tiny),
+              std::vector<std::string>{"tiny.log 3 1 NCSA_LONG not in the format combined"});
     // The program counts the countries of the shipped database (tiny.log's private addresses
     // of no country) into the files of the current formats; those before hold none.
     TAnalysisRun placed;
@@ -248,7 +253,7 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
         MergePartialResult(run, TestDataFile("formats/partial-" + std::to_string(version) + ".qvp"),
                            true);
         EXPECT_EQ(Counts(run), Counts(made(PartialRecords, version))) << version;
-        EXPECT_EQ(FilesOf(run), FilesOf(tiny)) << version;
+        EXPECT_EQ(FilesOf(run), kept) << version;
     }
     for (const unsigned version : {StateFormatVersion, StateFormatWithoutCountries,
                                    StateFormatWithoutKey, StateFormatWithoutDigest}) {
@@ -256,7 +261,7 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
         Choose(run);
         TLogState().Load(TestDataFile("formats/state-" + std::to_string(version)), run);
         EXPECT_EQ(Counts(run), Counts(made(StateRecords, version))) << version;
-        EXPECT_EQ(FilesOf(run), FilesOf(tiny)) << version;
+        EXPECT_EQ(FilesOf(run), kept) << version;
     }
 }
 

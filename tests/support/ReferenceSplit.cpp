@@ -11,8 +11,12 @@ TReferenceSplit ReferenceSplit(std::string_view line) {
             // after it into the text, and both stay in the field.
             if (c == '\\') {
                 split.Fields[field] += line.substr(i, 2);
+                split.Written[field] += line.substr(i, 2);
                 ++i;
-            } else if (c == '"') {
+                continue;
+            }
+            split.Written[field] += c;
+            if (c == '"') {
                 state = State::Outside;
             } else if (c != ' ') {
                 split.Fields[field] += c;
@@ -25,14 +29,16 @@ TReferenceSplit ReferenceSplit(std::string_view line) {
             state = State::Outside;
         else if (c == '"' && state != State::Brackets)
             state = state == State::Outside ? State::Quotes : State::Outside;
-        if (c == ' ') {
-            if (state == State::Outside && ++field > 6) {
+        if (c == ' ' && state == State::Outside) {
+            if (++field > 6) {
                 split.Rest = line.substr(i + 1);
                 return split;
             }
-        } else if (c != '"') {
-            split.Fields[field] += c;
+            continue;
         }
+        split.Written[field] += c;
+        if (c != ' ' && c != '"')
+            split.Fields[field] += c;
     }
     return split;
 }

@@ -7,7 +7,8 @@
 
 struct TReferenceSplit {
     std::string Fields[7];
-    std::string Rest; // the line after field 6
+    std::string Written[7]; // the same as written: blanks within and quotes kept
+    std::string Rest;       // the line after field 6
 };
 
 TReferenceSplit ReferenceSplit(std::string_view line);

@@ -324,6 +324,8 @@ void TAnalysisForm::ButtonAnalysisClick() {
     AnalysisInfo.SessionMinutes = IntegerValue(number(SessionsSetting, SessionsRange));
     ProgramRun().Budget.SetLimit(MemoryBudgetBytes(settings.ReadInteger(MemoryBudgetSetting)));
     ProgramRun().Threads = WorkerCount(0, settings.ReadInteger(ThreadsSetting));
+    ProgramRun().LogFormat = SettingsLogFormat(settings);
+    UseExtensionLists(SettingsExtensionLists(settings));
     UseSampleKey([settings] { return SettingsSampleKey(settings); });
     UseCountryDatabase(OpenCountryDatabase(settings.ReadString(GeoIPDatabaseSetting)));
     SetTimeZone(AnalysisInfo, number(TimeZoneSetting, TimeZoneRange));

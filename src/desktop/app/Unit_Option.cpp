@@ -1,6 +1,7 @@
 #include "desktop/app/Unit_Option.h"
 
 #include "analysis/Statistics.h"
+#include "analysis/formats/LogFormats.h"
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
 #include "desktop/widgets/Application.h"
@@ -8,7 +9,9 @@
 #include "desktop/widgets/FlatLook.h"
 #include "desktop/widgets/ProgramHelp.h"
 #include "desktop/widgets/ShellHelpers.h"
+#include "run/AnalysisRun.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +24,7 @@
 
 #include <array>
 #include <filesystem>
+#include <variant>
 
 namespace {
 
@@ -58,8 +62,24 @@ TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags)
     auto* sessionsLayout = new QVBoxLayout(sessionsGroup);
     sessionsLayout->addWidget(sessionsText);
     sessionsLayout->addLayout(sessionsRow);
+    auto* formatGroup = new QGroupBox(tr("Log Format"), General);
+    ComboLogFormat = new QComboBox(formatGroup);
+    ComboLogFormat->setObjectName(QStringLiteral("ComboLogFormat"));
+    ComboLogFormat->setEditable(true);
+    for (const char* name :
+         {"auto", "common", "combined", "vhost_common", "vhost_combined", "nginx", "w3c"})
+        ComboLogFormat->addItem(QString::fromLatin1(name));
+    auto* formatLayout = new QVBoxLayout(formatGroup);
+    auto* formatText =
+        new QLabel(tr("The format of the logs: auto finds each file's own. A format string "
+                      "of the server (Apache LogFormat or nginx log_format) may be typed in."),
+                   formatGroup);
+    formatText->setWordWrap(true);
+    formatLayout->addWidget(formatText);
+    formatLayout->addWidget(ComboLogFormat);
     auto* generalPage = new QVBoxLayout(General);
     generalPage->addWidget(sessionsGroup);
+    generalPage->addWidget(formatGroup);
     generalPage->addStretch(1);
     OptionPageControl->addTab(General, tr("General"));
 
@@ -137,6 +157,7 @@ void TFormOption::FormCreate() {
     };
     EditVSessions->setValue(number(SessionsSetting, SessionsRange));
     mxFlatSpinEdit1->setValue(number(TimeZoneSetting, TimeZoneRange));
+    ComboLogFormat->setCurrentText(FromLocal(settings.ReadString(LogFormatSetting)));
     std::string folder = settings.ReadFolder(ReportFolderSetting);
     if (!IsExistingFolder(folder))
         folder = DefaultFolder(ReportFolderSetting);
@@ -158,6 +179,13 @@ void TFormOption::ButtonOKClick() {
         ShowWarningBox(tr("Save report path error."));
         return;
     }
+    // A format string that does not compile is told, and nothing is stored.
+    const std::string logFormat = ToLocal(ComboLogFormat->currentText());
+    const std::variant<TLogFormat, std::string> format = LogFormatNamed(logFormat);
+    if (const auto* fault = std::get_if<std::string>(&format)) {
+        ShowWarningBox(FromLocal("Log format: " + *fault));
+        return;
+    }
     // The spin boxes' numbers, written with the ASCII minus whatever the locale shows.
     const std::string sessions = std::to_string(EditVSessions->value());
     const std::string timeZone = std::to_string(mxFlatSpinEdit1->value());
@@ -165,6 +193,8 @@ void TFormOption::ButtonOKClick() {
     settings.WriteString(SessionsSetting, sessions);
     settings.WriteString(TimeZoneSetting, timeZone);
     settings.WriteString(ReportFolderSetting, folder);
+    settings.WriteString(LogFormatSetting, logFormat);
+    ProgramRun().LogFormat = std::get<TLogFormat>(format);
     AnalysisInfo.SessionMinutes = EditVSessions->value();
     SetTimeZone(AnalysisInfo, timeZone);
     AnalysisInfo.ReportDir = folder;

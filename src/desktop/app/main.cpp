@@ -107,6 +107,7 @@ TFormMain::TFormMain(const std::string& appDir) : logList_(ProgramRun().Files())
     // The program's one main window starts with an empty list.
     logList_.Clear();
     AppDir = appDir;
+    ProgramRun().LogFormat = SettingsLogFormat(TSettingsFile(SettingsFilePath()));
     setObjectName(QStringLiteral("FormMain"));
     QIcon programIcon(QStringLiteral(":/icons/program.png"));
     programIcon.addFile(QStringLiteral(":/icons/program64.png"));
@@ -578,7 +579,7 @@ void TFormMain::AddLogFile(const std::string& path) {
 }
 
 std::string TFormMain::AdmitLogFile(const std::string& path) {
-    TAdmissionResult outcome = logList_.Add(path);
+    TAdmissionResult outcome = logList_.Add(path, ProgramRun().LogFormat);
     if (outcome != TAdmission::Added)
         return std::move(outcome.Message);
     AddListItem(logList_.Rows().back());

@@ -1,0 +1,19 @@
+// The virtual host (with an optional ":port"), then the NCSA common fields.
+#include "analysis/Tokenizer.h"
+#include "analysis/formats/LogFormats.h"
+#include "analysis/formats/NcsaShape.h"
+
+namespace {
+
+bool ReadsVhostCommon(std::string_view line) {
+    const TRawFields raw = RawFields(line);
+    return raw.Separators == 7 && HostName(raw.Fields[0]) && CommonShape(raw, 4);
+}
+
+constexpr std::string_view Samples[] = {
+    R"(www.example.com:80 127.0.0.1 - - [10/Oct/2000:13:55:36 -0700] "GET / HTTP/1.1" 200 5)",
+};
+
+} // namespace
+
+const TFormatUnit VhostCommonFormat = {"vhost_common", VhostShortTag, ReadsVhostCommon, Samples};
