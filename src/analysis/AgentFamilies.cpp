@@ -2,6 +2,7 @@
 
 #include "core/SameText.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -64,6 +65,7 @@ constexpr TMarker Markers[] = {{"googlebot", "Googlebot", TGroup::Robot},
                                {"BSD", "BSD", TGroup::System}};
 constexpr std::size_t MarkerCount = std::size(Markers);
 static_assert(MarkerCount <= 64);
+static_assert(std::ranges::all_of(Markers, [](const TMarker& m) { return m.Text.size() >= 3; }));
 
 using TMarkerSet = std::uint64_t; // bit i: Markers[i]
 
@@ -77,31 +79,32 @@ constexpr TMarkerSet GroupSet(TGroup group) {
 constexpr std::array<TMarkerSet, 3> Groups = {GroupSet(TGroup::Robot), GroupSet(TGroup::Browser),
                                               GroupSet(TGroup::System)};
 
-// For each byte, the markers whose text may begin there.
-constexpr std::array<TMarkerSet, 256> MakeStarts() {
-    std::array<TMarkerSet, 256> starts{};
+// For each byte, the markers whose text may have it at `place` (each marker has three
+// bytes or more): a place of the agent is checked for the markers that its first three
+// bytes allow.
+constexpr std::array<TMarkerSet, 256> MakePlaceTable(std::size_t place) {
+    std::array<TMarkerSet, 256> bytes{};
     for (std::size_t i = 0; i < MarkerCount; ++i) {
-        const char first = Markers[i].Text.front();
-        starts[static_cast<unsigned char>(first)] |= TMarkerSet{1} << i;
-        if (Markers[i].Group == TGroup::Robot && first >= 'a' && first <= 'z')
-            starts[static_cast<unsigned char>(first - 'a' + 'A')] |= TMarkerSet{1} << i;
+        const char c = Markers[i].Text[place];
+        bytes[static_cast<unsigned char>(c)] |= TMarkerSet{1} << i;
+        if (Markers[i].Group == TGroup::Robot && c >= 'a' && c <= 'z')
+            bytes[static_cast<unsigned char>(c - 'a' + 'A')] |= TMarkerSet{1} << i;
     }
-    return starts;
+    return bytes;
 }
-constexpr std::array<TMarkerSet, 256> Starts = MakeStarts();
+constexpr std::array<std::array<TMarkerSet, 256>, 3> Places = {MakePlaceTable(0), MakePlaceTable(1),
+                                                               MakePlaceTable(2)};
 
 bool HeldAt(std::string_view agent, std::size_t at, const TMarker& marker) {
     const std::string_view text = marker.Text;
     if (agent.size() - at < text.size())
         return false;
     const char* from = agent.data() + at;
-    if (marker.Group == TGroup::Robot) {
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (FoldLetter(from[i]) != text[i])
-                return false;
-        return true;
-    }
-    return std::string_view(from, text.size()) == text;
+    const bool folded = marker.Group == TGroup::Robot;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((folded ? FoldLetter(from[i]) : from[i]) != text[i])
+            return false;
+    return true;
 }
 
 // The name of the first marker of `group` in `held`; "Other" when it holds none.
@@ -121,8 +124,10 @@ TAgentFamily ClassifyAgent(std::string_view agent) {
     // robot's every browser and system as well.
     TMarkerSet held = 0;
     TMarkerSet wanted = (TMarkerSet{1} << MarkerCount) - 1;
-    for (std::size_t at = 0; at < agent.size() && wanted != 0; ++at) {
-        for (TMarkerSet candidates = Starts[static_cast<unsigned char>(agent[at])] & wanted;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(agent.data());
+    for (std::size_t at = 0; at + 3 <= agent.size() && wanted != 0; ++at) {
+        for (TMarkerSet candidates = Places[0][bytes[at]] & Places[1][bytes[at + 1]] &
+                                     Places[2][bytes[at + 2]] & wanted;
              candidates != 0;) {
             const int bit = std::countr_zero(candidates);
             candidates &= candidates - 1;

@@ -29,10 +29,14 @@ void FoldPart(std::size_t part, TDetailTables& run, TGatheredTables& gathered,
         return;
     }
     const auto mine = run.TrafficTables();
-    const auto theirs = std::as_const(gathered.Tables).TrafficTables();
+    const auto theirs = gathered.Tables.TrafficTables();
+    // A table folded is emptied at once, while its slots are still in this core's cache:
+    // emptied for the next chunk, they would come from memory once more.
     for (std::size_t table = 0; table < mine.size(); ++table)
-        if (FoldPartOfTable[table] == part)
+        if (FoldPartOfTable[table] == part) {
             mine[table]->Merge(*theirs[table]);
+            theirs[table]->Clear();
+        }
     if (part == FoldParts - 1)
         run.MergeDaysAndHours(gathered.Tables);
 }

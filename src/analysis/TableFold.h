@@ -32,7 +32,8 @@ struct TGatheredTables {
 // The fold of tables gathered over some lines alone into the run's, after every line
 // gathered there before, in parts that touch tables of their own, so that they may run side
 // by side: the visits, then groups of the traffic tables (by their place in TrafficTables()),
-// the last with the days and hours.
+// the last with the days and hours. The hits of visits and each traffic table folded are
+// emptied.
 constexpr std::size_t FoldParts = 5;
 constexpr std::array<std::size_t, TrafficTableCount> FoldPartOfTable = {4, 2, 2, 2, 2, 2, 1,
                                                                         3, 4, 4, 4, 4, 4};
