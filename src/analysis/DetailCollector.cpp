@@ -119,7 +119,7 @@ void AddAgentFamilies(TDetailTables& tables) {
 }
 
 void TDetailCollector::Flush() {
-    for (TDeferred* deferred : {&host_, &path_, &notFound_, &referrer_})
+    for (TDeferred* deferred : {&host_, &path_, &notFound_, &referrer_, &agent_})
         Apply(*deferred);
     if (!holdsBack_)
         hits_.MoveTo(tables_.Visits, visitGap_);
@@ -144,7 +144,7 @@ TLineRead TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& s
     if (!quoted.Referrer.empty())
         Defer(referrer_, tables_.Referrers, HeldKey(quoted.Referrer, heldKey_), {1, 0, 0});
     if (!quoted.Agent.empty())
-        tables_.Agents.Add(HeldKey(quoted.Agent, heldKey_), {1, 0, 0});
+        Defer(agent_, tables_.Agents, HeldKey(quoted.Agent, heldKey_), {1, 0, 0});
 
     const TFileKind kind = CountTransfer(info, line, values);
     const std::int64_t page = kind == TFileKind::Page;

@@ -95,7 +95,7 @@ template <typename TValue> class TKeyTable {
     // table then seldom waits on memory.
     template <typename TOther, typename Visit>
     void ForEachAhead(const TKeyTable<TOther>& into, Visit&& visit) const {
-        constexpr std::size_t ahead = 16;
+        constexpr std::size_t ahead = 64;
         const std::size_t count = used_.size();
         for (std::size_t i = 0; i < count; ++i) {
             if (i + 2 * ahead < count)
