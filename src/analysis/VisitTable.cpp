@@ -168,6 +168,8 @@ void TVisitTable::Halve() {
     records_.ShrinkToFit();
     settledRecords_ = count;
     TMemoryBudget* budget = hosts_.Budget();
+    // A sample halved on a flood of hosts grows back to the size the table had.
+    sample.SpareSlotsOf(hosts_);
     hosts_ = std::move(sample);
     hosts_.SetBudget(budget);
     AccountRecords();
@@ -630,7 +632,7 @@ void TVisitTable::Reopen() {
 
 void TVisitHits::MoveTo(TVisitTable& table, std::int64_t gap) {
     // The look-up of a hit a few places on is asked into the cache while this one is added.
-    constexpr std::size_t ahead = 8;
+    constexpr std::size_t ahead = 32;
     for (std::size_t i = 0; i < hits_.size(); ++i) {
         if (i + ahead < hits_.size())
             table.Prefetch(hits_[i + ahead].Hash);
