@@ -79,21 +79,31 @@ constexpr TMarkerSet GroupSet(TGroup group) {
 constexpr std::array<TMarkerSet, 3> Groups = {GroupSet(TGroup::Robot), GroupSet(TGroup::Browser),
                                               GroupSet(TGroup::System)};
 
-// For each byte, the markers whose text may have it at `place` (each marker has three
-// bytes or more): a place of the agent is checked for the markers that its first three
-// bytes allow.
-constexpr std::array<TMarkerSet, 256> MakePlaceTable(std::size_t place) {
-    std::array<TMarkerSet, 256> bytes{};
-    for (std::size_t i = 0; i < MarkerCount; ++i) {
-        const char c = Markers[i].Text[place];
-        bytes[static_cast<unsigned char>(c)] |= TMarkerSet{1} << i;
-        if (Markers[i].Group == TGroup::Robot && c >= 'a' && c <= 'z')
-            bytes[static_cast<unsigned char>(c - 'a' + 'A')] |= TMarkerSet{1} << i;
-    }
-    return bytes;
+// For each byte, the markers whose text may have it first, second or third (each marker has
+// three bytes or more): a place of the agent is checked for the markers that its first three
+// bytes allow. One entry a byte, so that each byte of an agent is looked up once.
+struct TPlaceSets {
+    TMarkerSet First = 0;
+    TMarkerSet Second = 0;
+    TMarkerSet Third = 0;
+    TMarkerSet Unused = 0; // an entry a half cache line
+};
+
+constexpr std::array<TPlaceSets, 256> MakePlaces() {
+    std::array<TPlaceSets, 256> places{};
+    for (std::size_t i = 0; i < MarkerCount; ++i)
+        for (std::size_t place = 0; place < 3; ++place) {
+            const char c = Markers[i].Text[place];
+            TMarkerSet TPlaceSets::*set = place == 0   ? &TPlaceSets::First
+                                          : place == 1 ? &TPlaceSets::Second
+                                                       : &TPlaceSets::Third;
+            places[static_cast<unsigned char>(c)].*set |= TMarkerSet{1} << i;
+            if (Markers[i].Group == TGroup::Robot && c >= 'a' && c <= 'z')
+                places[static_cast<unsigned char>(c - 'a' + 'A')].*set |= TMarkerSet{1} << i;
+        }
+    return places;
 }
-constexpr std::array<std::array<TMarkerSet, 256>, 3> Places = {MakePlaceTable(0), MakePlaceTable(1),
-                                                               MakePlaceTable(2)};
+alignas(64) constexpr std::array<TPlaceSets, 256> Places = MakePlaces();
 
 bool HeldAt(std::string_view agent, std::size_t at, const TMarker& marker) {
     const std::string_view text = marker.Text;
@@ -125,10 +135,15 @@ TAgentFamily ClassifyAgent(std::string_view agent) {
     TMarkerSet held = 0;
     TMarkerSet wanted = (TMarkerSet{1} << MarkerCount) - 1;
     const auto* bytes = reinterpret_cast<const unsigned char*>(agent.data());
+    // The markers that may begin at `at` by its first two bytes, and at `at` + 1 by its first.
+    TMarkerSet byTwo = agent.size() < 3 ? 0 : Places[bytes[0]].First & Places[bytes[1]].Second;
+    TMarkerSet byOne = agent.size() < 3 ? 0 : Places[bytes[1]].First;
     for (std::size_t at = 0; at + 3 <= agent.size() && wanted != 0; ++at) {
-        for (TMarkerSet candidates = Places[0][bytes[at]] & Places[1][bytes[at + 1]] &
-                                     Places[2][bytes[at + 2]] & wanted;
-             candidates != 0;) {
+        const TPlaceSets& third = Places[bytes[at + 2]];
+        TMarkerSet candidates = byTwo & third.Third & wanted;
+        byTwo = byOne & third.Second;
+        byOne = third.First;
+        while (candidates != 0) {
             const int bit = std::countr_zero(candidates);
             candidates &= candidates - 1;
             const TMarker& marker = Markers[bit];
