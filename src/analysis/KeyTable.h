@@ -58,11 +58,6 @@ template <typename TValue> class TKeyTable {
     void Clear();
     // Empties the table and gives its memory back.
     void Free();
-    // Takes the slots of `other`, which is emptied as Free empties it, and keeps them apart
-    // for this table's growth to their size, outside the budget: a table halved grows back to
-    // the size it had, and then takes up memory the system has mapped already rather than
-    // fresh memory, which it would zero page by page.
-    void SpareSlotsOf(TKeyTable& other);
     // Room for `count` entries in an empty table, so that filling it never grows it. False,
     // and no room made, when the table's budget has no room for them.
     bool Reserve(std::size_t count);
@@ -158,7 +153,6 @@ template <typename TValue> class TKeyTable {
     void Account();
 
     std::vector<TSlot, TSlotAllocator<TSlot>> slots_;
-    std::vector<TSlot, TSlotAllocator<TSlot>> spare_; // for the next growth (SpareSlotsOf)
     // The filled slots, so that going through or emptying a sparse table costs its entries,
     // not its capacity.
     std::vector<std::size_t, TSlotAllocator<std::size_t>> used_;

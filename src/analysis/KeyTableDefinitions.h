@@ -56,9 +56,8 @@ template <typename TValue> TKeyTable<TValue>& TKeyTable<TValue>::operator=(const
 
 template <typename TValue>
 TKeyTable<TValue>::TKeyTable(TKeyTable&& other) noexcept
-    : slots_(std::move(other.slots_)), spare_(std::move(other.spare_)),
-      used_(std::move(other.used_)), keys_(std::move(other.keys_)), budget_(other.budget_),
-      reserved_(other.reserved_) {
+    : slots_(std::move(other.slots_)), used_(std::move(other.used_)), keys_(std::move(other.keys_)),
+      budget_(other.budget_), reserved_(other.reserved_) {
     other.budget_ = nullptr;
     other.reserved_ = 0;
 }
@@ -68,7 +67,6 @@ TKeyTable<TValue>& TKeyTable<TValue>::operator=(TKeyTable&& other) noexcept {
     if (this != &other) {
         SetBudget(nullptr);
         slots_ = std::move(other.slots_);
-        spare_ = std::move(other.spare_);
         used_ = std::move(other.used_);
         keys_ = std::move(other.keys_);
         budget_ = other.budget_;
@@ -178,16 +176,9 @@ template <typename TValue> const TValue* TKeyTable<TValue>::Find(std::string_vie
 
 template <typename TValue> void TKeyTable<TValue>::Free() {
     decltype(slots_)().swap(slots_);
-    decltype(spare_)().swap(spare_);
     decltype(used_)().swap(used_);
     decltype(keys_)().swap(keys_);
     Account();
-}
-
-template <typename TValue> void TKeyTable<TValue>::SpareSlotsOf(TKeyTable& other) {
-    decltype(spare_)().swap(spare_);
-    spare_.swap(other.slots_);
-    other.Free();
 }
 
 template <typename TValue> void TKeyTable<TValue>::EmptySlots() {
@@ -258,14 +249,7 @@ std::size_t TKeyTable<TValue>::GrowthBound(const TGrowthState& state, std::size_
 }
 
 template <typename TValue> void TKeyTable<TValue>::Grow() {
-    decltype(slots_) old;
-    if (spare_.size() == slots_.size() * 2) {
-        std::fill(spare_.begin(), spare_.end(), TSlot{});
-        old.swap(spare_);
-    } else {
-        decltype(spare_)().swap(spare_); // of no use any more
-        decltype(slots_)(slots_.size() * 2).swap(old);
-    }
+    decltype(slots_) old(slots_.size() * 2);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t& index : used_) {

@@ -168,8 +168,6 @@ void TVisitTable::Halve() {
     records_.ShrinkToFit();
     settledRecords_ = count;
     TMemoryBudget* budget = hosts_.Budget();
-    // A sample halved on a flood of hosts grows back to the size the table had.
-    sample.SpareSlotsOf(hosts_);
     hosts_ = std::move(sample);
     hosts_.SetBudget(budget);
     AccountRecords();
