@@ -3,42 +3,124 @@
 #include "core/SameText.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
-#include <string>
-#include <utility>
-#include <vector>
+#include <cstdint>
 
 namespace {
 
-bool Contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
+enum class TGroup : std::uint8_t { Robot, Browser, System };
+
+// A family's marker: an agent that holds its text is of that family. A robot's text is
+// looked for with A-Z as a-z (it is written in lower case), a browser's or system's as it
+// is written.
+struct TMarker {
+    std::string_view Text;
+    std::string_view Name;
+    TGroup Group;
+};
+
+// The markers of each group in their order, the first one held winning; a robot's wins over
+// any browser or system. Order matters: Edge and Opera also say Chrome, Chrome also says
+// Safari.
+constexpr TMarker Markers[] = {{"googlebot", "Googlebot", TGroup::Robot},
+                               {"bingbot", "Bingbot", TGroup::Robot},
+                               {"yandex", "YandexBot", TGroup::Robot},
+                               {"baiduspider", "Baiduspider", TGroup::Robot},
+                               {"duckduckbot", "DuckDuckBot", TGroup::Robot},
+                               {"slurp", "Yahoo! Slurp", TGroup::Robot},
+                               {"applebot", "Applebot", TGroup::Robot},
+                               {"ahrefsbot", "AhrefsBot", TGroup::Robot},
+                               {"semrushbot", "SemrushBot", TGroup::Robot},
+                               {"facebookexternalhit", "Facebook", TGroup::Robot},
+                               {"bot", "Other robot", TGroup::Robot},
+                               {"crawl", "Other robot", TGroup::Robot},
+                               {"spider", "Other robot", TGroup::Robot},
+                               {"Edg", "Edge", TGroup::Browser},
+                               {"OPR/", "Opera", TGroup::Browser},
+                               {"Opera", "Opera", TGroup::Browser},
+                               {"Firefox/", "Firefox", TGroup::Browser},
+                               {"Chrome/", "Chrome", TGroup::Browser},
+                               {"CriOS/", "Chrome", TGroup::Browser},
+                               {"Safari/", "Safari", TGroup::Browser},
+                               {"MSIE", "Internet Explorer", TGroup::Browser},
+                               {"Trident/", "Internet Explorer", TGroup::Browser},
+                               {"curl/", "curl", TGroup::Browser},
+                               {"Wget/", "Wget", TGroup::Browser},
+                               {"python", "Python", TGroup::Browser},
+                               {"Java/", "Java", TGroup::Browser},
+                               {"Mozilla/", "Other Mozilla", TGroup::Browser},
+                               {"Windows Phone", "Windows Phone", TGroup::System},
+                               {"Windows", "Windows", TGroup::System},
+                               {"Win98", "Windows", TGroup::System},
+                               {"Win95", "Windows", TGroup::System},
+                               {"iPhone", "iOS", TGroup::System},
+                               {"iPad", "iOS", TGroup::System},
+                               {"Android", "Android", TGroup::System},
+                               {"CrOS", "Chrome OS", TGroup::System},
+                               {"Mac OS X", "macOS", TGroup::System},
+                               {"Macintosh", "macOS", TGroup::System},
+                               {"Linux", "Linux", TGroup::System},
+                               {"BSD", "BSD", TGroup::System}};
+constexpr std::size_t MarkerCount = std::size(Markers);
+static_assert(MarkerCount <= 64);
+static_assert(std::ranges::all_of(Markers, [](const TMarker& m) { return m.Text.size() >= 3; }));
+
+using TMarkerSet = std::uint64_t; // bit i: Markers[i]
+
+constexpr TMarkerSet GroupSet(TGroup group) {
+    TMarkerSet set = 0;
+    for (std::size_t i = 0; i < MarkerCount; ++i)
+        if (Markers[i].Group == group)
+            set |= TMarkerSet{1} << i;
+    return set;
+}
+constexpr std::array<TMarkerSet, 3> Groups = {GroupSet(TGroup::Robot), GroupSet(TGroup::Browser),
+                                              GroupSet(TGroup::System)};
+
+// For each byte, the markers whose text may have it first, second or third (each marker has
+// three bytes or more): a place of the agent is checked for the markers that its first three
+// bytes allow. One entry a byte, so that each byte of an agent is looked up once.
+struct TPlaceSets {
+    TMarkerSet First = 0;
+    TMarkerSet Second = 0;
+    TMarkerSet Third = 0;
+    TMarkerSet Unused = 0; // an entry a half cache line
+};
+
+constexpr std::array<TPlaceSets, 256> MakePlaces() {
+    std::array<TPlaceSets, 256> places{};
+    for (std::size_t i = 0; i < MarkerCount; ++i)
+        for (std::size_t place = 0; place < 3; ++place) {
+            const char c = Markers[i].Text[place];
+            TMarkerSet TPlaceSets::*set = place == 0   ? &TPlaceSets::First
+                                          : place == 1 ? &TPlaceSets::Second
+                                                       : &TPlaceSets::Third;
+            places[static_cast<unsigned char>(c)].*set |= TMarkerSet{1} << i;
+            if (Markers[i].Group == TGroup::Robot && c >= 'a' && c <= 'z')
+                places[static_cast<unsigned char>(c - 'a' + 'A')].*set |= TMarkerSet{1} << i;
+        }
+    return places;
+}
+alignas(64) constexpr std::array<TPlaceSets, 256> Places = MakePlaces();
+
+bool HeldAt(std::string_view agent, std::size_t at, const TMarker& marker) {
+    const std::string_view text = marker.Text;
+    if (agent.size() - at < text.size())
+        return false;
+    const char* from = agent.data() + at;
+    const bool folded = marker.Group == TGroup::Robot;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((folded ? FoldLetter(from[i]) : from[i]) != text[i])
+            return false;
+    return true;
 }
 
-// Where `part` begins in `text`, each place it stands.
-void FindEvery(std::string_view text, std::string_view part, std::vector<std::size_t>& places) {
-    places.clear();
-    for (std::size_t at = text.find(part); at != std::string_view::npos;
-         at = text.find(part, at + part.size()))
-        places.push_back(at);
-}
-
-// Whether `head` ends at one of `places` in `text`.
-bool EndsAtOne(std::string_view text, std::string_view head,
-               const std::vector<std::size_t>& places) {
-    for (const std::size_t at : places)
-        if (at >= head.size() && text.substr(at - head.size(), head.size()) == head)
-            return true;
-    return false;
-}
-
-// The name of the first marker `text` holds; "Other" when it holds none.
-template <std::size_t N>
-std::string_view FirstMarked(std::string_view text,
-                             const std::pair<std::string_view, std::string_view> (&markers)[N]) {
-    for (const auto& [marker, name] : markers)
-        if (Contains(text, marker))
-            return name;
-    return "Other";
+// The name of the first marker of `group` in `held`; "Other" when it holds none.
+std::string_view FirstHeld(TMarkerSet held, TGroup group) {
+    const TMarkerSet of = held & Groups[static_cast<std::size_t>(group)];
+    return of == 0 ? std::string_view("Other") : Markers[std::countr_zero(of)].Name;
 }
 
 } // namespace
@@ -47,69 +129,38 @@ TAgentFamily ClassifyAgent(std::string_view agent) {
     TAgentFamily family;
     if (agent.empty())
         return family;
-    // Each robot's marker is a head and a tail: most end in "bot" or "spider", which are
-    // looked for once, the heads then checked where they stand. The first marker held wins.
-    struct TRobot {
-        std::string_view Head;
-        std::string_view Tail;
-        std::string_view Name;
-    };
-    static constexpr TRobot robots[] = {
-        {"google", "bot", "Googlebot"},     {"bing", "bot", "Bingbot"},
-        {"yandex", "", "YandexBot"},        {"baidu", "spider", "Baiduspider"},
-        {"duckduck", "bot", "DuckDuckBot"}, {"slurp", "", "Yahoo! Slurp"},
-        {"apple", "bot", "Applebot"},       {"ahrefs", "bot", "AhrefsBot"},
-        {"semrush", "bot", "SemrushBot"},   {"facebookexternalhit", "", "Facebook"},
-        {"", "bot", "Other robot"},         {"crawl", "", "Other robot"},
-        {"", "spider", "Other robot"}};
-    // Folded once, the robots' markers are found as plain text: an agent is looked at for
-    // each hit of a flood of distinct agents.
-    thread_local std::string folded;
-    folded.assign(agent);
-    std::ranges::transform(folded, folded.begin(), FoldLetter);
-    thread_local std::vector<std::size_t> bots;
-    thread_local std::vector<std::size_t> spiders;
-    FindEvery(folded, "bot", bots);
-    FindEvery(folded, "spider", spiders);
-    for (const TRobot& robot : robots) {
-        const bool held = robot.Tail.empty()
-                              ? Contains(folded, robot.Head)
-                              : EndsAtOne(folded, robot.Head, robot.Tail == "bot" ? bots : spiders);
-        if (held) {
-            family.Robot = robot.Name;
-            return family;
+    // One pass over the agent: at each byte, the markers that begin with it and may still
+    // change the outcome are checked. A marker held rules out the later ones of its group, a
+    // robot's every browser and system as well.
+    TMarkerSet held = 0;
+    TMarkerSet wanted = (TMarkerSet{1} << MarkerCount) - 1;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(agent.data());
+    // The markers that may begin at `at` by its first two bytes, and at `at` + 1 by its first.
+    TMarkerSet byTwo = agent.size() < 3 ? 0 : Places[bytes[0]].First & Places[bytes[1]].Second;
+    TMarkerSet byOne = agent.size() < 3 ? 0 : Places[bytes[1]].First;
+    for (std::size_t at = 0; at + 3 <= agent.size() && wanted != 0; ++at) {
+        const TPlaceSets& third = Places[bytes[at + 2]];
+        TMarkerSet candidates = byTwo & third.Third & wanted;
+        byTwo = byOne & third.Second;
+        byOne = third.First;
+        while (candidates != 0) {
+            const int bit = std::countr_zero(candidates);
+            candidates &= candidates - 1;
+            const TMarker& marker = Markers[bit];
+            if (!HeldAt(agent, at, marker))
+                continue;
+            held |= TMarkerSet{1} << bit;
+            const TMarkerSet group = Groups[static_cast<std::size_t>(marker.Group)];
+            const TMarkerSet earlier = (TMarkerSet{1} << bit) - 1;
+            wanted &= marker.Group == TGroup::Robot ? group & earlier : ~group | earlier;
+            candidates &= wanted;
         }
     }
-    // Order matters: Edge and Opera also say Chrome, Chrome also says Safari.
-    static constexpr std::pair<std::string_view, std::string_view> browsers[] = {
-        {"Edg", "Edge"},
-        {"OPR/", "Opera"},
-        {"Opera", "Opera"},
-        {"Firefox/", "Firefox"},
-        {"Chrome/", "Chrome"},
-        {"CriOS/", "Chrome"},
-        {"Safari/", "Safari"},
-        {"MSIE", "Internet Explorer"},
-        {"Trident/", "Internet Explorer"},
-        {"curl/", "curl"},
-        {"Wget/", "Wget"},
-        {"python", "Python"},
-        {"Java/", "Java"},
-        {"Mozilla/", "Other Mozilla"}};
-    family.Browser = FirstMarked(agent, browsers);
-    static constexpr std::pair<std::string_view, std::string_view> systems[] = {
-        {"Windows Phone", "Windows Phone"},
-        {"Windows", "Windows"},
-        {"Win98", "Windows"},
-        {"Win95", "Windows"},
-        {"iPhone", "iOS"},
-        {"iPad", "iOS"},
-        {"Android", "Android"},
-        {"CrOS", "Chrome OS"},
-        {"Mac OS X", "macOS"},
-        {"Macintosh", "macOS"},
-        {"Linux", "Linux"},
-        {"BSD", "BSD"}};
-    family.System = FirstMarked(agent, systems);
+    if (held & Groups[static_cast<std::size_t>(TGroup::Robot)]) {
+        family.Robot = FirstHeld(held, TGroup::Robot);
+        return family;
+    }
+    family.Browser = FirstHeld(held, TGroup::Browser);
+    family.System = FirstHeld(held, TGroup::System);
     return family;
 }

@@ -98,7 +98,7 @@ void CountChunk(const TChunk& chunk, const std::string& path, bool withTables,
     counter.Finish();
     result.Scanned = pos;
     if (withTables)
-        result.Gathered.Measure();
+        result.Gathered.Seal();
 }
 
 // Merges one chunk after all earlier ones, whose line breaks numbered `lineOffset`; false

@@ -5,6 +5,8 @@
 #include "core/SameText.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,15 +33,26 @@ std::string_view QuotedField(std::string_view text, std::size_t& pos) {
     return text.substr(start, end - start);
 }
 
-// `traffic` of an agent of `family` added to the family tables.
-void AddFamily(TDetailTables& tables, const TAgentFamily& family, const TTraffic& traffic) {
-    if (!family.Robot.empty()) {
-        tables.Robots.Add(family.Robot, traffic);
-    } else {
-        tables.Browsers.Add(family.Browser, traffic);
-        tables.Systems.Add(family.System, traffic);
+// The traffic of each family of one family table, in the order in which the families came:
+// a table is then looked up once a family rather than once an agent.
+class TFamilySums {
+  public:
+    void Add(std::string_view family, const TTraffic& traffic) {
+        for (auto& [name, sum] : sums_)
+            if (name == family) {
+                sum += traffic;
+                return;
+            }
+        sums_.emplace_back(family, traffic);
     }
-}
+    void AddTo(TTrafficTable& table) const {
+        for (const auto& [name, sum] : sums_)
+            table.Add(name, sum);
+    }
+
+  private:
+    std::vector<std::pair<std::string_view, TTraffic>> sums_;
+};
 
 } // namespace
 
@@ -80,13 +93,25 @@ void TDetailCollector::Defer(TDeferred& deferred, TTrafficTable& table, std::str
 }
 
 void AddAgentFamilies(TDetailTables& tables) {
+    TFamilySums browsers;
+    TFamilySums systems;
+    TFamilySums robots;
     tables.Agents.ForEach([&](std::string_view agent, const TTraffic& traffic) {
-        AddFamily(tables, ClassifyAgent(HeldText(agent)), traffic);
+        const TAgentFamily family = ClassifyAgent(HeldText(agent));
+        if (!family.Robot.empty()) {
+            robots.Add(family.Robot, traffic);
+        } else {
+            browsers.Add(family.Browser, traffic);
+            systems.Add(family.System, traffic);
+        }
     });
+    browsers.AddTo(tables.Browsers);
+    systems.AddTo(tables.Systems);
+    robots.AddTo(tables.Robots);
 }
 
 void TDetailCollector::Flush() {
-    for (TDeferred* deferred : {&host_, &path_, &notFound_, &referrer_})
+    for (TDeferred* deferred : {&host_, &path_, &notFound_, &referrer_, &agent_})
         Apply(*deferred);
     if (!holdsBack_)
         hits_.MoveTo(tables_.Visits, visitGap_);
@@ -111,7 +136,7 @@ TLineRead TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& s
     if (!quoted.Referrer.empty())
         Defer(referrer_, tables_.Referrers, HeldKey(quoted.Referrer, heldKey_), {1, 0, 0});
     if (!quoted.Agent.empty())
-        tables_.Agents.Add(HeldKey(quoted.Agent, heldKey_), {1, 0, 0});
+        Defer(agent_, tables_.Agents, HeldKey(quoted.Agent, heldKey_), {1, 0, 0});
 
     const TFileKind kind = CountTransfer(info, line, values);
     const std::int64_t page = kind == TFileKind::Page;

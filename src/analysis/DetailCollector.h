@@ -25,9 +25,9 @@ std::string_view RequestPath(std::string_view target);
 // Counts lines and gathers them into the tables, but for the families of their agents
 // (AddAgentFamilies). The hits of visits go to the tables' visits a
 // batch at a time, or, when the collector is given `heldBack`, there, for its owner to add. The
-// updates of the tables that grow with the log (hosts, paths, referrers), where a look-up would
-// mostly wait on memory, are held back by one line, after their slots were asked into the cache;
-// the tables are whole after Flush (or the end of the collector).
+// updates of the tables that grow with the log (hosts, paths, referrers, agents), where a look-up
+// would mostly wait on memory, are held back by one line, after their slots were asked into the
+// cache; the tables are whole after Flush (or the end of the collector).
 class TDetailCollector {
   public:
     explicit TDetailCollector(TDetailTables& tables, TVisitHits* heldBack = nullptr)
@@ -68,6 +68,7 @@ class TDetailCollector {
     TDeferred path_;
     TDeferred notFound_;
     TDeferred referrer_;
+    TDeferred agent_;
 };
 
 // One line through a collector of its own, its agent's family with it.

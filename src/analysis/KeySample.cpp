@@ -25,6 +25,9 @@ void TKeySample::Halve() {
 }
 
 void TKeySample::Merge(const TKeySample& other) {
+    // The hashes kept are all held: an empty sample of no higher level changes nothing.
+    if (other.hashes_.empty() && other.level_ <= level_)
+        return;
     while (level_ < other.level_)
         Halve();
     std::vector<std::uint64_t> merged;

@@ -61,6 +61,10 @@ template <typename TValue> class TKeyTable {
     // Room for `count` entries in an empty table, so that filling it never grows it. False,
     // and no room made, when the table's budget has no room for them.
     bool Reserve(std::size_t count);
+    // The slots that `count` entries added one by one grow an empty table to, made at once:
+    // the table ends as it would have, without the steps between. Its index and keys still
+    // grow as the entries come.
+    void SizeSlotsFor(std::size_t count);
     // What the growth of the table depends on.
     struct TGrowthState {
         std::size_t Entries = 0;
@@ -91,7 +95,7 @@ template <typename TValue> class TKeyTable {
     // table then seldom waits on memory.
     template <typename TOther, typename Visit>
     void ForEachAhead(const TKeyTable<TOther>& into, Visit&& visit) const {
-        constexpr std::size_t ahead = 16;
+        constexpr std::size_t ahead = 64;
         const std::size_t count = used_.size();
         for (std::size_t i = 0; i < count; ++i) {
             if (i + 2 * ahead < count)
@@ -135,6 +139,8 @@ template <typename TValue> class TKeyTable {
                 slot.KeyLength};
     }
     std::size_t SlotOf(std::string_view key, std::uint64_t hash) const;
+    // The slots of a table of `count` entries: half of them filled at most.
+    static std::size_t SlotsFor(std::size_t count);
     // Empties every slot.
     void EmptySlots();
     void Grow();

@@ -198,14 +198,26 @@ template <typename TValue> void TKeyTable<TValue>::Clear() {
     keys_.clear();
 }
 
+template <typename TValue> std::size_t TKeyTable<TValue>::SlotsFor(std::size_t count) {
+    std::size_t slots = 64;
+    while (slots < 2 * count)
+        slots *= 2;
+    return slots;
+}
+
+template <typename TValue> void TKeyTable<TValue>::SizeSlotsFor(std::size_t count) {
+    if (!empty() || !slots_.empty())
+        return;
+    decltype(slots_)(SlotsFor(count)).swap(slots_);
+    Account();
+}
+
 template <typename TValue> bool TKeyTable<TValue>::Reserve(std::size_t count) {
     const std::size_t room =
         budget_ != nullptr ? budget_->Room() + reserved_ : std::numeric_limits<std::size_t>::max();
     if (count > room / (2 * sizeof(TSlot) + sizeof(std::size_t)))
         return false;
-    std::size_t slots = 64;
-    while (slots < 2 * count)
-        slots *= 2;
+    const std::size_t slots = SlotsFor(count);
     if (!empty() || slots <= slots_.size())
         return true;
     if (slots * sizeof(TSlot) + count * sizeof(std::size_t) > room)

@@ -58,8 +58,10 @@ void ReadLineByLine(TAnalysisStruct& info, TLogSource& source, const std::string
                          gathered.Hits);
     const auto fold = [&] {
         counter.Finish();
-        if (tables != nullptr)
+        if (tables != nullptr) {
+            gathered.Seal();
             FoldGathered(*tables, gathered, VisitGapSeconds(info.SessionMinutes));
+        }
     };
     const std::uint64_t lineBreaksBefore = end.Point.LineBreaks;
     TLogFormat format = end.Point.Format;

@@ -9,17 +9,20 @@ void TGatheredTables::Clear() {
     Hits.Clear();
 }
 
-void TGatheredTables::Measure() {
+void TGatheredTables::Seal() {
     // The keys a traffic table keeps apart are those its like keeps apart; the visits keep
     // their hosts by another measure.
-    const auto tables = std::as_const(Tables).TrafficTables();
+    const auto tables = Tables.TrafficTables();
     for (std::size_t table = 0; table < tables.size(); ++table)
         KeyBytes[table] = tables[table]->GrowthState().KeyBytes;
+    Hosts = Tables.Hosts.size();
     HostBytes = 0;
     Tables.Hosts.ForEach([&](std::string_view host, const TTraffic&) {
         HostBytes += TKeyTable<THostVisits>::OutOfSlotBytes(host);
     });
     EarliestHit = Hits.Earliest();
+    for (std::size_t table = 0; table < tables.size(); ++table)
+        tables[table]->MoveEntriesTo(Entries[table]);
 }
 
 void FoldPart(std::size_t part, TDetailTables& run, TGatheredTables& gathered,
@@ -29,10 +32,9 @@ void FoldPart(std::size_t part, TDetailTables& run, TGatheredTables& gathered,
         return;
     }
     const auto mine = run.TrafficTables();
-    const auto theirs = std::as_const(gathered.Tables).TrafficTables();
     for (std::size_t table = 0; table < mine.size(); ++table)
         if (FoldPartOfTable[table] == part)
-            mine[table]->Merge(*theirs[table]);
+            mine[table]->Merge(gathered.Entries[table]);
     if (part == FoldParts - 1)
         run.MergeDaysAndHours(gathered.Tables);
 }
@@ -59,24 +61,23 @@ bool TFoldBound::Take(const TDetailTables& run, const TGatheredTables& chunk) {
     if (budget == nullptr)
         return true;
     const std::optional<std::size_t> visits = TVisitTable::GrowthBound(
-        visits_, hits_ + chunk.Hits.size(), hosts_ + chunk.Tables.Hosts.size(),
-        hostBytes_ + chunk.HostBytes, std::min(earliest_, chunk.EarliestHit));
+        visits_, hits_ + chunk.Hits.size(), hosts_ + chunk.Hosts, hostBytes_ + chunk.HostBytes,
+        std::min(earliest_, chunk.EarliestHit));
     if (!visits)
         return false;
     std::size_t growth = *visits;
-    const auto theirs = chunk.Tables.TrafficTables();
     for (std::size_t table = 0; table < states_.size(); ++table)
-        growth +=
-            TTrafficTable::GrowthBound(states_[table], entries_[table] + theirs[table]->size(),
-                                       keyBytes_[table] + chunk.KeyBytes[table]);
+        growth += TTrafficTable::GrowthBound(states_[table],
+                                             entries_[table] + chunk.Entries[table].size(),
+                                             keyBytes_[table] + chunk.KeyBytes[table]);
     if (used_ + growth > budget->Limit())
         return false;
     for (std::size_t table = 0; table < states_.size(); ++table) {
-        entries_[table] += theirs[table]->size();
+        entries_[table] += chunk.Entries[table].size();
         keyBytes_[table] += chunk.KeyBytes[table];
     }
     hits_ += chunk.Hits.size();
-    hosts_ += chunk.Tables.Hosts.size();
+    hosts_ += chunk.Hosts;
     hostBytes_ += chunk.HostBytes;
     earliest_ = std::min(earliest_, chunk.EarliestHit);
     return true;

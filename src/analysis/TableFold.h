@@ -13,15 +13,19 @@
 #include <limits>
 #include <optional>
 
-// Tables gathered over some lines alone, with no budget: the lines are few. Measure tells
-// what folding them may add to the run's tables.
+// Tables gathered over some lines alone, with no budget: the lines are few. Seal makes them
+// ready to fold and tells what folding them may add to the run's tables.
 struct TGatheredTables {
     void Clear();
-    // Works out KeyBytes, HostBytes and EarliestHit from the tables and the hits.
-    void Measure();
+    // Works out KeyBytes, Hosts, HostBytes and EarliestHit from the tables and the hits, and
+    // lays out each traffic table's entries in Entries, emptying the table: done by the
+    // thread that gathered them, while the tables are in its core's cache.
+    void Seal();
 
     TDetailTables Tables;
-    TVisitHits Hits; // the hits of visits, in the order of the lines
+    std::array<TTrafficEntries, TrafficTableCount> Entries; // of Tables.TrafficTables()
+    TVisitHits Hits;       // the hits of visits, in the order of the lines
+    std::size_t Hosts = 0; // the entries of Tables.Hosts
     // For each table of Tables.TrafficTables(), its keys' bytes kept apart from the slots;
     // the same for the hosts of the visits.
     std::array<std::size_t, TrafficTableCount> KeyBytes{};
@@ -32,7 +36,8 @@ struct TGatheredTables {
 // The fold of tables gathered over some lines alone into the run's, after every line
 // gathered there before, in parts that touch tables of their own, so that they may run side
 // by side: the visits, then groups of the traffic tables (by their place in TrafficTables()),
-// the last with the days and hours.
+// the last with the days and hours; the traffic tables from the entries Seal laid out. The
+// hits of visits are emptied.
 constexpr std::size_t FoldParts = 5;
 constexpr std::array<std::size_t, TrafficTableCount> FoldPartOfTable = {4, 2, 2, 2, 2, 2, 1, 3,
                                                                         4, 4, 4, 4, 4, 4, 4};

@@ -94,6 +94,37 @@ void TTrafficTable::Merge(const TTrafficTable& other) {
     addedHits_ = added;
 }
 
+void TTrafficTable::MoveEntriesTo(TTrafficEntries& entries) {
+    entries.entries_.clear();
+    entries.keys_.clear();
+    entries.entries_.reserve(size());
+    // The table's slots are still in this core's cache: asking them ahead costs nothing.
+    ForEachAhead(*this, [&](std::string_view key, std::uint64_t hash, const TTraffic& traffic) {
+        entries.entries_.push_back({hash, entries.keys_.size(), key.size(), traffic});
+        entries.keys_.append(key);
+    });
+    entries.largestBytes_ = largestBytes_;
+    entries.addedHits_ = addedHits_;
+    Clear();
+}
+
+void TTrafficTable::Merge(const TTrafficEntries& other) {
+    // An exact table's bounds: no sample, no error, its largest bytes of a hit.
+    std::int64_t added = addedHits_;
+    AddCount(added, other.addedHits_, TrafficHits);
+    largestBytes_ = std::max(largestBytes_, other.largestBytes_);
+    constexpr std::size_t ahead = 32;
+    const auto& entries = other.entries_;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + ahead < entries.size())
+            Prefetch(entries[i + ahead].Hash);
+        const TTrafficEntries::TEntry& entry = entries[i];
+        Add(std::string_view(other.keys_.data() + entry.KeyOffset, entry.KeyLength), entry.Hash,
+            entry.Traffic);
+    }
+    addedHits_ = added;
+}
+
 void TTrafficTable::TakeBounds(const TTrafficTable& other) {
     if (other.estimated_ && !estimated_)
         BecomeEstimate();

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class TDataReader;
 class TDataWriter;
@@ -42,6 +44,29 @@ inline constexpr std::uint64_t MaxLoadedCount =
 inline constexpr std::size_t WrittenKeyBytes = std::size_t{64} << 10;
 inline constexpr std::size_t HeldKeyTail = 17;
 
+class TTrafficTable;
+
+// The entries of an exact traffic table laid out one after the other in the order they came,
+// with their keys and hashes, and its bounds: a fold into a large table reads them front to
+// back, where it would read the table's slots all over its memory.
+class TTrafficEntries {
+  public:
+    std::size_t size() const { return entries_.size(); }
+
+  private:
+    friend class TTrafficTable;
+    struct TEntry {
+        std::uint64_t Hash = 0;
+        std::size_t KeyOffset = 0; // in keys_
+        std::size_t KeyLength = 0;
+        TTraffic Traffic;
+    };
+    std::vector<TEntry> entries_;
+    std::string keys_;
+    std::int64_t largestBytes_ = 0;
+    std::int64_t addedHits_ = 0;
+};
+
 // Traffic by host, path, agent, ...: exact for every key while the budget gives the table
 // room. Past it, the table keeps the keys with the most hits in the room it has (counts
 // thinned as they are past a fixed number of entries, the decrements added up as the
@@ -56,6 +81,10 @@ class TTrafficTable : public TKeyTable<TTraffic> {
     // The same, taking the table: its entries, once copied out, give back their room in the
     // budget before they are added here.
     void Absorb(TTrafficTable&& other);
+    // Lays the entries of this table, exact, out in `entries` and empties the table; Merge
+    // adds them as it adds the table.
+    void MoveEntriesTo(TTrafficEntries& entries);
+    void Merge(const TTrafficEntries& other);
     void Clear();
 
     bool Estimated() const { return estimated_; }

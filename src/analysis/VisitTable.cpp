@@ -140,15 +140,26 @@ void TVisitTable::Halve() {
     ++level_;
     constexpr std::uint32_t gone = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> kept(hosts_.size(), gone);
-    TKeyTable<THostVisits> sample;
+    // The hosts kept are counted first, so that the sample's slots are made once, as large as
+    // adding them one by one makes them.
+    std::size_t held = 0;
     hosts_.ForEach([&](std::string_view host, const THostVisits& entry) {
-        if (!Holds(host))
-            return;
-        THostVisits& copy = sample.Entry(host, KeyHash(host));
-        copy = entry;
-        copy.Index = static_cast<std::uint32_t>(sample.size() - 1);
-        kept[entry.Index] = copy.Index;
+        if (Holds(host)) {
+            kept[entry.Index] = 0;
+            ++held;
+        }
     });
+    TKeyTable<THostVisits> sample;
+    sample.SizeSlotsFor(held);
+    hosts_.ForEachAhead(sample,
+                        [&](std::string_view host, std::uint64_t hash, const THostVisits& entry) {
+                            if (kept[entry.Index] == gone)
+                                return;
+                            THostVisits& copy = sample.Entry(host, hash);
+                            copy = entry;
+                            copy.Index = static_cast<std::uint32_t>(sample.size() - 1);
+                            kept[entry.Index] = copy.Index;
+                        });
     std::size_t count = 0;
     for (const TRecord& record : records_)
         if (kept[record.Host] != gone)
@@ -619,7 +630,7 @@ void TVisitTable::Reopen() {
 
 void TVisitHits::MoveTo(TVisitTable& table, std::int64_t gap) {
     // The look-up of a hit a few places on is asked into the cache while this one is added.
-    constexpr std::size_t ahead = 8;
+    constexpr std::size_t ahead = 32;
     for (std::size_t i = 0; i < hits_.size(); ++i) {
         if (i + ahead < hits_.size())
             table.Prefetch(hits_[i + ahead].Hash);
