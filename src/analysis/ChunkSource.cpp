@@ -4,6 +4,7 @@
 #include "core/TextLineReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 bool TChunkSource::NextText(TChunk& chunk) {
@@ -62,10 +63,16 @@ void TChunkSource::FollowFormat(TChunk& chunk) {
 
 std::size_t TChunkSource::AfterLastLineBreak(const TBytes& text, std::size_t tail) {
     const std::size_t from = text.size() - tail;
-    for (std::size_t at = text.size(); at > from; --at)
-        if (text[at - 1] == '\n')
-            return at;
-    return from;
+#if defined(__GLIBC__)
+    // A line of many megabytes is looked through at the speed of memory.
+    const void* lineBreak = memrchr(text.data() + from, '\n', tail);
+    return lineBreak == nullptr
+               ? from
+               : static_cast<std::size_t>(static_cast<const char*>(lineBreak) - text.data()) + 1;
+#else
+    const std::size_t at = std::string_view(text.data() + from, tail).rfind('\n');
+    return at == std::string_view::npos ? from : from + at + 1;
+#endif
 }
 
 std::size_t TChunkSource::DropUnfinishedLine(TChunk& chunk) {
