@@ -73,18 +73,21 @@ constexpr int StatusPanelWidth = 50;
 constexpr int MainFontSize = 8;
 
 // Rotated logs keep their server's name: access.log.1, access.log.2.gz, access_log, error_log.
-const QStringList LogFileFilters = {
-    QStringLiteral("Log files (*.log *.log.* *.gz access_log* *_log)"),
-    QStringLiteral("All Files (*)"),
-};
-const QString ProjectFilter = QStringLiteral("Quorvane Project (*.qlx)");
+QStringList LogFileFilters() {
+    return {TFormMain::tr("Log files (*.log *.log.* *.gz access_log* *_log)"),
+            TFormMain::tr("All Files (*)")};
+}
+QString ProjectFilter() {
+    return TFormMain::tr("Quorvane Project (*.qlx)");
+}
 // After the files of a project that were not listed.
-const QString ProjectRefusalsNote =
-    QStringLiteral("\n\nThe project file still names them; saving the list leaves them out.");
+QString ProjectRefusalsNote() {
+    return TFormMain::tr("\n\nThe project file still names them; saving the list leaves them out.");
+}
 
-QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption,
+QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption,
                      const QKeySequence& shortcut = {}) {
-    QAction* item = menu->addAction(QString::fromLatin1(caption));
+    QAction* item = menu->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
     item->setShortcut(shortcut);
     return item;
@@ -94,8 +97,8 @@ void AddSeparator(QMenu* menu, const char* name) {
     menu->addSeparator()->setObjectName(QString::fromLatin1(name));
 }
 
-QMenu* AddMenu(QMenuBar* bar, const char* name, const char* caption) {
-    QMenu* menu = bar->addMenu(QString::fromLatin1(caption));
+QMenu* AddMenu(QMenuBar* bar, const char* name, const QString& caption) {
+    QMenu* menu = bar->addMenu(caption);
     menu->setObjectName(QString::fromLatin1(name));
     return menu;
 }
@@ -155,50 +158,52 @@ void TFormMain::CreateMenus() {
     // The menus keep the system's font; a language file sets the window's only.
     bar->setFont(QApplication::font());
 
-    MenuFile = AddMenu(bar, "MenuFile", "&File");
-    AddLogFiles = AddMenuItem(MenuFile, "AddLogFiles", "Add Log Files", Qt::CTRL | Qt::Key_A);
+    MenuFile = AddMenu(bar, "MenuFile", tr("&File"));
+    AddLogFiles = AddMenuItem(MenuFile, "AddLogFiles", tr("Add Log Files"), Qt::CTRL | Qt::Key_A);
     RemoveSelectedLogFiles = AddMenuItem(MenuFile, "RemoveSelectedLogFiles",
-                                         "Remove Selected Log Files", Qt::Key_Delete);
-    RemoveAllLogFiles = AddMenuItem(MenuFile, "RemoveAllLogFiles", "Remove All Log Files");
-    UndoRemove = AddMenuItem(MenuFile, "UndoRemove", "Undo Remove", QKeySequence::Undo);
+                                         tr("Remove Selected Log Files"), Qt::Key_Delete);
+    RemoveAllLogFiles = AddMenuItem(MenuFile, "RemoveAllLogFiles", tr("Remove All Log Files"));
+    UndoRemove = AddMenuItem(MenuFile, "UndoRemove", tr("Undo Remove"), QKeySequence::Undo);
     UndoRemove->setEnabled(false);
     AddSeparator(MenuFile, "N6");
-    OpenProject = AddMenuItem(MenuFile, "OpenProject", "Open Log Project", Qt::CTRL | Qt::Key_O);
-    RecentProjects = MenuFile->addMenu(QStringLiteral("Recent Projects"));
+    OpenProject =
+        AddMenuItem(MenuFile, "OpenProject", tr("Open Log Project"), Qt::CTRL | Qt::Key_O);
+    RecentProjects = MenuFile->addMenu(tr("Recent Projects"));
     RecentProjects->setObjectName(QStringLiteral("RecentProjects"));
     RecentProjects->menuAction()->setObjectName(QStringLiteral("RecentProjects"));
-    SaveProject = AddMenuItem(MenuFile, "SaveProject", "Save Log Project", Qt::CTRL | Qt::Key_S);
-    CloseProject = AddMenuItem(MenuFile, "CloseProject", "Close Log Project");
+    SaveProject =
+        AddMenuItem(MenuFile, "SaveProject", tr("Save Log Project"), Qt::CTRL | Qt::Key_S);
+    CloseProject = AddMenuItem(MenuFile, "CloseProject", tr("Close Log Project"));
     AddSeparator(MenuFile, "S1");
-    ExitProgram = AddMenuItem(MenuFile, "ExitProgram", "Exit", Qt::ALT | Qt::Key_F4);
+    ExitProgram = AddMenuItem(MenuFile, "ExitProgram", tr("Exit"), Qt::ALT | Qt::Key_F4);
 
-    MenuView = AddMenu(bar, "MenuView", "&View");
-    ToolBar = AddMenuItem(MenuView, "ToolBar", "ToolBar");
+    MenuView = AddMenu(bar, "MenuView", tr("&View"));
+    ToolBar = AddMenuItem(MenuView, "ToolBar", tr("ToolBar"));
     ToolBar->setCheckable(true);
-    StatusBar = AddMenuItem(MenuView, "StatusBar", "Status Bar");
+    StatusBar = AddMenuItem(MenuView, "StatusBar", tr("Status Bar"));
     StatusBar->setCheckable(true);
     AddSeparator(MenuView, "N3");
-    Language = MenuView->addMenu(QStringLiteral("Language"));
+    Language = MenuView->addMenu(tr("Language"));
     Language->setObjectName(QStringLiteral("Language"));
     Language->menuAction()->setObjectName(QStringLiteral("Language"));
 
-    Option = AddMenu(bar, "Option", "&Option");
-    Setting_General = AddMenuItem(Option, "Setting_General", "General");
-    Time = AddMenuItem(Option, "Time", "Time");
-    OutputOption1 = AddMenuItem(Option, "OutputOption1", "Output Option");
+    Option = AddMenu(bar, "Option", tr("&Option"));
+    Setting_General = AddMenuItem(Option, "Setting_General", tr("General"));
+    Time = AddMenuItem(Option, "Time", tr("Time"));
+    OutputOption1 = AddMenuItem(Option, "OutputOption1", tr("Output Option"));
 
-    MenuAnalysis = AddMenu(bar, "MenuAnalysis", "&Analysis");
-    Start1 = AddMenuItem(MenuAnalysis, "Start1", "Start", Qt::Key_F9);
+    MenuAnalysis = AddMenu(bar, "MenuAnalysis", tr("&Analysis"));
+    Start1 = AddMenuItem(MenuAnalysis, "Start1", tr("Start"), Qt::Key_F9);
 
-    MenuTools = AddMenu(bar, "MenuTools", "&Tools");
-    DownloadLog1 = AddMenuItem(MenuTools, "DownloadLog1", "Download Log", Qt::CTRL | Qt::Key_D);
+    MenuTools = AddMenu(bar, "MenuTools", tr("&Tools"));
+    DownloadLog1 = AddMenuItem(MenuTools, "DownloadLog1", tr("Download Log"), Qt::CTRL | Qt::Key_D);
 
-    MenuHelp = AddMenu(bar, "MenuHelp", "&Help");
-    Context = AddMenuItem(MenuHelp, "Context", "Context", Qt::Key_F1);
-    FAQPages = AddMenuItem(MenuHelp, "FAQPages", "FAQ Pages");
-    ShowTips = AddMenuItem(MenuHelp, "ShowTips", "Show Tips");
+    MenuHelp = AddMenu(bar, "MenuHelp", tr("&Help"));
+    Context = AddMenuItem(MenuHelp, "Context", tr("Context"), Qt::Key_F1);
+    FAQPages = AddMenuItem(MenuHelp, "FAQPages", tr("FAQ Pages"));
+    ShowTips = AddMenuItem(MenuHelp, "ShowTips", tr("Show Tips"));
     AddSeparator(MenuHelp, "N1");
-    AboutQuorvane = AddMenuItem(MenuHelp, "AboutQuorvane", "About Quorvane");
+    AboutQuorvane = AddMenuItem(MenuHelp, "AboutQuorvane", tr("About Quorvane"));
 
     connect(AddLogFiles, &QAction::triggered, this, &TFormMain::AddLogFilesClick);
     connect(RemoveSelectedLogFiles, &QAction::triggered, this,
@@ -250,7 +255,7 @@ void TFormMain::CreateToolBar() {
     };
     // Both start inactive-looking: the list starts empty.
     ToolButton1Add = addButton("ToolButton1Add", AddImage);
-    ToolButton1Add->setToolTip(QStringLiteral("Add Log Files"));
+    ToolButton1Add->setToolTip(tr("Add Log Files"));
     ToolButton2Del = addButton("ToolButton2Del", RemoveInactiveImage);
     ToolButton3Analysis = addButton("ToolButton3Analysis", StartInactiveImage);
     ToolButton4Download = addButton("ToolButton4Download", DownloadImage);
@@ -269,8 +274,7 @@ void TFormMain::CreateList() {
     MainListView = new QTreeWidget(this);
     MainListView->setObjectName(QStringLiteral("MainListView"));
     MainListView->setColumnCount(3);
-    MainListView->setHeaderLabels(
-        {QStringLiteral("Log Files"), QStringLiteral("Time Range"), QStringLiteral("File Size")});
+    MainListView->setHeaderLabels({tr("Log Files"), tr("Time Range"), tr("File Size")});
     // The paths take what the window gives; a long one loses its folders' start, not the
     // file's name, and shows whole as the row's tip. The other two keep their stored widths.
     MainListView->header()->setStretchLastSection(false);
@@ -290,14 +294,14 @@ void TFormMain::CreateList() {
 
     MainListPopupMenu = new QMenu(this);
     MainListPopupMenu->setObjectName(QStringLiteral("MainListPopupMenu"));
-    PopAddLogFiles = AddMenuItem(MainListPopupMenu, "PopAddLogFiles", "Add Log Files");
-    PopRemoveSelectedLogFiles =
-        AddMenuItem(MainListPopupMenu, "PopRemoveSelectedLogFiles", "Remove Selected Log Files");
+    PopAddLogFiles = AddMenuItem(MainListPopupMenu, "PopAddLogFiles", tr("Add Log Files"));
+    PopRemoveSelectedLogFiles = AddMenuItem(MainListPopupMenu, "PopRemoveSelectedLogFiles",
+                                            tr("Remove Selected Log Files"));
     PopRemoveAllLogFIles =
-        AddMenuItem(MainListPopupMenu, "PopRemoveAllLogFIles", "Remove All Log FIles");
+        AddMenuItem(MainListPopupMenu, "PopRemoveAllLogFIles", tr("Remove All Log FIles"));
     MainListPopupMenu->addSeparator();
-    SaveAsLogProject1 = AddMenuItem(MainListPopupMenu, "SaveAsLogProject1", "Save Log Project");
-    Close1 = AddMenuItem(MainListPopupMenu, "Close1", "Close Log Project");
+    SaveAsLogProject1 = AddMenuItem(MainListPopupMenu, "SaveAsLogProject1", tr("Save Log Project"));
+    Close1 = AddMenuItem(MainListPopupMenu, "Close1", tr("Close Log Project"));
     connect(PopAddLogFiles, &QAction::triggered, this, &TFormMain::AddLogFilesClick);
     connect(PopRemoveSelectedLogFiles, &QAction::triggered, this,
             &TFormMain::RemoveSelectedLogFilesClick);
@@ -544,12 +548,12 @@ void TFormMain::CloseAskedDuringAnalysis() {
     if (!analysing_ || closeAfterAnalysis_)
         return;
     QMessageBox ask(QMessageBox::Question, QString::fromLatin1(ProductName),
-                    QStringLiteral("An analysis is running. Stop it and close Quorvane?"),
+                    tr("An analysis is running. Stop it and close Quorvane?"),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeModalWidget());
     ask.setObjectName(QStringLiteral("StopAnalysisBox"));
     ask.setTextFormat(Qt::PlainText);
-    ask.button(QMessageBox::Yes)->setText(QStringLiteral("&Stop and Close"));
-    ask.button(QMessageBox::No)->setText(QStringLiteral("&Go On"));
+    ask.button(QMessageBox::Yes)->setText(tr("&Stop and Close"));
+    ask.button(QMessageBox::No)->setText(tr("&Go On"));
     ask.setDefaultButton(QMessageBox::No);
     ask.setEscapeButton(QMessageBox::No);
     if (ask.exec() != QMessageBox::Yes || !analysing_)
@@ -603,12 +607,13 @@ void TFormMain::UpdateToolButtons() {
 }
 
 void TFormMain::AddLogFilesClick() {
-    MainOpenDialog->setWindowTitle(QStringLiteral("Open"));
+    MainOpenDialog->setWindowTitle(tr("Open"));
     MainOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     MainOpenDialog->setFileMode(QFileDialog::ExistingFiles);
     MainOpenDialog->setOption(QFileDialog::HideNameFilterDetails);
-    MainOpenDialog->setNameFilters(LogFileFilters);
-    MainOpenDialog->selectNameFilter(LogFileFilters.first());
+    const QStringList filters = LogFileFilters();
+    MainOpenDialog->setNameFilters(filters);
+    MainOpenDialog->selectNameFilter(filters.first());
     MainOpenDialog->selectFile(QString());
     if (ExecFileDialog(MainOpenDialog, LogFolderSetting))
         for (const QString& file : MainOpenDialog->selectedFiles())
@@ -698,17 +703,17 @@ bool TFormMain::MayCloseList() {
     if (!listChanged_)
         return true;
     QMessageBox ask(QMessageBox::Question, QString::fromLatin1(ProductName),
-                    QStringLiteral("The log list has changes that no project file holds.\n"
-                                   "Save them as a log project before the list is closed?"),
+                    tr("The log list has changes that no project file holds.\n"
+                       "Save them as a log project before the list is closed?"),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     ask.setObjectName(QStringLiteral("SaveChangesBox"));
     ask.setTextFormat(Qt::PlainText);
     ask.setDefaultButton(QMessageBox::Save);
     ask.setEscapeButton(QMessageBox::Cancel);
     // Each answer has its key.
-    ask.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
-    ask.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
-    ask.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
+    ask.button(QMessageBox::Save)->setText(tr("&Save"));
+    ask.button(QMessageBox::Discard)->setText(tr("&Discard"));
+    ask.button(QMessageBox::Cancel)->setText(tr("&Cancel"));
     switch (ask.exec()) {
     case QMessageBox::Save:
         SaveProjectClick();
@@ -762,10 +767,10 @@ void TFormMain::ListDropFiles(QDropEvent* event) {
 void TFormMain::OpenProjectClick() {
     if (!MayCloseList())
         return;
-    MainOpenDialog->setWindowTitle(QStringLiteral("Open"));
+    MainOpenDialog->setWindowTitle(tr("Open"));
     MainOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     MainOpenDialog->setFileMode(QFileDialog::ExistingFile);
-    MainOpenDialog->setNameFilters({ProjectFilter});
+    MainOpenDialog->setNameFilters({ProjectFilter()});
     MainOpenDialog->selectFile(QString());
     if (ExecFileDialog(MainOpenDialog, ProjectFolderSetting))
         ReadLogProject(LocalPath(MainOpenDialog->selectedFiles().value(0)));
@@ -797,7 +802,7 @@ void TFormMain::ReadLogProject(const std::string& path) {
     NoteRecentProject(Settings(), path);
     BuildRecentProjectsMenu();
     if (!refused.empty())
-        ShowWarningBox(FromLocal(RefusalsMessage(refused)) + ProjectRefusalsNote);
+        ShowWarningBox(FromLocal(RefusalsMessage(refused)) + ProjectRefusalsNote());
     UpdateToolButtons();
 }
 
@@ -807,10 +812,10 @@ void TFormMain::SaveProjectClick() {
             SetListChanged(false);
         return;
     }
-    MainSaveDialog->setWindowTitle(QStringLiteral("Save"));
+    MainSaveDialog->setWindowTitle(tr("Save"));
     MainSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     MainSaveDialog->setFileMode(QFileDialog::AnyFile);
-    MainSaveDialog->setNameFilters({ProjectFilter});
+    MainSaveDialog->setNameFilters({ProjectFilter()});
     if (!ExecFileDialog(MainSaveDialog, ProjectFolderSetting))
         return;
     const TProjectFile project =
