@@ -490,7 +490,7 @@ void TFormMain::ExitProgramClick() {
 }
 
 void TFormMain::ContextClick() {
-    OpenProgramHelpFile();
+    OpenProgramHelpFile(HelpLogList);
 }
 
 void TFormMain::FAQPagesClick() {

@@ -257,7 +257,7 @@ void TFormDownload::ButtonCancelClick() {
 }
 
 void TFormDownload::ButtonHelpClick() {
-    OpenProgramHelpFile();
+    OpenProgramHelpFile(HelpDownload);
 }
 
 bool TFormDownload::CheckInput() {
