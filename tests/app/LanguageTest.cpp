@@ -221,15 +221,17 @@ TEST_F(LanguageTest, ARefusedSettingsWriteIsShownAndSwitchesNothing) {
     EXPECT_FALSE(window->StatusBar->isChecked());
 }
 
-// Qt's German translations reach the main window: its menus and its questions.
-TEST_F(LanguageTest, GermanTranslatesTheMainWindow) {
-    FollowLanguage("German");
+// Choosing German gives the main window Qt's German translations at once: its menus and
+// its questions; English gives back the texts as written.
+TEST_F(ShippedLanguageTest, GermanTranslatesTheMainWindow) {
     // The next tests see the texts as written, whatever this one finds.
     const std::unique_ptr<void, void (*)(void*)> english(this,
                                                          [](void*) { FollowLanguage("English"); });
     const auto window = Start();
+    LanguageItem(*window, "German")->trigger();
     EXPECT_EQ(window->MenuFile->title(), "&Datei");
     EXPECT_EQ(window->CloseProject->text(), QString::fromUtf8("Protokollprojekt schließen"));
+    EXPECT_EQ(window->MainListView->headerItem()->text(1), "Zeitraum");
     window->AddLogFile(Write("access.log", "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] "
                                            "\"GET / HTTP/1.0\" 200 2326\n"));
     QString question;
@@ -248,6 +250,10 @@ TEST_F(LanguageTest, GermanTranslatesTheMainWindow) {
                                           "Projektdatei enthält.\nVor dem Schließen der Liste "
                                           "als Protokollprojekt speichern?"));
     EXPECT_EQ(answers, QStringList({"&Speichern", "&Verwerfen", "Abbre&chen"}));
+
+    LanguageItem(*window, "English")->trigger();
+    EXPECT_EQ(window->MenuFile->title(), "&File");
+    EXPECT_EQ(window->CloseProject->text(), "Close Log Project");
 }
 
 TEST(LanguageTextTest, TheCharacterSetDecidesHowTheTextsAreRead) {

@@ -85,9 +85,17 @@ QString ProjectRefusalsNote() {
     return TFormMain::tr("\n\nThe project file still names them; saving the list leaves them out.");
 }
 
-QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption,
+// The English text of an action, which TFormMain::ShowTexts shows in the language chosen.
+constexpr const char* SourceTextProperty = "sourceText";
+
+void KeepSourceText(QAction* item, const char* caption) {
+    item->setProperty(SourceTextProperty, QByteArray(caption));
+}
+
+QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption,
                      const QKeySequence& shortcut = {}) {
-    QAction* item = menu->addAction(caption);
+    QAction* item = menu->addAction(QString());
+    KeepSourceText(item, caption);
     item->setObjectName(QString::fromLatin1(name));
     item->setShortcut(shortcut);
     return item;
@@ -97,9 +105,12 @@ void AddSeparator(QMenu* menu, const char* name) {
     menu->addSeparator()->setObjectName(QString::fromLatin1(name));
 }
 
-QMenu* AddMenu(QMenuBar* bar, const char* name, const QString& caption) {
-    QMenu* menu = bar->addMenu(caption);
+// A menu of the bar, or a submenu where `bar` is a menu.
+template <typename TBar> QMenu* AddMenu(TBar* bar, const char* name, const char* caption) {
+    QMenu* menu = bar->addMenu(QString());
     menu->setObjectName(QString::fromLatin1(name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    KeepSourceText(menu->menuAction(), caption);
     return menu;
 }
 
@@ -122,6 +133,7 @@ TFormMain::TFormMain(const std::string& appDir) : logList_(ProgramRun().Files())
     CreateToolBar();
     CreateList();
     CreateStatusBar();
+    ShowTexts();
 
     auto* client = new QWidget(this);
     auto* column = new QVBoxLayout(client);
@@ -158,52 +170,51 @@ void TFormMain::CreateMenus() {
     // The menus keep the system's font; a language file sets the window's only.
     bar->setFont(QApplication::font());
 
-    MenuFile = AddMenu(bar, "MenuFile", tr("&File"));
-    AddLogFiles = AddMenuItem(MenuFile, "AddLogFiles", tr("Add Log Files"), Qt::CTRL | Qt::Key_A);
+    MenuFile = AddMenu(bar, "MenuFile", QT_TR_NOOP("&File"));
+    AddLogFiles =
+        AddMenuItem(MenuFile, "AddLogFiles", QT_TR_NOOP("Add Log Files"), Qt::CTRL | Qt::Key_A);
     RemoveSelectedLogFiles = AddMenuItem(MenuFile, "RemoveSelectedLogFiles",
-                                         tr("Remove Selected Log Files"), Qt::Key_Delete);
-    RemoveAllLogFiles = AddMenuItem(MenuFile, "RemoveAllLogFiles", tr("Remove All Log Files"));
-    UndoRemove = AddMenuItem(MenuFile, "UndoRemove", tr("Undo Remove"), QKeySequence::Undo);
+                                         QT_TR_NOOP("Remove Selected Log Files"), Qt::Key_Delete);
+    RemoveAllLogFiles =
+        AddMenuItem(MenuFile, "RemoveAllLogFiles", QT_TR_NOOP("Remove All Log Files"));
+    UndoRemove = AddMenuItem(MenuFile, "UndoRemove", QT_TR_NOOP("Undo Remove"), QKeySequence::Undo);
     UndoRemove->setEnabled(false);
     AddSeparator(MenuFile, "N6");
     OpenProject =
-        AddMenuItem(MenuFile, "OpenProject", tr("Open Log Project"), Qt::CTRL | Qt::Key_O);
-    RecentProjects = MenuFile->addMenu(tr("Recent Projects"));
-    RecentProjects->setObjectName(QStringLiteral("RecentProjects"));
-    RecentProjects->menuAction()->setObjectName(QStringLiteral("RecentProjects"));
+        AddMenuItem(MenuFile, "OpenProject", QT_TR_NOOP("Open Log Project"), Qt::CTRL | Qt::Key_O);
+    RecentProjects = AddMenu(MenuFile, "RecentProjects", QT_TR_NOOP("Recent Projects"));
     SaveProject =
-        AddMenuItem(MenuFile, "SaveProject", tr("Save Log Project"), Qt::CTRL | Qt::Key_S);
-    CloseProject = AddMenuItem(MenuFile, "CloseProject", tr("Close Log Project"));
+        AddMenuItem(MenuFile, "SaveProject", QT_TR_NOOP("Save Log Project"), Qt::CTRL | Qt::Key_S);
+    CloseProject = AddMenuItem(MenuFile, "CloseProject", QT_TR_NOOP("Close Log Project"));
     AddSeparator(MenuFile, "S1");
-    ExitProgram = AddMenuItem(MenuFile, "ExitProgram", tr("Exit"), Qt::ALT | Qt::Key_F4);
+    ExitProgram = AddMenuItem(MenuFile, "ExitProgram", QT_TR_NOOP("Exit"), Qt::ALT | Qt::Key_F4);
 
-    MenuView = AddMenu(bar, "MenuView", tr("&View"));
-    ToolBar = AddMenuItem(MenuView, "ToolBar", tr("ToolBar"));
+    MenuView = AddMenu(bar, "MenuView", QT_TR_NOOP("&View"));
+    ToolBar = AddMenuItem(MenuView, "ToolBar", QT_TR_NOOP("ToolBar"));
     ToolBar->setCheckable(true);
-    StatusBar = AddMenuItem(MenuView, "StatusBar", tr("Status Bar"));
+    StatusBar = AddMenuItem(MenuView, "StatusBar", QT_TR_NOOP("Status Bar"));
     StatusBar->setCheckable(true);
     AddSeparator(MenuView, "N3");
-    Language = MenuView->addMenu(tr("Language"));
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->menuAction()->setObjectName(QStringLiteral("Language"));
+    Language = AddMenu(MenuView, "Language", QT_TR_NOOP("Language"));
 
-    Option = AddMenu(bar, "Option", tr("&Option"));
-    Setting_General = AddMenuItem(Option, "Setting_General", tr("General"));
-    Time = AddMenuItem(Option, "Time", tr("Time"));
-    OutputOption1 = AddMenuItem(Option, "OutputOption1", tr("Output Option"));
+    Option = AddMenu(bar, "Option", QT_TR_NOOP("&Option"));
+    Setting_General = AddMenuItem(Option, "Setting_General", QT_TR_NOOP("General"));
+    Time = AddMenuItem(Option, "Time", QT_TR_NOOP("Time"));
+    OutputOption1 = AddMenuItem(Option, "OutputOption1", QT_TR_NOOP("Output Option"));
 
-    MenuAnalysis = AddMenu(bar, "MenuAnalysis", tr("&Analysis"));
-    Start1 = AddMenuItem(MenuAnalysis, "Start1", tr("Start"), Qt::Key_F9);
+    MenuAnalysis = AddMenu(bar, "MenuAnalysis", QT_TR_NOOP("&Analysis"));
+    Start1 = AddMenuItem(MenuAnalysis, "Start1", QT_TR_NOOP("Start"), Qt::Key_F9);
 
-    MenuTools = AddMenu(bar, "MenuTools", tr("&Tools"));
-    DownloadLog1 = AddMenuItem(MenuTools, "DownloadLog1", tr("Download Log"), Qt::CTRL | Qt::Key_D);
+    MenuTools = AddMenu(bar, "MenuTools", QT_TR_NOOP("&Tools"));
+    DownloadLog1 =
+        AddMenuItem(MenuTools, "DownloadLog1", QT_TR_NOOP("Download Log"), Qt::CTRL | Qt::Key_D);
 
-    MenuHelp = AddMenu(bar, "MenuHelp", tr("&Help"));
-    Context = AddMenuItem(MenuHelp, "Context", tr("Context"), Qt::Key_F1);
-    FAQPages = AddMenuItem(MenuHelp, "FAQPages", tr("FAQ Pages"));
-    ShowTips = AddMenuItem(MenuHelp, "ShowTips", tr("Show Tips"));
+    MenuHelp = AddMenu(bar, "MenuHelp", QT_TR_NOOP("&Help"));
+    Context = AddMenuItem(MenuHelp, "Context", QT_TR_NOOP("Context"), Qt::Key_F1);
+    FAQPages = AddMenuItem(MenuHelp, "FAQPages", QT_TR_NOOP("FAQ Pages"));
+    ShowTips = AddMenuItem(MenuHelp, "ShowTips", QT_TR_NOOP("Show Tips"));
     AddSeparator(MenuHelp, "N1");
-    AboutQuorvane = AddMenuItem(MenuHelp, "AboutQuorvane", tr("About Quorvane"));
+    AboutQuorvane = AddMenuItem(MenuHelp, "AboutQuorvane", QT_TR_NOOP("About Quorvane"));
 
     connect(AddLogFiles, &QAction::triggered, this, &TFormMain::AddLogFilesClick);
     connect(RemoveSelectedLogFiles, &QAction::triggered, this,
@@ -255,7 +266,6 @@ void TFormMain::CreateToolBar() {
     };
     // Both start inactive-looking: the list starts empty.
     ToolButton1Add = addButton("ToolButton1Add", AddImage);
-    ToolButton1Add->setToolTip(tr("Add Log Files"));
     ToolButton2Del = addButton("ToolButton2Del", RemoveInactiveImage);
     ToolButton3Analysis = addButton("ToolButton3Analysis", StartInactiveImage);
     ToolButton4Download = addButton("ToolButton4Download", DownloadImage);
@@ -274,7 +284,6 @@ void TFormMain::CreateList() {
     MainListView = new QTreeWidget(this);
     MainListView->setObjectName(QStringLiteral("MainListView"));
     MainListView->setColumnCount(3);
-    MainListView->setHeaderLabels({tr("Log Files"), tr("Time Range"), tr("File Size")});
     // The paths take what the window gives; a long one loses its folders' start, not the
     // file's name, and shows whole as the row's tip. The other two keep their stored widths.
     MainListView->header()->setStretchLastSection(false);
@@ -294,14 +303,15 @@ void TFormMain::CreateList() {
 
     MainListPopupMenu = new QMenu(this);
     MainListPopupMenu->setObjectName(QStringLiteral("MainListPopupMenu"));
-    PopAddLogFiles = AddMenuItem(MainListPopupMenu, "PopAddLogFiles", tr("Add Log Files"));
+    PopAddLogFiles = AddMenuItem(MainListPopupMenu, "PopAddLogFiles", QT_TR_NOOP("Add Log Files"));
     PopRemoveSelectedLogFiles = AddMenuItem(MainListPopupMenu, "PopRemoveSelectedLogFiles",
-                                            tr("Remove Selected Log Files"));
+                                            QT_TR_NOOP("Remove Selected Log Files"));
     PopRemoveAllLogFIles =
-        AddMenuItem(MainListPopupMenu, "PopRemoveAllLogFIles", tr("Remove All Log FIles"));
+        AddMenuItem(MainListPopupMenu, "PopRemoveAllLogFIles", QT_TR_NOOP("Remove All Log FIles"));
     MainListPopupMenu->addSeparator();
-    SaveAsLogProject1 = AddMenuItem(MainListPopupMenu, "SaveAsLogProject1", tr("Save Log Project"));
-    Close1 = AddMenuItem(MainListPopupMenu, "Close1", tr("Close Log Project"));
+    SaveAsLogProject1 =
+        AddMenuItem(MainListPopupMenu, "SaveAsLogProject1", QT_TR_NOOP("Save Log Project"));
+    Close1 = AddMenuItem(MainListPopupMenu, "Close1", QT_TR_NOOP("Close Log Project"));
     connect(PopAddLogFiles, &QAction::triggered, this, &TFormMain::AddLogFilesClick);
     connect(PopRemoveSelectedLogFiles, &QAction::triggered, this,
             &TFormMain::RemoveSelectedLogFilesClick);
@@ -367,8 +377,18 @@ void TFormMain::SaveWindowSettings() {
     SaveListColumns(Settings(), MainListView->columnWidth(1), MainListView->columnWidth(2));
 }
 
+void TFormMain::ShowTexts() {
+    for (QAction* item : findChildren<QAction*>())
+        if (const QVariant source = item->property(SourceTextProperty); source.isValid())
+            item->setText(tr(source.toByteArray().constData()));
+    ToolButton1Add->setToolTip(tr("Add Log Files"));
+    MainListView->setHeaderLabels({tr("Log Files"), tr("Time Range"), tr("File Size")});
+}
+
 void TFormMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        ShowTexts();
     // The tips open once the activation is through, not inside it.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         QMetaObject::invokeMethod(this, &TFormMain::FormActivate, Qt::QueuedConnection);
@@ -465,6 +485,7 @@ void TFormMain::LanguageItemClick(QAction* item) {
     std::erase(name, '&');
     WriteLanguageName(Settings(), name);
     LanguageName = name;
+    FollowLanguage(name);
     LoadLanguage(name);
     if (CheckedLanguageItem)
         CheckedLanguageItem->setChecked(false);
