@@ -25,6 +25,27 @@
     </message>
 </context>
 <context>
+    <name>TAboutForm</name>
+    <message>
+        <source>Web server log analysis</source>
+        <translation>Auswertung von Webserver-Protokollen</translation>
+    </message>
+    <message>
+        <source>About Quorvane</source>
+        <translation>Über Quorvane</translation>
+    </message>
+    <message>
+        <source>Analyze your Web site logs, Get comprehensive information about site statistics. Quorvane can provide you with easy-to-understand reports and statistics about visitors to your Web site.Supports both IIS and Apache.<byte value="xd"/>
+For the lastest information on Quorvane, visit our Web site at:      %1</source>
+        <translation>Werten Sie die Protokolle Ihrer Website aus und erhalten Sie umfassende Statistiken über die Website. Quorvane liefert Ihnen leicht verständliche Berichte und Statistiken über die Besucher Ihrer Website. Unterstützt IIS und Apache.<byte value="xd"/>
+Neuigkeiten zu Quorvane finden Sie auf unserer Website:      %1</translation>
+    </message>
+    <message>
+        <source>Quorvane v%1 build %2</source>
+        <translation>Quorvane v%1 Build %2</translation>
+    </message>
+</context>
+<context>
     <name>TAnalysisForm</name>
     <message>
         <source>Analysis</source>
@@ -101,6 +122,22 @@
         <source>&amp;Analysis</source>
         <translation>&amp;Analyse</translation>
     </message>
+    <message>
+        <source>Download and  Analysis</source>
+        <translation>Herunterladen und analysieren</translation>
+    </message>
+    <message>
+        <source>&amp;Download Only</source>
+        <translation>Nur &amp;herunterladen</translation>
+    </message>
+    <message>
+        <source>&amp;Web Site</source>
+        <translation>&amp;Website</translation>
+    </message>
+    <message>
+        <source>&amp;Email</source>
+        <translation>&amp;E-Mail</translation>
+    </message>
 </context>
 <context>
     <name>TFormBuild</name>
@@ -111,6 +148,280 @@
     <message>
         <source>&amp;Cancel</source>
         <translation>Abbre&amp;chen</translation>
+    </message>
+</context>
+<context>
+    <name>TFormDownload</name>
+    <message>
+        <source>Download Log File Form Internet</source>
+        <translation>Protokolldatei aus dem Internet herunterladen</translation>
+    </message>
+    <message>
+        <source> Download Log Files From </source>
+        <translation> Protokolldateien herunterladen von </translation>
+    </message>
+    <message>
+        <source>WEB Server</source>
+        <translation>Webserver</translation>
+    </message>
+    <message>
+        <source>FTP Server</source>
+        <translation>FTP-Server</translation>
+    </message>
+    <message>
+        <source> WEB Server Setting </source>
+        <translation> Einstellungen des Webservers </translation>
+    </message>
+    <message>
+        <source>Site Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Local Path</source>
+        <translation>Lokaler Pfad</translation>
+    </message>
+    <message>
+        <source> FTP Server Setting </source>
+        <translation> Einstellungen des FTP-Servers </translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Anonymous</source>
+        <translation>Anonym</translation>
+    </message>
+    <message>
+        <source>Remote Path</source>
+        <translation>Pfad auf dem Server</translation>
+    </message>
+</context>
+<context>
+    <name>TFormFTPDownload</name>
+    <message>
+        <source>DownLoad Log From FTP Server</source>
+        <translation>Protokoll vom FTP-Server herunterladen</translation>
+    </message>
+    <message>
+        <source>Connecting to %1.</source>
+        <translation>Verbindung mit %1 wird hergestellt.</translation>
+    </message>
+    <message>
+        <source>Host %1 Connected.</source>
+        <translation>Mit Host %1 verbunden.</translation>
+    </message>
+    <message>
+        <source>Host %1 Disconnected.</source>
+        <translation>Verbindung mit Host %1 getrennt.</translation>
+    </message>
+</context>
+<context>
+    <name>TFormHTTPDownload</name>
+    <message>
+        <source>Download Log From HTTP Server</source>
+        <translation>Protokoll vom HTTP-Server herunterladen</translation>
+    </message>
+    <message>
+        <source>Download File %1</source>
+        <translation>Datei %1 wird heruntergeladen</translation>
+    </message>
+    <message>
+        <source>Connected Failed</source>
+        <translation>Verbindung fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>TFormMain</name>
+    <message>
+        <source>Log files (*.log *.log.* *.gz access_log* *_log)</source>
+        <translation>Protokolldateien (*.log *.log.* *.gz access_log* *_log)</translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Quorvane Project (*.qlx)</source>
+        <translation>Quorvane-Projekt (*.qlx)</translation>
+    </message>
+    <message>
+        <source>
+
+The project file still names them; saving the list leaves them out.</source>
+        <translation>
+
+Die Projektdatei nennt sie weiterhin; beim Speichern der Liste fallen sie weg.</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Add Log Files</source>
+        <translation>Protokolldateien hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove Selected Log Files</source>
+        <translation>Ausgewählte Protokolldateien entfernen</translation>
+    </message>
+    <message>
+        <source>Remove All Log Files</source>
+        <translation>Alle Protokolldateien entfernen</translation>
+    </message>
+    <message>
+        <source>Undo Remove</source>
+        <translation>Entfernen rückgängig machen</translation>
+    </message>
+    <message>
+        <source>Open Log Project</source>
+        <translation>Protokollprojekt öffnen</translation>
+    </message>
+    <message>
+        <source>Recent Projects</source>
+        <translation>Zuletzt geöffnete Projekte</translation>
+    </message>
+    <message>
+        <source>Save Log Project</source>
+        <translation>Protokollprojekt speichern</translation>
+    </message>
+    <message>
+        <source>Close Log Project</source>
+        <translation>Protokollprojekt schließen</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>ToolBar</source>
+        <translation>Werkzeugleiste</translation>
+    </message>
+    <message>
+        <source>Status Bar</source>
+        <translation>Statusleiste</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>&amp;Option</source>
+        <translation>&amp;Optionen</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Output Option</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>&amp;Analysis</source>
+        <translation>A&amp;nalyse</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Starten</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>E&amp;xtras</translation>
+    </message>
+    <message>
+        <source>Download Log</source>
+        <translation>Protokoll herunterladen</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Context</source>
+        <translation>Inhalt</translation>
+    </message>
+    <message>
+        <source>FAQ Pages</source>
+        <translation>Häufige Fragen</translation>
+    </message>
+    <message>
+        <source>Show Tips</source>
+        <translation>Tipps anzeigen</translation>
+    </message>
+    <message>
+        <source>About Quorvane</source>
+        <translation>Über Quorvane</translation>
+    </message>
+    <message>
+        <source>Log Files</source>
+        <translation>Protokolldateien</translation>
+    </message>
+    <message>
+        <source>Time Range</source>
+        <translation>Zeitraum</translation>
+    </message>
+    <message>
+        <source>File Size</source>
+        <translation>Dateigröße</translation>
+    </message>
+    <message>
+        <source>Remove All Log FIles</source>
+        <translation>Alle Protokolldateien entfernen</translation>
+    </message>
+    <message>
+        <source>An analysis is running. Stop it and close Quorvane?</source>
+        <translation>Eine Analyse läuft. Sie abbrechen und Quorvane schließen?</translation>
+    </message>
+    <message>
+        <source>&amp;Stop and Close</source>
+        <translation>A&amp;bbrechen und schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Go On</source>
+        <translation>&amp;Weiterlaufen lassen</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>The log list has changes that no project file holds.
+Save them as a log project before the list is closed?</source>
+        <translation>Die Protokollliste hat Änderungen, die keine Projektdatei enthält.
+Vor dem Schließen der Liste als Protokollprojekt speichern?</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Abbre&amp;chen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
     </message>
 </context>
 <context>
@@ -162,6 +473,14 @@
     <message>
         <source>Save report path error.</source>
         <translation>Der Pfad zum Speichern des Berichts ist ungültig.</translation>
+    </message>
+    <message>
+        <source>Log Format</source>
+        <translation>Protokollformat</translation>
+    </message>
+    <message>
+        <source>The format of the logs: auto finds each file&apos;s own. A format string of the server (Apache LogFormat or nginx log_format) may be typed in.</source>
+        <translation>Das Format der Protokolle: auto erkennt das jeder Datei. Eine Formatangabe des Servers (Apache LogFormat oder nginx log_format) kann eingegeben werden.</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include "core/LanguageFiles.h"
 #include "desktop/about/unit_about.h"
 #include "desktop/widgets/LanguageText.h"
+#include "desktop/widgets/Translations.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -218,6 +219,41 @@ TEST_F(LanguageTest, ARefusedSettingsWriteIsShownAndSwitchesNothing) {
     ASSERT_EQ(toggle.size(), 1u);
     EXPECT_TRUE(toggle[0].Text.startsWith("Unable to write to "));
     EXPECT_FALSE(window->StatusBar->isChecked());
+}
+
+// Choosing German gives the main window Qt's German translations at once: its menus and
+// its questions; English gives back the texts as written.
+TEST_F(ShippedLanguageTest, GermanTranslatesTheMainWindow) {
+    // The next tests see the texts as written, whatever this one finds.
+    const std::unique_ptr<void, void (*)(void*)> english(this,
+                                                         [](void*) { FollowLanguage("English"); });
+    const auto window = Start();
+    LanguageItem(*window, "German")->trigger();
+    EXPECT_EQ(window->MenuFile->title(), "&Datei");
+    EXPECT_EQ(window->CloseProject->text(), QString::fromUtf8("Protokollprojekt schließen"));
+    EXPECT_EQ(window->MainListView->headerItem()->text(1), "Zeitraum");
+    window->AddLogFile(Write("access.log", "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] "
+                                           "\"GET / HTTP/1.0\" 200 2326\n"));
+    QString question;
+    QStringList answers;
+    WithModals(
+        [&] { window->CloseProject->trigger(); },
+        [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_TRUE(box);
+            question = box->text();
+            for (const auto button : {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel})
+                answers << box->button(button)->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+    EXPECT_EQ(question, QString::fromUtf8("Die Protokollliste hat Änderungen, die keine "
+                                          "Projektdatei enthält.\nVor dem Schließen der Liste "
+                                          "als Protokollprojekt speichern?"));
+    EXPECT_EQ(answers, QStringList({"&Speichern", "&Verwerfen", "Abbre&chen"}));
+
+    LanguageItem(*window, "English")->trigger();
+    EXPECT_EQ(window->MenuFile->title(), "&File");
+    EXPECT_EQ(window->CloseProject->text(), "Close Log Project");
 }
 
 TEST(LanguageTextTest, TheCharacterSetDecidesHowTheTextsAreRead) {

@@ -341,13 +341,15 @@ TEST_F(MainWindowTest, TipDialogTextsFollowTheNumberOfTips) {
     }
 }
 
+// F1 and the help button open the page of the log list, the main window's page.
 TEST_F(MainWindowTest, HelpCommandsOpenTheHelpFileAndTheFaqPage) {
     TipsOff();
     const auto window = Start();
     std::vector<QUrl> opened;
     const TUrlOpener previous = SetUrlOpener([&](const QUrl& url) { opened.push_back(url); });
     window->Context->trigger(); // no help file: nothing
-    const std::string help = Write("help/index.htm", "ITSF");
+    Write("help/index.htm", "ITSF");
+    const std::string help = Write("help/loglist.htm", "ITSF");
     window->ToolButton5Help->click();
     window->FAQPages->trigger();
     SetUrlOpener(previous);

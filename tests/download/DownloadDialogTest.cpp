@@ -176,12 +176,14 @@ TEST_F(DownloadDialogTest, EnterInAnEditStartsNothing) {
             << button->objectName().toStdString();
 }
 
+// The dialog's own page of the help, not the contents.
 TEST_F(DownloadDialogTest, HelpOpensTheHelpFileAndStoresNothing) {
     Write("help/index.htm", "help");
+    Write("help/download.htm", "help");
     TFormDownload form(FormMain);
     form.ButtonHelp->click();
-    EXPECT_EQ(Opened,
-              QList<QUrl>({QUrl::fromLocalFile(QString::fromStdString(FolderFile("help/index.htm")))}));
+    EXPECT_EQ(Opened, QList<QUrl>({QUrl::fromLocalFile(
+                          QString::fromStdString(FolderFile("help/download.htm")))}));
     EXPECT_FALSE(DownloadInfo.Confirmed);
 }
 

@@ -51,7 +51,7 @@ QPixmap BannerPicture() {
     motto.setBold(false);
     painter.setFont(motto);
     painter.drawText(QRect(textLeft, 52, BannerWidth - textLeft, 24), Qt::AlignLeft | Qt::AlignTop,
-                     QStringLiteral("Web server log analysis"));
+                     TAboutForm::tr("Web server log analysis"));
     return banner;
 }
 
@@ -59,7 +59,7 @@ QPixmap BannerPicture() {
 
 TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags) {
     setObjectName(QStringLiteral("AboutForm"));
-    setWindowTitle(QStringLiteral("About Quorvane"));
+    setWindowTitle(tr("About Quorvane"));
 
     Image = new QLabel(this);
     Image->setObjectName(QStringLiteral("Image"));
@@ -89,10 +89,12 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags) {
     texts->addStretch(1);
     GroupBox1->setFixedWidth(BannerWidth - 110);
 
-    ButtonVisitGeneralWebsite = AddNamedButton(this, "ButtonVisitGeneralWebsite", "&Web Site");
-    ButtonGeneralEmail = AddNamedButton(this, "ButtonGeneralEmail", "&Email");
-    Button1 = AddNamedButton(this, "Button1", "&OK");
-    Button2 = AddNamedButton(this, "Button2", "&Help");
+    ButtonVisitGeneralWebsite = AddNamedButton(this, "ButtonVisitGeneralWebsite",
+                                               QT_TRANSLATE_NOOP("TDialogButtons", "&Web Site"));
+    ButtonGeneralEmail =
+        AddNamedButton(this, "ButtonGeneralEmail", QT_TRANSLATE_NOOP("TDialogButtons", "&Email"));
+    Button1 = AddNamedButton(this, "Button1", QT_TRANSLATE_NOOP("TDialogButtons", "&OK"));
+    Button2 = AddNamedButton(this, "Button2", QT_TRANSLATE_NOOP("TDialogButtons", "&Help"));
     // Enter closes the box wherever the focus is: no other button takes it as its own.
     for (QPushButton* button : {ButtonVisitGeneralWebsite, ButtonGeneralEmail, Button2})
         button->setAutoDefault(false);
@@ -121,12 +123,12 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags) {
 }
 
 QString TAboutForm::DescriptionText() {
-    return QStringLiteral("Analyze your Web site logs, Get comprehensive information about site "
-                          "statistics. Quorvane can provide you with easy-to-understand reports "
-                          "and statistics about visitors to your Web site.Supports both IIS and "
-                          "Apache.\r\nFor the lastest information on Quorvane, visit our Web "
-                          "site at:      ") +
-           QString::fromLatin1(HomePageURL);
+    return tr("Analyze your Web site logs, Get comprehensive information about site "
+              "statistics. Quorvane can provide you with easy-to-understand reports "
+              "and statistics about visitors to your Web site.Supports both IIS and "
+              "Apache.\r\nFor the lastest information on Quorvane, visit our Web "
+              "site at:      %1")
+        .arg(QString::fromLatin1(HomePageURL));
 }
 
 void TAboutForm::FormCreate() {
@@ -142,8 +144,9 @@ void TAboutForm::FormCreate() {
         ButtonGeneralEmail->setText(text("a80004"));
         ButtonVisitGeneralWebsite->setText(text("a80006"));
     }
-    Label1->setText(QStringLiteral("Quorvane v") + QString::fromLatin1(GetVersionText(0)) +
-                    QStringLiteral(" build ") + QString::fromLatin1(GetVersionText(1)));
+    Label1->setText(
+        tr("Quorvane v%1 build %2")
+            .arg(QString::fromLatin1(GetVersionText(0)), QString::fromLatin1(GetVersionText(1))));
     Label2->setText(DescriptionText());
 }
 

@@ -73,18 +73,29 @@ constexpr int StatusPanelWidth = 50;
 constexpr int MainFontSize = 8;
 
 // Rotated logs keep their server's name: access.log.1, access.log.2.gz, access_log, error_log.
-const QStringList LogFileFilters = {
-    QStringLiteral("Log files (*.log *.log.* *.gz access_log* *_log)"),
-    QStringLiteral("All Files (*)"),
-};
-const QString ProjectFilter = QStringLiteral("Quorvane Project (*.qlx)");
+QStringList LogFileFilters() {
+    return {TFormMain::tr("Log files (*.log *.log.* *.gz access_log* *_log)"),
+            TFormMain::tr("All Files (*)")};
+}
+QString ProjectFilter() {
+    return TFormMain::tr("Quorvane Project (*.qlx)");
+}
 // After the files of a project that were not listed.
-const QString ProjectRefusalsNote =
-    QStringLiteral("\n\nThe project file still names them; saving the list leaves them out.");
+QString ProjectRefusalsNote() {
+    return TFormMain::tr("\n\nThe project file still names them; saving the list leaves them out.");
+}
+
+// The English text of an action, which TFormMain::ShowTexts shows in the language chosen.
+constexpr const char* SourceTextProperty = "sourceText";
+
+void KeepSourceText(QAction* item, const char* caption) {
+    item->setProperty(SourceTextProperty, QByteArray(caption));
+}
 
 QAction* AddMenuItem(QMenu* menu, const char* name, const char* caption,
                      const QKeySequence& shortcut = {}) {
-    QAction* item = menu->addAction(QString::fromLatin1(caption));
+    QAction* item = menu->addAction(QString());
+    KeepSourceText(item, caption);
     item->setObjectName(QString::fromLatin1(name));
     item->setShortcut(shortcut);
     return item;
@@ -94,9 +105,12 @@ void AddSeparator(QMenu* menu, const char* name) {
     menu->addSeparator()->setObjectName(QString::fromLatin1(name));
 }
 
-QMenu* AddMenu(QMenuBar* bar, const char* name, const char* caption) {
-    QMenu* menu = bar->addMenu(QString::fromLatin1(caption));
+// A menu of the bar, or a submenu where `bar` is a menu.
+template <typename TBar> QMenu* AddMenu(TBar* bar, const char* name, const char* caption) {
+    QMenu* menu = bar->addMenu(QString());
     menu->setObjectName(QString::fromLatin1(name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    KeepSourceText(menu->menuAction(), caption);
     return menu;
 }
 
@@ -119,6 +133,7 @@ TFormMain::TFormMain(const std::string& appDir) : logList_(ProgramRun().Files())
     CreateToolBar();
     CreateList();
     CreateStatusBar();
+    ShowTexts();
 
     auto* client = new QWidget(this);
     auto* column = new QVBoxLayout(client);
@@ -155,50 +170,51 @@ void TFormMain::CreateMenus() {
     // The menus keep the system's font; a language file sets the window's only.
     bar->setFont(QApplication::font());
 
-    MenuFile = AddMenu(bar, "MenuFile", "&File");
-    AddLogFiles = AddMenuItem(MenuFile, "AddLogFiles", "Add Log Files", Qt::CTRL | Qt::Key_A);
+    MenuFile = AddMenu(bar, "MenuFile", QT_TR_NOOP("&File"));
+    AddLogFiles =
+        AddMenuItem(MenuFile, "AddLogFiles", QT_TR_NOOP("Add Log Files"), Qt::CTRL | Qt::Key_A);
     RemoveSelectedLogFiles = AddMenuItem(MenuFile, "RemoveSelectedLogFiles",
-                                         "Remove Selected Log Files", Qt::Key_Delete);
-    RemoveAllLogFiles = AddMenuItem(MenuFile, "RemoveAllLogFiles", "Remove All Log Files");
-    UndoRemove = AddMenuItem(MenuFile, "UndoRemove", "Undo Remove", QKeySequence::Undo);
+                                         QT_TR_NOOP("Remove Selected Log Files"), Qt::Key_Delete);
+    RemoveAllLogFiles =
+        AddMenuItem(MenuFile, "RemoveAllLogFiles", QT_TR_NOOP("Remove All Log Files"));
+    UndoRemove = AddMenuItem(MenuFile, "UndoRemove", QT_TR_NOOP("Undo Remove"), QKeySequence::Undo);
     UndoRemove->setEnabled(false);
     AddSeparator(MenuFile, "N6");
-    OpenProject = AddMenuItem(MenuFile, "OpenProject", "Open Log Project", Qt::CTRL | Qt::Key_O);
-    RecentProjects = MenuFile->addMenu(QStringLiteral("Recent Projects"));
-    RecentProjects->setObjectName(QStringLiteral("RecentProjects"));
-    RecentProjects->menuAction()->setObjectName(QStringLiteral("RecentProjects"));
-    SaveProject = AddMenuItem(MenuFile, "SaveProject", "Save Log Project", Qt::CTRL | Qt::Key_S);
-    CloseProject = AddMenuItem(MenuFile, "CloseProject", "Close Log Project");
+    OpenProject =
+        AddMenuItem(MenuFile, "OpenProject", QT_TR_NOOP("Open Log Project"), Qt::CTRL | Qt::Key_O);
+    RecentProjects = AddMenu(MenuFile, "RecentProjects", QT_TR_NOOP("Recent Projects"));
+    SaveProject =
+        AddMenuItem(MenuFile, "SaveProject", QT_TR_NOOP("Save Log Project"), Qt::CTRL | Qt::Key_S);
+    CloseProject = AddMenuItem(MenuFile, "CloseProject", QT_TR_NOOP("Close Log Project"));
     AddSeparator(MenuFile, "S1");
-    ExitProgram = AddMenuItem(MenuFile, "ExitProgram", "Exit", Qt::ALT | Qt::Key_F4);
+    ExitProgram = AddMenuItem(MenuFile, "ExitProgram", QT_TR_NOOP("Exit"), Qt::ALT | Qt::Key_F4);
 
-    MenuView = AddMenu(bar, "MenuView", "&View");
-    ToolBar = AddMenuItem(MenuView, "ToolBar", "ToolBar");
+    MenuView = AddMenu(bar, "MenuView", QT_TR_NOOP("&View"));
+    ToolBar = AddMenuItem(MenuView, "ToolBar", QT_TR_NOOP("ToolBar"));
     ToolBar->setCheckable(true);
-    StatusBar = AddMenuItem(MenuView, "StatusBar", "Status Bar");
+    StatusBar = AddMenuItem(MenuView, "StatusBar", QT_TR_NOOP("Status Bar"));
     StatusBar->setCheckable(true);
     AddSeparator(MenuView, "N3");
-    Language = MenuView->addMenu(QStringLiteral("Language"));
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->menuAction()->setObjectName(QStringLiteral("Language"));
+    Language = AddMenu(MenuView, "Language", QT_TR_NOOP("Language"));
 
-    Option = AddMenu(bar, "Option", "&Option");
-    Setting_General = AddMenuItem(Option, "Setting_General", "General");
-    Time = AddMenuItem(Option, "Time", "Time");
-    OutputOption1 = AddMenuItem(Option, "OutputOption1", "Output Option");
+    Option = AddMenu(bar, "Option", QT_TR_NOOP("&Option"));
+    Setting_General = AddMenuItem(Option, "Setting_General", QT_TR_NOOP("General"));
+    Time = AddMenuItem(Option, "Time", QT_TR_NOOP("Time"));
+    OutputOption1 = AddMenuItem(Option, "OutputOption1", QT_TR_NOOP("Output Option"));
 
-    MenuAnalysis = AddMenu(bar, "MenuAnalysis", "&Analysis");
-    Start1 = AddMenuItem(MenuAnalysis, "Start1", "Start", Qt::Key_F9);
+    MenuAnalysis = AddMenu(bar, "MenuAnalysis", QT_TR_NOOP("&Analysis"));
+    Start1 = AddMenuItem(MenuAnalysis, "Start1", QT_TR_NOOP("Start"), Qt::Key_F9);
 
-    MenuTools = AddMenu(bar, "MenuTools", "&Tools");
-    DownloadLog1 = AddMenuItem(MenuTools, "DownloadLog1", "Download Log", Qt::CTRL | Qt::Key_D);
+    MenuTools = AddMenu(bar, "MenuTools", QT_TR_NOOP("&Tools"));
+    DownloadLog1 =
+        AddMenuItem(MenuTools, "DownloadLog1", QT_TR_NOOP("Download Log"), Qt::CTRL | Qt::Key_D);
 
-    MenuHelp = AddMenu(bar, "MenuHelp", "&Help");
-    Context = AddMenuItem(MenuHelp, "Context", "Context", Qt::Key_F1);
-    FAQPages = AddMenuItem(MenuHelp, "FAQPages", "FAQ Pages");
-    ShowTips = AddMenuItem(MenuHelp, "ShowTips", "Show Tips");
+    MenuHelp = AddMenu(bar, "MenuHelp", QT_TR_NOOP("&Help"));
+    Context = AddMenuItem(MenuHelp, "Context", QT_TR_NOOP("Context"), Qt::Key_F1);
+    FAQPages = AddMenuItem(MenuHelp, "FAQPages", QT_TR_NOOP("FAQ Pages"));
+    ShowTips = AddMenuItem(MenuHelp, "ShowTips", QT_TR_NOOP("Show Tips"));
     AddSeparator(MenuHelp, "N1");
-    AboutQuorvane = AddMenuItem(MenuHelp, "AboutQuorvane", "About Quorvane");
+    AboutQuorvane = AddMenuItem(MenuHelp, "AboutQuorvane", QT_TR_NOOP("About Quorvane"));
 
     connect(AddLogFiles, &QAction::triggered, this, &TFormMain::AddLogFilesClick);
     connect(RemoveSelectedLogFiles, &QAction::triggered, this,
@@ -250,7 +266,6 @@ void TFormMain::CreateToolBar() {
     };
     // Both start inactive-looking: the list starts empty.
     ToolButton1Add = addButton("ToolButton1Add", AddImage);
-    ToolButton1Add->setToolTip(QStringLiteral("Add Log Files"));
     ToolButton2Del = addButton("ToolButton2Del", RemoveInactiveImage);
     ToolButton3Analysis = addButton("ToolButton3Analysis", StartInactiveImage);
     ToolButton4Download = addButton("ToolButton4Download", DownloadImage);
@@ -269,8 +284,6 @@ void TFormMain::CreateList() {
     MainListView = new QTreeWidget(this);
     MainListView->setObjectName(QStringLiteral("MainListView"));
     MainListView->setColumnCount(3);
-    MainListView->setHeaderLabels(
-        {QStringLiteral("Log Files"), QStringLiteral("Time Range"), QStringLiteral("File Size")});
     // The paths take what the window gives; a long one loses its folders' start, not the
     // file's name, and shows whole as the row's tip. The other two keep their stored widths.
     MainListView->header()->setStretchLastSection(false);
@@ -290,14 +303,15 @@ void TFormMain::CreateList() {
 
     MainListPopupMenu = new QMenu(this);
     MainListPopupMenu->setObjectName(QStringLiteral("MainListPopupMenu"));
-    PopAddLogFiles = AddMenuItem(MainListPopupMenu, "PopAddLogFiles", "Add Log Files");
-    PopRemoveSelectedLogFiles =
-        AddMenuItem(MainListPopupMenu, "PopRemoveSelectedLogFiles", "Remove Selected Log Files");
+    PopAddLogFiles = AddMenuItem(MainListPopupMenu, "PopAddLogFiles", QT_TR_NOOP("Add Log Files"));
+    PopRemoveSelectedLogFiles = AddMenuItem(MainListPopupMenu, "PopRemoveSelectedLogFiles",
+                                            QT_TR_NOOP("Remove Selected Log Files"));
     PopRemoveAllLogFIles =
-        AddMenuItem(MainListPopupMenu, "PopRemoveAllLogFIles", "Remove All Log FIles");
+        AddMenuItem(MainListPopupMenu, "PopRemoveAllLogFIles", QT_TR_NOOP("Remove All Log FIles"));
     MainListPopupMenu->addSeparator();
-    SaveAsLogProject1 = AddMenuItem(MainListPopupMenu, "SaveAsLogProject1", "Save Log Project");
-    Close1 = AddMenuItem(MainListPopupMenu, "Close1", "Close Log Project");
+    SaveAsLogProject1 =
+        AddMenuItem(MainListPopupMenu, "SaveAsLogProject1", QT_TR_NOOP("Save Log Project"));
+    Close1 = AddMenuItem(MainListPopupMenu, "Close1", QT_TR_NOOP("Close Log Project"));
     connect(PopAddLogFiles, &QAction::triggered, this, &TFormMain::AddLogFilesClick);
     connect(PopRemoveSelectedLogFiles, &QAction::triggered, this,
             &TFormMain::RemoveSelectedLogFilesClick);
@@ -363,8 +377,18 @@ void TFormMain::SaveWindowSettings() {
     SaveListColumns(Settings(), MainListView->columnWidth(1), MainListView->columnWidth(2));
 }
 
+void TFormMain::ShowTexts() {
+    for (QAction* item : findChildren<QAction*>())
+        if (const QVariant source = item->property(SourceTextProperty); source.isValid())
+            item->setText(tr(source.toByteArray().constData()));
+    ToolButton1Add->setToolTip(tr("Add Log Files"));
+    MainListView->setHeaderLabels({tr("Log Files"), tr("Time Range"), tr("File Size")});
+}
+
 void TFormMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        ShowTexts();
     // The tips open once the activation is through, not inside it.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         QMetaObject::invokeMethod(this, &TFormMain::FormActivate, Qt::QueuedConnection);
@@ -461,6 +485,7 @@ void TFormMain::LanguageItemClick(QAction* item) {
     std::erase(name, '&');
     WriteLanguageName(Settings(), name);
     LanguageName = name;
+    FollowLanguage(name);
     LoadLanguage(name);
     if (CheckedLanguageItem)
         CheckedLanguageItem->setChecked(false);
@@ -486,7 +511,7 @@ void TFormMain::ExitProgramClick() {
 }
 
 void TFormMain::ContextClick() {
-    OpenProgramHelpFile();
+    OpenProgramHelpFile(HelpLogList);
 }
 
 void TFormMain::FAQPagesClick() {
@@ -544,12 +569,12 @@ void TFormMain::CloseAskedDuringAnalysis() {
     if (!analysing_ || closeAfterAnalysis_)
         return;
     QMessageBox ask(QMessageBox::Question, QString::fromLatin1(ProductName),
-                    QStringLiteral("An analysis is running. Stop it and close Quorvane?"),
+                    tr("An analysis is running. Stop it and close Quorvane?"),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeModalWidget());
     ask.setObjectName(QStringLiteral("StopAnalysisBox"));
     ask.setTextFormat(Qt::PlainText);
-    ask.button(QMessageBox::Yes)->setText(QStringLiteral("&Stop and Close"));
-    ask.button(QMessageBox::No)->setText(QStringLiteral("&Go On"));
+    ask.button(QMessageBox::Yes)->setText(tr("&Stop and Close"));
+    ask.button(QMessageBox::No)->setText(tr("&Go On"));
     ask.setDefaultButton(QMessageBox::No);
     ask.setEscapeButton(QMessageBox::No);
     if (ask.exec() != QMessageBox::Yes || !analysing_)
@@ -603,12 +628,13 @@ void TFormMain::UpdateToolButtons() {
 }
 
 void TFormMain::AddLogFilesClick() {
-    MainOpenDialog->setWindowTitle(QStringLiteral("Open"));
+    MainOpenDialog->setWindowTitle(tr("Open"));
     MainOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     MainOpenDialog->setFileMode(QFileDialog::ExistingFiles);
     MainOpenDialog->setOption(QFileDialog::HideNameFilterDetails);
-    MainOpenDialog->setNameFilters(LogFileFilters);
-    MainOpenDialog->selectNameFilter(LogFileFilters.first());
+    const QStringList filters = LogFileFilters();
+    MainOpenDialog->setNameFilters(filters);
+    MainOpenDialog->selectNameFilter(filters.first());
     MainOpenDialog->selectFile(QString());
     if (ExecFileDialog(MainOpenDialog, LogFolderSetting))
         for (const QString& file : MainOpenDialog->selectedFiles())
@@ -698,17 +724,17 @@ bool TFormMain::MayCloseList() {
     if (!listChanged_)
         return true;
     QMessageBox ask(QMessageBox::Question, QString::fromLatin1(ProductName),
-                    QStringLiteral("The log list has changes that no project file holds.\n"
-                                   "Save them as a log project before the list is closed?"),
+                    tr("The log list has changes that no project file holds.\n"
+                       "Save them as a log project before the list is closed?"),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     ask.setObjectName(QStringLiteral("SaveChangesBox"));
     ask.setTextFormat(Qt::PlainText);
     ask.setDefaultButton(QMessageBox::Save);
     ask.setEscapeButton(QMessageBox::Cancel);
     // Each answer has its key.
-    ask.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
-    ask.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
-    ask.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
+    ask.button(QMessageBox::Save)->setText(tr("&Save"));
+    ask.button(QMessageBox::Discard)->setText(tr("&Discard"));
+    ask.button(QMessageBox::Cancel)->setText(tr("&Cancel"));
     switch (ask.exec()) {
     case QMessageBox::Save:
         SaveProjectClick();
@@ -762,10 +788,10 @@ void TFormMain::ListDropFiles(QDropEvent* event) {
 void TFormMain::OpenProjectClick() {
     if (!MayCloseList())
         return;
-    MainOpenDialog->setWindowTitle(QStringLiteral("Open"));
+    MainOpenDialog->setWindowTitle(tr("Open"));
     MainOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     MainOpenDialog->setFileMode(QFileDialog::ExistingFile);
-    MainOpenDialog->setNameFilters({ProjectFilter});
+    MainOpenDialog->setNameFilters({ProjectFilter()});
     MainOpenDialog->selectFile(QString());
     if (ExecFileDialog(MainOpenDialog, ProjectFolderSetting))
         ReadLogProject(LocalPath(MainOpenDialog->selectedFiles().value(0)));
@@ -797,7 +823,7 @@ void TFormMain::ReadLogProject(const std::string& path) {
     NoteRecentProject(Settings(), path);
     BuildRecentProjectsMenu();
     if (!refused.empty())
-        ShowWarningBox(FromLocal(RefusalsMessage(refused)) + ProjectRefusalsNote);
+        ShowWarningBox(FromLocal(RefusalsMessage(refused)) + ProjectRefusalsNote());
     UpdateToolButtons();
 }
 
@@ -807,10 +833,10 @@ void TFormMain::SaveProjectClick() {
             SetListChanged(false);
         return;
     }
-    MainSaveDialog->setWindowTitle(QStringLiteral("Save"));
+    MainSaveDialog->setWindowTitle(tr("Save"));
     MainSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     MainSaveDialog->setFileMode(QFileDialog::AnyFile);
-    MainSaveDialog->setNameFilters({ProjectFilter});
+    MainSaveDialog->setNameFilters({ProjectFilter()});
     if (!ExecFileDialog(MainSaveDialog, ProjectFolderSetting))
         return;
     const TProjectFile project =

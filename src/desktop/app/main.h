@@ -168,6 +168,8 @@ class TFormMain : public QMainWindow {
     void CreateToolBar();
     void CreateList();
     void CreateStatusBar();
+    // The texts of the menus, the list's headers and the tool tips in the language chosen.
+    void ShowTexts();
 
     void FormCreate();
     void FormActivate();

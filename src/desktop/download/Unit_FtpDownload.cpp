@@ -18,10 +18,10 @@ QString HostText() {
 } // namespace
 
 TFormFTPDownload::TFormFTPDownload(QWidget* parent)
-    : TDownloadForm(parent, Qt::Dialog, QStringLiteral("DownLoad Log From FTP Server"),
-                    "FTPProgressBar", "FTPTimer") {
+    : TDownloadForm(parent, Qt::Dialog, tr("DownLoad Log From FTP Server"), "FTPProgressBar",
+                    "FTPTimer") {
     setObjectName(QStringLiteral("FormFTPDownload"));
-    Label1->setText(QStringLiteral("Connecting to ") + HostText() + QStringLiteral("."));
+    Label1->setText(tr("Connecting to %1.").arg(HostText()));
 }
 
 void TFormFTPDownload::FormActivate() {
@@ -50,7 +50,7 @@ void TFormFTPDownload::FormActivate() {
 
 void TFormFTPDownload::NMFTPConnect() {
     connected_ = true;
-    Label1->setText(QStringLiteral("Host ") + HostText() + QStringLiteral(" Connected."));
+    Label1->setText(tr("Host %1 Connected.").arg(HostText()));
 }
 
 void TFormFTPDownload::NMFTPPacketRecvd(std::int64_t received, std::int64_t announced) {
@@ -65,7 +65,7 @@ void TFormFTPDownload::NMFTPSuccess() {
 }
 
 void TFormFTPDownload::NMFTPDisconnect() {
-    Label1->setText(QStringLiteral("Host ") + HostText() + QStringLiteral(" Disconnected."));
+    Label1->setText(tr("Host %1 Disconnected.").arg(HostText()));
     Finished = true;
 }
 

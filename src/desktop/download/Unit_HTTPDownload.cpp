@@ -23,13 +23,13 @@ std::string AddressFileName() {
 } // namespace
 
 TFormHTTPDownload::TFormHTTPDownload(QWidget* parent)
-    : TDownloadForm(parent, CloseBoxDialogFlags, QStringLiteral("Download Log From HTTP Server"),
+    : TDownloadForm(parent, CloseBoxDialogFlags, tr("Download Log From HTTP Server"),
                     "HTTPProgressBar", "DownloadTimer") {
     setObjectName(QStringLiteral("FormHTTPDownload"));
 }
 
 void TFormHTTPDownload::FormActivate() {
-    Label1->setText(QStringLiteral("Download File ") + QString::fromLocal8Bit(AddressFileName()));
+    Label1->setText(tr("Download File %1").arg(QString::fromLocal8Bit(AddressFileName())));
     THttpRequest request;
     request.Address = DownloadInfo.Address;
     request.Folder = DownloadInfo.LocalPath;
@@ -63,7 +63,7 @@ void TFormHTTPDownload::NMHTTPSuccess(const std::string& body) {
 }
 
 void TFormHTTPDownload::NMHTTPFailure() {
-    ShowWarningBox(QStringLiteral("Connected Failed"));
+    ShowWarningBox(tr("Connected Failed"));
     Finished = true;
 }
 

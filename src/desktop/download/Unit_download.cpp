@@ -68,50 +68,45 @@ void FixEdit(QLineEdit* edit, bool fixed) {
 
 TFormDownload::TFormDownload(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormDownload"));
-    setWindowTitle(QStringLiteral("Download Log File Form Internet"));
+    setWindowTitle(tr("Download Log File Form Internet"));
 
-    RadioGroupDownload = new QGroupBox(QStringLiteral(" Download Log Files From "), this);
+    RadioGroupDownload = new QGroupBox(tr(" Download Log Files From "), this);
     RadioGroupDownload->setObjectName(QStringLiteral("RadioGroupDownload"));
     RadioGroupDownloadItems = new QButtonGroup(RadioGroupDownload);
     auto* radioRow = new QHBoxLayout(RadioGroupDownload);
     for (const auto& [index, caption] :
-         {std::pair(0, QStringLiteral("WEB Server")), std::pair(1, QStringLiteral("FTP Server"))}) {
+         {std::pair(0, tr("WEB Server")), std::pair(1, tr("FTP Server"))}) {
         auto* item = new QRadioButton(caption, RadioGroupDownload);
         RadioGroupDownloadItems->addButton(item, index);
         radioRow->addWidget(item);
     }
 
-    WebServerGroupBox = new QGroupBox(QStringLiteral(" WEB Server Setting "), this);
+    WebServerGroupBox = new QGroupBox(tr(" WEB Server Setting "), this);
     WebServerGroupBox->setObjectName(QStringLiteral("WebServerGroupBox"));
     auto* web = new QGridLayout(WebServerGroupBox);
-    HttpLabeledEdit =
-        AddLabeledEdit(web, 0, 0, 3, "HttpLabeledEdit", QStringLiteral("Site Address"));
-    HttpUserEdit3 = AddLabeledEdit(web, 2, 0, 1, "HttpUserEdit3", QStringLiteral("Username"));
-    HttpPasswordEdit4 =
-        AddLabeledEdit(web, 2, 1, 1, "HttpPasswordEdit4", QStringLiteral("Password"));
+    HttpLabeledEdit = AddLabeledEdit(web, 0, 0, 3, "HttpLabeledEdit", tr("Site Address"));
+    HttpUserEdit3 = AddLabeledEdit(web, 2, 0, 1, "HttpUserEdit3", tr("Username"));
+    HttpPasswordEdit4 = AddLabeledEdit(web, 2, 1, 1, "HttpPasswordEdit4", tr("Password"));
     MakePasswordEdit(HttpPasswordEdit4);
     HttpDownloadSaveLabeledEdit =
-        AddLabeledEdit(web, 4, 0, 2, "HttpDownloadSaveLabeledEdit", QStringLiteral("Local Path"));
+        AddLabeledEdit(web, 4, 0, 2, "HttpDownloadSaveLabeledEdit", tr("Local Path"));
     HttpLocalPathButton = AddFolderButton(web, 5, "HttpLocalPathButton");
 
-    FtpServerGroupBox = new QGroupBox(QStringLiteral(" FTP Server Setting "), this);
+    FtpServerGroupBox = new QGroupBox(tr(" FTP Server Setting "), this);
     FtpServerGroupBox->setObjectName(QStringLiteral("FtpServerGroupBox"));
     auto* ftp = new QGridLayout(FtpServerGroupBox);
-    FtpSiteNameEdit =
-        AddLabeledEdit(ftp, 0, 0, 2, "FtpSiteNameEdit", QStringLiteral("Site Address"));
-    FtpPortEdit = AddLabeledEdit(ftp, 0, 2, 1, "FtpPortEdit", QStringLiteral("Port"));
+    FtpSiteNameEdit = AddLabeledEdit(ftp, 0, 0, 2, "FtpSiteNameEdit", tr("Site Address"));
+    FtpPortEdit = AddLabeledEdit(ftp, 0, 2, 1, "FtpPortEdit", tr("Port"));
     FtpPortEdit->setMaxLength(6);
-    FtpUserNameEdit = AddLabeledEdit(ftp, 2, 0, 1, "FtpUserNameEdit", QStringLiteral("Username"));
-    FtpPasswordEdit = AddLabeledEdit(ftp, 2, 1, 1, "FtpPasswordEdit", QStringLiteral("Password"));
+    FtpUserNameEdit = AddLabeledEdit(ftp, 2, 0, 1, "FtpUserNameEdit", tr("Username"));
+    FtpPasswordEdit = AddLabeledEdit(ftp, 2, 1, 1, "FtpPasswordEdit", tr("Password"));
     MakePasswordEdit(FtpPasswordEdit);
-    FtpAnonymousCheckBox = new QCheckBox(QStringLiteral("Anonymous"));
+    FtpAnonymousCheckBox = new QCheckBox(tr("Anonymous"));
     FtpAnonymousCheckBox->setObjectName(QStringLiteral("FtpAnonymousCheckBox"));
     ftp->addWidget(FtpAnonymousCheckBox, 3, 2);
-    FtpLocalPathEdit =
-        AddLabeledEdit(ftp, 4, 0, 2, "FtpLocalPathEdit", QStringLiteral("Local Path"));
+    FtpLocalPathEdit = AddLabeledEdit(ftp, 4, 0, 2, "FtpLocalPathEdit", tr("Local Path"));
     FtpSelectPathButton = AddFolderButton(ftp, 5, "FtpSelectPathButton");
-    FtpRemotePathEdit =
-        AddLabeledEdit(ftp, 6, 0, 3, "FtpRemotePathEdit", QStringLiteral("Remote Path"));
+    FtpRemotePathEdit = AddLabeledEdit(ftp, 6, 0, 3, "FtpRemotePathEdit", tr("Remote Path"));
 
     // The two boxes take the same place and width, each its own height; only the chosen one
     // shows. The edits take the width, the "..." buttons keep theirs.
@@ -127,10 +122,13 @@ TFormDownload::TFormDownload(QWidget* parent) : QDialog(parent) {
     boxes->addWidget(WebServerGroupBox, 0, 0);
     boxes->addWidget(FtpServerGroupBox, 0, 0);
 
-    Button1 = AddNamedButton(this, "Button1", "Download and  Analysis");
-    Button3 = AddNamedButton(this, "Button3", "&Download Only");
-    ButtonCancel = AddNamedButton(this, "ButtonCancel", "&Cancel");
-    ButtonHelp = AddNamedButton(this, "ButtonHelp", "&Help");
+    Button1 = AddNamedButton(this, "Button1",
+                             QT_TRANSLATE_NOOP("TDialogButtons", "Download and  Analysis"));
+    Button3 =
+        AddNamedButton(this, "Button3", QT_TRANSLATE_NOOP("TDialogButtons", "&Download Only"));
+    ButtonCancel =
+        AddNamedButton(this, "ButtonCancel", QT_TRANSLATE_NOOP("TDialogButtons", "&Cancel"));
+    ButtonHelp = AddNamedButton(this, "ButtonHelp", QT_TRANSLATE_NOOP("TDialogButtons", "&Help"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {Button1, Button3, ButtonCancel, ButtonHelp})
         buttons->addWidget(button);
@@ -259,7 +257,7 @@ void TFormDownload::ButtonCancelClick() {
 }
 
 void TFormDownload::ButtonHelpClick() {
-    OpenProgramHelpFile();
+    OpenProgramHelpFile(HelpDownload);
 }
 
 bool TFormDownload::CheckInput() {

@@ -32,15 +32,8 @@ TInstalled& Installed() {
     return installed;
 }
 
-} // namespace
-
-void FollowLanguage(const std::string& language) {
-    TInstalled& installed = Installed();
-    if (installed.Language == language)
-        return;
-    installed.Language = language;
-    installed.Program.reset(); // a translator removes itself as it is destroyed
-    installed.Qt.reset();
+// The translators of `language`, installed; none for English and unknown languages.
+void InstallTranslators(TInstalled& installed, const std::string& language) {
     const std::optional<QLocale::Language> known = LanguageNamed(language);
     if (!known || *known == QLocale::English)
         return;
@@ -57,6 +50,21 @@ void FollowLanguage(const std::string& language) {
         QCoreApplication::installTranslator(qt.get());
         installed.Qt = std::move(qt);
     }
+}
+
+} // namespace
+
+void FollowLanguage(const std::string& language) {
+    TInstalled& installed = Installed();
+    if (installed.Language == language)
+        return;
+    installed.Language = language;
+    installed.Program.reset(); // a translator removes itself as it is destroyed
+    installed.Qt.reset();
+    InstallTranslators(installed, language);
+    // The windows open now take the change before anything else happens, so that a box
+    // opened next does not see it arrive and put its own texts back.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }
 
 QString LanguageOwnName(const std::string& language) {

@@ -10,7 +10,8 @@
 #include <string>
 
 // Installs the translations of `language` in place of those installed before; nothing when
-// they are installed already. Windows made after it show their texts in that language.
+// they are installed already. Windows made after it show their texts in that language; the
+// windows open have had their QEvent::LanguageChange when it returns.
 void FollowLanguage(const std::string& language);
 
 // The language's name in that language, as a menu lists it ("Deutsch", "Français"); the
