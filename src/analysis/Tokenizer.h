@@ -38,6 +38,8 @@ enum class TW3cField : std::uint8_t {
     Bytes,
     Referrer,
     Agent,
+    Method,  // cs-method
+    Version, // cs-version: the protocol
     Count
 };
 inline constexpr std::uint8_t NoW3cField = 255;
