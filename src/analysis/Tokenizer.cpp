@@ -42,7 +42,9 @@ TW3cFields ReadW3cFields(std::string_view line) {
         {"sc-status", TW3cField::Status},
         {"sc-bytes", TW3cField::Bytes},
         {"cs(Referer)", TW3cField::Referrer},
-        {"cs(User-Agent)", TW3cField::Agent}};
+        {"cs(User-Agent)", TW3cField::Agent},
+        {"cs-method", TW3cField::Method},
+        {"cs-version", TW3cField::Version}};
     TW3cFields fields;
     fields.fill(NoW3cField);
     std::string_view rest = line.substr(FieldsDirective.size());
@@ -289,8 +291,8 @@ void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) 
     out.Fields.LogTime = std::string_view(joined).substr(0, timeLength);
     out.Fields.Request = std::string_view(joined).substr(timeLength);
     out.Fields.Target = out.Fields.Request;
-    out.Method = {};
-    out.Protocol = {};
+    out.Method = named(TW3cField::Method);
+    out.Protocol = named(TW3cField::Version);
     out.Fields.Status = get(TW3cField::Status);
     // Without sc-bytes a line moved no bytes it tells of; it is no cached hit either.
     out.Fields.Bytes = at[static_cast<std::size_t>(TW3cField::Bytes)] == NoW3cField

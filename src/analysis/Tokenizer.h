@@ -38,6 +38,8 @@ enum class TW3cField : std::uint8_t {
     Bytes,
     Referrer,
     Agent,
+    Method,  // cs-method
+    Version, // cs-version: the protocol
     Count
 };
 inline constexpr std::uint8_t NoW3cField = 255;
@@ -46,6 +48,9 @@ using TW3cFields = std::array<std::uint8_t, static_cast<std::size_t>(TW3cField::
 // A log file's format as far as its lines have told it; none until a line sets it.
 struct TLogFormat {
     std::string_view Tag; // one of the tags above; empty: not set
+    // The name of the format unit the user chose ("nginx"), which may share its tag with
+    // another; empty: the first unit of the tag.
+    std::string_view Name;
     TLogShape Shape = TLogShape::None;
     TW3cFields Fields{};      // W3C: the place of each field, NoW3cField when the line has none
     bool FieldsNamed = false; // a "#Fields:" line named them, also before the format is set

@@ -288,12 +288,15 @@ TSettingsFile::ReadWholeNumber(const TTextSetting& setting, TNumberRange range,
     const std::string_view digits = std::string_view(text).substr(plus ? 1 : 0);
     if (WholeNumber(digits, range.Low, range.High))
         return text;
-    tell("The setting \"" + std::string(setting.Name) + "\" in section [" +
-         std::string(setting.Section) + "] of " + path_ + " holds \"" + text +
-         "\", which is not a whole number from " + std::to_string(range.Low) + " to " +
-         std::to_string(range.High) + "; the default " + std::string(setting.Default) +
-         " is taken.");
+    tell(HoldsText(setting, text) + ", which is not a whole number from " +
+         std::to_string(range.Low) + " to " + std::to_string(range.High) + "; the default " +
+         std::string(setting.Default) + " is taken.");
     return std::string(setting.Default);
+}
+
+std::string TSettingsFile::HoldsText(const TSettingKey& key, std::string_view text) const {
+    return "The setting \"" + std::string(key.Name) + "\" in section [" + std::string(key.Section) +
+           "] of " + path_ + " holds \"" + std::string(text) + "\"";
 }
 
 std::string TSettingsFile::ReadFolder(const TFolderSetting& setting,

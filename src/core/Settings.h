@@ -75,6 +75,9 @@ class TSettingsFile {
     // the key, the file and the default taken is handed to `tell`.
     std::string ReadWholeNumber(const TTextSetting& setting, TNumberRange range,
                                 const std::function<void(const std::string&)>& tell) const;
+    // The start of the message about a stored text that cannot be read: "The setting \"Key\"
+    // in section [Section] of <path> holds \"text\"".
+    std::string HoldsText(const TSettingKey& key, std::string_view text) const;
     std::string ReadFolder(const TFolderSetting& setting, const std::string& appDir = AppDir) const;
 
     // A refused write throws EInOutError "Unable to write to <path>". The file is replaced

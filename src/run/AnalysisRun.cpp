@@ -78,11 +78,15 @@ THashKey SettingsSampleKey(const TSettingsFile& settings) {
     return SampleKeyOf(text);
 }
 
-TLogFormat SettingsLogFormat(const TSettingsFile& settings) {
-    const std::variant<TLogFormat, std::string> format =
-        LogFormatNamed(settings.ReadString(LogFormatSetting));
-    const TLogFormat* named = std::get_if<TLogFormat>(&format);
-    return named != nullptr ? *named : TLogFormat();
+TLogFormat SettingsLogFormat(const TSettingsFile& settings,
+                             const std::function<void(const std::string&)>& tell) {
+    const std::string text = settings.ReadString(LogFormatSetting);
+    std::variant<TLogFormat, std::string> format = LogFormatNamed(text);
+    if (TLogFormat* named = std::get_if<TLogFormat>(&format))
+        return std::move(*named);
+    tell(settings.HoldsText(LogFormatSetting, text) + ", which cannot be read as a log format: " +
+         std::get<std::string>(format) + "; " + std::string(AutomaticFormat) + " is taken.");
+    return {};
 }
 
 TExtensionLists SettingsExtensionLists(const TSettingsFile& settings) {

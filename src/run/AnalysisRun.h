@@ -13,6 +13,7 @@
 #include "intake/LogList.h"
 #include "report/ReportBuilder.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,8 +34,10 @@ inline std::size_t MemoryBudgetBytes(std::int32_t megabytes) {
 // drawn to this run alone).
 THashKey SettingsSampleKey(const TSettingsFile& settings);
 // The format of the "LogFormat" setting of `settings` (LogFormatNamed); none (auto) for a text
-// that does not compile, which the Options dialog never writes.
-TLogFormat SettingsLogFormat(const TSettingsFile& settings);
+// that does not compile, which the Options dialog never writes, and a message naming the
+// key, the file and why is handed to `tell`.
+TLogFormat SettingsLogFormat(const TSettingsFile& settings,
+                             const std::function<void(const std::string&)>& tell);
 // The extension lists of the settings of `settings`.
 TExtensionLists SettingsExtensionLists(const TSettingsFile& settings);
 

@@ -67,13 +67,18 @@ void SaveFormat(TDataWriter& out, const TLogFormat& format) {
                              format.Fields.size()));
 }
 
-TLogFormat LoadFormat(TDataReader& in) {
+// A state of StateFormatWithoutRequestFields or before keeps the places of the W3C fields
+// before cs-method alone: the method and the protocol are in none.
+TLogFormat LoadFormat(TDataReader& in, unsigned version) {
     const std::string_view tag = in.Text();
     TLogFormat format = LogFormatOfTag(tag);
     if (!tag.empty() && format.empty())
         throw EDataError("a file's format is not known");
     format.FieldsNamed = in.UpTo(1) == 1;
-    const std::string_view fields = in.Raw(format.Fields.size());
+    const std::string_view fields = in.Raw(version > StateFormatWithoutRequestFields
+                                               ? format.Fields.size()
+                                               : static_cast<std::size_t>(TW3cField::Method));
+    format.Fields.fill(NoW3cField);
     std::memcpy(format.Fields.data(), fields.data(), fields.size());
     return format;
 }
@@ -114,7 +119,7 @@ void TLogState::Load(const std::string& path, TAnalysisRun& run) {
             record.HeadHash = in.Unsigned();
             record.Reached.Offset = in.Unsigned();
             record.Reached.LineBreaks = in.Unsigned();
-            record.Reached.Format = LoadFormat(in);
+            record.Reached.Format = LoadFormat(in, data.Version);
             record.Stopped = in.UpTo(1) == 1;
         }
         MergeCounts(in, run, false, path, data.SampleKey,

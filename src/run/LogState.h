@@ -9,9 +9,10 @@
 // too), TDataWriter's records (core/BinaryData.h):
 //
 //   "QUORVANE STATE\n"        what the file is
-//   version                   StateFormatVersion; StateFormatWithoutCountries,
-//                             StateFormatWithoutKey, StateFormatWithoutDigest and
-//                             StateFormatWithoutBirth are read too
+//   version                   StateFormatVersion; StateFormatWithoutRequestFields,
+//                             StateFormatWithoutCountries, StateFormatWithoutKey,
+//                             StateFormatWithoutDigest and StateFormatWithoutBirth are
+//                             read too
 //   length, digest            as in a partial result; not before StateFormatWithoutKey
 //   sample key                as in a partial result; not before StateFormatWithoutCountries
 //   files                     their number, then for each: device and inode number, birth
@@ -20,7 +21,9 @@
 //                             to LogHeadBytes) and the hash, the point read up to (text
 //                             offset, line breaks before it, the format in force there:
 //                             tag, whether a "#Fields:" line named the fields, the place
-//                             of each W3C field), whether the file stopped for good
+//                             of each W3C field, cs-method and cs-version not before
+//                             StateFormatWithoutRequestFields), whether the file stopped
+//                             for good
 //   counts                    as in a partial result (run/PartialResult.h), from the
 //                             choices on; its files are the files above, in their order
 //
@@ -44,21 +47,27 @@
 
 class TAnalysisRun;
 
-// The state's format; the one before, whose counts had no countries and continents; the one
+// The state's format; the one before, whose W3C formats had no places of cs-method and
+// cs-version; the one before that, whose counts had no countries and continents; the one
 // before that, whose header had no fingerprint of the SampleKey; the one before that, whose
 // header had no length and digest of the records; and the one before that, whose records had
 // no birth time either: read, and written in the current format at the end of the run.
-inline constexpr unsigned StateFormatVersion = 6;
+inline constexpr unsigned StateFormatVersion = 7;
+inline constexpr unsigned StateFormatWithoutRequestFields = 6;
 inline constexpr unsigned StateFormatWithoutCountries = 5;
 inline constexpr unsigned StateFormatWithoutKey = 4;
 inline constexpr unsigned StateFormatWithoutDigest = 3;
 inline constexpr unsigned StateFormatWithoutBirth = 2;
 // Read and written by every run, a state's records are not compressed: they would shrink by a
 // quarter only, for the time of deflating and inflating them.
-inline constexpr TRecordsKind StateRecords{"QUORVANE STATE\n",    "state",
-                                           StateFormatVersion,    StateFormatWithoutBirth,
-                                           StateFormatWithoutKey, StateFormatWithoutCountries,
-                                           StateFormatVersion,    true};
+inline constexpr TRecordsKind StateRecords{"QUORVANE STATE\n",
+                                           "state",
+                                           StateFormatVersion,
+                                           StateFormatWithoutBirth,
+                                           StateFormatWithoutKey,
+                                           StateFormatWithoutCountries,
+                                           StateFormatWithoutRequestFields,
+                                           true};
 
 // A file is known again by the hash of up to this many bytes at the start of its text
 // (KeyHash with a seed of its own, the same in every process).

@@ -405,10 +405,20 @@ const ShapeFile ShapeFiles[] = {
       "xxxxxxxxxxxx"},
      "$host $remote_addr [$time_local] \"$request\" $status $body_bytes_sent $request_time "
      "\"$http_user_agent\" hits 2 bytes 16 cached 0 pages 1 downloads 0 images 0 failed 1 "
-     "incomplete 0 left out 1, first line 3: not in the log format given | hosts 10.0.0.1 1, "
+     "incomplete 0 left out 1, first line 3: not in the log format '$host $remote_addr "
+     "[$time_local] ...' | hosts 10.0.0.1 1, "
      "10.0.0.2 1 | virtual hosts site.example 1 7 | referrers | agents curl/8 1",
      "$host $remote_addr [$time_local] \"$request\" $status $body_bytes_sent $request_time "
      "\"$http_user_agent\""},
+    // A format named is the one messages name, though it shares its tag with another.
+    {"NginxByItsName",
+     {R"(10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] "GET /a.html HTTP/1.1" 200 512 "-" )"
+      R"("curl/8" "203.0.113.9")",
+      "xxxxxxxxxxxx"},
+     "NCSA_LONG hits 1 bytes 512 cached 0 pages 1 downloads 0 images 0 failed 0 incomplete 0 "
+     "left out 1, first line 2: not in the format nginx | hosts 10.0.0.1 1 | virtual hosts | "
+     "referrers | agents curl/8 1",
+     "nginx"},
     {"AnApacheLogFormat",
      {R"(www.example.com:443 10.0.0.5 - - [16/Dec/2026:10:00:00 +0000] "GET /a.zip HTTP/1.1" 206 )"
       R"(100 "http://r.example/" "Wget/1.21" 1500)"},

@@ -270,6 +270,8 @@ struct ShapeCase {
     const char* Bytes;
     const char* Referrer;
     const char* Agent;
+    const char* Method;
+    const char* Protocol;
 };
 
 constexpr const char* IisDefaultFields =
@@ -281,43 +283,49 @@ const ShapeCase ShapeCases[] = {
      R"(10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] "GET /a.html HTTP/1.1" 200 512 "http://r/" )"
      R"L("Mozilla/5.0 (X11; Linux)" "203.0.113.9, 10.0.0.7")L",
      NcsaLongTag, "10.0.0.1", "", "[16/Dec/2026:10:00:00+0000]", "/a.html", "200", "512",
-     "http://r/", "Mozilla/5.0 (X11; Linux)"},
+     "http://r/", "Mozilla/5.0 (X11; Linux)", "GET", "HTTP/1.1"},
     {"CombinedWithARequestTime", nullptr,
      R"(10.0.0.1 - bob [16/Dec/2026:10:00:00 +0000] "GET /b.gif HTTP/1.1" 304 - "-" "curl/8" )"
      R"("0.012")",
-     NcsaLongTag, "10.0.0.1", "", "[16/Dec/2026:10:00:00+0000]", "/b.gif", "304", "-", "",
-     "curl/8"},
+     NcsaLongTag, "10.0.0.1", "", "[16/Dec/2026:10:00:00+0000]", "/b.gif", "304", "-", "", "curl/8",
+     "GET", "HTTP/1.1"},
     {"VirtualHostWithPort", nullptr,
      R"(www.example.com:443 10.0.0.2 - - [16/Dec/2026:10:00:01 +0000] "GET /c.pdf HTTP/1.1" )"
      R"(206 100 "-" "curl/8")",
      VhostLongTag, "10.0.0.2", "www.example.com", "[16/Dec/2026:10:00:01+0000]", "/c.pdf", "206",
-     "100", "", "curl/8"},
+     "100", "", "curl/8", "GET", "HTTP/1.1"},
     // A port has up to five digits.
     {"VirtualHostWithAFiveDigitPort", nullptr,
      R"(shop.example:65535 10.0.0.2 - - [16/Dec/2026:10:00:01 +0000] "GET /c HTTP/1.1" 200 9)",
      VhostShortTag, "10.0.0.2", "shop.example", "[16/Dec/2026:10:00:01+0000]", "/c", "200", "9", "",
-     ""},
+     "", "GET", "HTTP/1.1"},
     {"VirtualHostWithoutPortCommon", nullptr,
      R"(example.org 10.0.0.3 - - [16/Dec/2026:10:00:02 +0000] "GET /d HTTP/1.0" 404 7)",
      VhostShortTag, "10.0.0.3", "example.org", "[16/Dec/2026:10:00:02+0000]", "/d", "404", "7", "",
-     ""},
+     "", "GET", "HTTP/1.0"},
     {"W3cIisDefaultFields", IisDefaultFields,
      "2026-12-16 10:00:03 10.0.0.80 GET /default.htm a=1 80 - 10.0.0.4 "
      "Mozilla/5.0+(Windows+NT+10.0) http://r.example/ 200 0 0 15",
      W3cTag, "10.0.0.4", "", "2026-12-16 10:00:03", "/default.htm?a=1", "200", "0",
-     "http://r.example/", "Mozilla/5.0+(Windows+NT+10.0)"},
+     "http://r.example/", "Mozilla/5.0+(Windows+NT+10.0)", "GET", ""},
     {"W3cWithBytesAndQuotedAgent",
      "#Fields: date time c-ip cs-uri-stem cs-uri-query sc-status sc-bytes cs(User-Agent)",
      R"L(2026-12-16 10:00:04.250 10.0.0.5 /e.zip - 206 5000 "Mozilla/5.0 (X11)")L", W3cTag,
-     "10.0.0.5", "", "2026-12-16 10:00:04.250", "/e.zip", "206", "5000", "", "Mozilla/5.0 (X11)"},
+     "10.0.0.5", "", "2026-12-16 10:00:04.250", "/e.zip", "206", "5000", "", "Mozilla/5.0 (X11)",
+     "", ""},
     // Field names are taken whatever their letter case.
     {"W3cFieldNamesInCapitals",
      "#Fields: DATE TIME C-IP CS-URI-STEM SC-STATUS SC-BYTES CS(USER-AGENT) CS(REFERER)",
      "2026-12-16 10:00:06 10.0.0.6 /f.html 404 12 Wget/1.21 http://r.example/", W3cTag, "10.0.0.6",
-     "", "2026-12-16 10:00:06", "/f.html", "404", "12", "http://r.example/", "Wget/1.21"},
+     "", "2026-12-16 10:00:06", "/f.html", "404", "12", "http://r.example/", "Wget/1.21", "", ""},
+    // cs-method and cs-version give the request's method and protocol.
+    {"W3cWithMethodAndVersion",
+     "#Fields: date time c-ip cs-method cs-uri-stem cs-version sc-status sc-bytes",
+     "2026-12-16 10:00:07 10.0.0.7 OPTIONS * HTTP/1.1 200 0", W3cTag, "10.0.0.7", "",
+     "2026-12-16 10:00:07", "*", "200", "0", "", "", "OPTIONS", "HTTP/1.1"},
     // Fields the line does not reach are empty.
     {"W3cShortLine", "#Fields: date time c-ip sc-status sc-bytes", "2026-12-16 10:00:05", W3cTag,
-     "", "", "2026-12-16 10:00:05", "", "", "", "", ""},
+     "", "", "2026-12-16 10:00:05", "", "", "", "", "", "", ""},
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* out) {
@@ -345,6 +353,8 @@ TEST_P(LogShapeTest, SetsItsFormatAndIsReadByIt) {
     const TRefererAgent quoted = split.Rest.empty() ? split.Named : ReadRefererAgent(split.Rest);
     EXPECT_EQ(quoted.Referrer, c.Referrer);
     EXPECT_EQ(quoted.Agent, c.Agent);
+    EXPECT_EQ(split.Method, c.Method);
+    EXPECT_EQ(split.Protocol, c.Protocol);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LogShapeTest, testing::ValuesIn(ShapeCases), TCaseName());

@@ -592,10 +592,12 @@ TEST_F(AnalysisCommandTest, TheOptionsDialogTakesOnlyNumbersItCanUse) {
 }
 
 // A stored number that cannot be read, or lies past what a run can use, counts as its
-// default: the Analysis dialog says which key of which file, and the run goes on.
-TEST_F(AnalysisCommandTest, AnUnreadableNumberSettingCountsAsItsDefaultAndIsNamed) {
+// default, and a log format that cannot be compiled as auto: the Analysis dialog says which
+// key of which file, and the run goes on.
+TEST_F(AnalysisCommandTest, AnUnreadableSettingCountsAsItsDefaultAndIsNamed) {
     const std::string log = Write("one.log", LogLines(1, 2, 10));
     Settings().WriteString("Option", "Sessions", "abc");
+    Settings().WriteString("Option", "LogFormat", "%h %Z %t");
     Settings().WriteString("Option", "TimeZone", "-30");
     TUser user;
     // The dialog comes to the top again under each box; "&Analysis" is clicked once.
@@ -609,11 +611,15 @@ TEST_F(AnalysisCommandTest, AnUnreadableNumberSettingCountsAsItsDefaultAndIsName
               QStringList({"The setting \"Sessions\" in section [Option] of " + file +
                                " holds \"abc\", which is not a whole number from 1 to 1440; "
                                "the default 30 is taken.",
+                           "The setting \"LogFormat\" in section [Option] of " + file +
+                               " holds \"%h %Z %t\", which cannot be read as a log format: "
+                               "cannot read '%Z' of the log format; auto is taken.",
                            "The setting \"TimeZone\" in section [Option] of " + file +
                                " holds \"-30\", which is not a whole number from -24 to 24; "
                                "the default 0 is taken."}));
     EXPECT_EQ(AnalysisInfo.SessionMinutes, 30);
     EXPECT_EQ(AnalysisInfo.TimeZone, "0");
+    EXPECT_TRUE(ProgramRun().LogFormat.empty());
     EXPECT_EQ(Opened, QList<QUrl>({StartPage()}));
     EXPECT_EQ(Settings().ReadString("Option", "Sessions", ""), "abc");
 }

@@ -336,9 +336,18 @@ TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
         const std::uint64_t born = in.Unsigned();
         if (withBirth)
             records.Unsigned(born);
-        records.Raw(
-            std::string_view(current.Data)
-                .substr(in.Position(), current.Data.size() - counts.Data().size() - in.Position()));
+        // Its head, the point read up to and the format there, with the W3C places that
+        // `version` keeps; whether it stopped.
+        for (int number = 0; number < 4; ++number)
+            records.Unsigned(in.Unsigned());
+        records.Text(in.Text());
+        records.Unsigned(in.Unsigned());
+        const std::string_view places = in.Raw(static_cast<std::size_t>(TW3cField::Count));
+        records.Raw(version > StateFormatWithoutRequestFields
+                        ? places
+                        : places.substr(0, static_cast<std::size_t>(TW3cField::Method)));
+        records.Unsigned(in.Unsigned());
+        ASSERT_EQ(in.Position(), current.Data.size() - counts.Data().size());
         SaveCounts(records, run, TrafficTablesOf(StateRecords, version));
         std::ofstream(Log("state"), std::ios::binary | std::ios::trunc)
             << WrapRecords(StateRecords, version, records);

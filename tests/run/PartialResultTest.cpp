@@ -255,13 +255,14 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
         EXPECT_EQ(Counts(run), Counts(made(PartialRecords, version))) << version;
         EXPECT_EQ(FilesOf(run), kept) << version;
     }
-    for (const unsigned version : {StateFormatVersion, StateFormatWithoutCountries,
-                                   StateFormatWithoutKey, StateFormatWithoutDigest}) {
+    for (const unsigned version :
+         {StateFormatVersion, StateFormatWithoutRequestFields, StateFormatWithoutCountries,
+          StateFormatWithoutKey, StateFormatWithoutDigest}) {
         TAnalysisRun run;
         Choose(run);
         TLogState().Load(TestDataFile("formats/state-" + std::to_string(version)), run);
         EXPECT_EQ(Counts(run), Counts(made(StateRecords, version))) << version;
-        EXPECT_EQ(FilesOf(run), kept) << version;
+        EXPECT_EQ(FilesOf(run), version == StateFormatVersion ? FilesOf(tiny) : kept) << version;
     }
 }
 

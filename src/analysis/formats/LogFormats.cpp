@@ -13,6 +13,23 @@ const std::array<const TFormatUnit*, 6> Units = {&CommonFormat,      &CombinedFo
                                                  &VhostCommonFormat, &VhostCombinedFormat,
                                                  &NginxMainFormat,   &W3cExtendedFormat};
 
+// A format string as a message names it: whole when short, else its first fields up to a
+// blank, then "...".
+std::string ShortFormatText(std::string_view text) {
+    constexpr std::size_t longest = 40;
+    if (text.size() <= longest)
+        return std::string(text);
+    const std::size_t blank = text.rfind(' ', longest);
+    return std::string(
+               text.substr(0, blank == std::string_view::npos || blank == 0 ? longest : blank)) +
+           " ...";
+}
+
+// The unit of a format: the one the user named, else the first of its tag.
+const TFormatUnit* UnitOf(const TLogFormat& format) {
+    return format.Name.empty() ? FormatUnitOfTag(format.Tag) : FormatUnitNamed(format.Name);
+}
+
 } // namespace
 
 std::span<const TFormatUnit* const> FormatUnits() {
@@ -67,8 +84,11 @@ const TFormatUnit* FormatOfFirstLines(std::string_view head) {
 std::variant<TLogFormat, std::string> LogFormatNamed(std::string_view text) {
     if (SameText(text, AutomaticFormat))
         return TLogFormat();
-    if (const TFormatUnit* unit = FormatUnitNamed(text))
-        return TLogFormat(unit->Tag);
+    if (const TFormatUnit* unit = FormatUnitNamed(text)) {
+        TLogFormat format(unit->Tag);
+        format.Name = unit->Name;
+        return format;
+    }
     if (text.find_first_of("%$") == std::string_view::npos) {
         std::string names(AutomaticFormat);
         for (const TFormatUnit* unit : Units)
@@ -97,13 +117,14 @@ bool FormatReads(const TLogFormat& format, std::string_view line) {
         thread_local TSplitLine split;
         return SplitUserLine(line, *format.User, split);
     }
-    const TFormatUnit* unit = FormatUnitOfTag(format.Tag);
+    const TFormatUnit* unit = UnitOf(format);
     return format.Shape == TLogShape::W3c || unit == nullptr || unit->Reads(line);
 }
 
 std::string NotInFormatText(const TLogFormat& format) {
-    const TFormatUnit* unit = FormatUnitOfTag(format.Tag);
-    if (format.Shape == TLogShape::User || unit == nullptr)
-        return "not in the log format given";
-    return "not in the format " + std::string(unit->Name);
+    if (format.Shape == TLogShape::User)
+        return "not in the log format '" + ShortFormatText(format.User->Text) + "'";
+    const TFormatUnit* unit = UnitOf(format);
+    return unit != nullptr ? "not in the format " + std::string(unit->Name)
+                           : std::string("not in the log format given");
 }

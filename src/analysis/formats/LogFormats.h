@@ -51,8 +51,9 @@ TLogFormat LogFormatOfTag(std::string_view tag);
 // Whether a line has the shape of the format; true for W3C lines, which have no shape of
 // their own.
 bool FormatReads(const TLogFormat& format, std::string_view line);
-// Why a line that the format does not read was left out: "not in the format combined",
-// "not in the log format given".
+// Why a line that the format does not read was left out: "not in the format combined" (the
+// name the user chose, when the format was named), "not in the log format '%h %l ...'" (a
+// long format string cut after a blank).
 std::string NotInFormatText(const TLogFormat& format);
 
 // The units, one a file.

@@ -315,16 +315,16 @@ void TAnalysisForm::ButtonAnalysisClick() {
     const TSettingsFile settings(SettingsFilePath());
     const std::string domain = mxFlatEditDomainName->text().toLocal8Bit().toStdString();
     settings.WriteString(DomainSetting, domain);
-    // A stored number that cannot be read counts as its default, and the user is told
-    // which key of which file to mend.
-    const auto number = [&settings](const TTextSetting& setting, TNumberRange range) {
-        return settings.ReadWholeNumber(
-            setting, range, [](const std::string& message) { ShowWarningBox(FromLocal(message)); });
+    // A stored number or log format that cannot be read counts as its default, and the user
+    // is told which key of which file to mend.
+    const auto tell = [](const std::string& message) { ShowWarningBox(FromLocal(message)); };
+    const auto number = [&settings, &tell](const TTextSetting& setting, TNumberRange range) {
+        return settings.ReadWholeNumber(setting, range, tell);
     };
     AnalysisInfo.SessionMinutes = IntegerValue(number(SessionsSetting, SessionsRange));
     ProgramRun().Budget.SetLimit(MemoryBudgetBytes(settings.ReadInteger(MemoryBudgetSetting)));
     ProgramRun().Threads = WorkerCount(0, settings.ReadInteger(ThreadsSetting));
-    ProgramRun().LogFormat = SettingsLogFormat(settings);
+    ProgramRun().LogFormat = SettingsLogFormat(settings, tell);
     UseExtensionLists(SettingsExtensionLists(settings));
     UseSampleKey([settings] { return SettingsSampleKey(settings); });
     UseCountryDatabase(OpenCountryDatabase(settings.ReadString(GeoIPDatabaseSetting)));

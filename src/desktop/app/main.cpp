@@ -121,7 +121,9 @@ TFormMain::TFormMain(const std::string& appDir) : logList_(ProgramRun().Files())
     // The program's one main window starts with an empty list.
     logList_.Clear();
     AppDir = appDir;
-    ProgramRun().LogFormat = SettingsLogFormat(TSettingsFile(SettingsFilePath()));
+    // A stored format that cannot be read is named when an analysis starts.
+    ProgramRun().LogFormat =
+        SettingsLogFormat(TSettingsFile(SettingsFilePath()), [](const std::string&) {});
     setObjectName(QStringLiteral("FormMain"));
     QIcon programIcon(QStringLiteral(":/icons/program.png"));
     programIcon.addFile(QStringLiteral(":/icons/program64.png"));
