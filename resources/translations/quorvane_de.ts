@@ -2,6 +2,176 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>EngineText</name>
+    <message>
+        <source>Unsupported file format : %1</source>
+        <translation>Nicht unterstütztes Dateiformat: %1</translation>
+    </message>
+    <message>
+        <source>%1 is already in the list.</source>
+        <translation>%1 ist bereits in der Liste.</translation>
+    </message>
+    <message>
+        <source>... and %1 more files were not added.</source>
+        <translation>... und %1 weitere Dateien wurden nicht hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>File not found: &quot;%1&quot;</source>
+        <translation>Datei nicht gefunden: „%1“</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;: not a regular file</source>
+        <translation>Die Datei „%1“ kann nicht geöffnet werden: keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;: %2</source>
+        <translation>Die Datei „%1“ kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Read error on file &quot;%1&quot;: %2</source>
+        <translation>Lesefehler in der Datei „%1“: %2</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; holds a line longer than %2 MB; it is not a log file that can be read.</source>
+        <translation>Die Datei „%1“ enthält eine Zeile von mehr als %2 MB; sie ist keine lesbare Protokolldatei.</translation>
+    </message>
+    <message>
+        <source>The compressed file &quot;%1&quot; is damaged: %2</source>
+        <translation>Die komprimierte Datei „%1“ ist beschädigt: %2</translation>
+    </message>
+    <message>
+        <source>The compressed file &quot;%1&quot; ends too soon; it was cut short.</source>
+        <translation>Die komprimierte Datei „%1“ endet zu früh; sie wurde abgeschnitten.</translation>
+    </message>
+    <message>
+        <source>Cannot write file &quot;%1&quot;: the report folder is the template folder</source>
+        <translation>Die Datei „%1“ kann nicht geschrieben werden: Der Berichtsordner ist der Vorlagenordner</translation>
+    </message>
+    <message>
+        <source>Cannot write file &quot;%1&quot;: %2</source>
+        <translation>Die Datei „%1“ kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read file &quot;%1&quot;: %2</source>
+        <translation>Die Datei „%1“ kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot create a file in %1: %2</source>
+        <translation>In %1 kann keine Datei angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>%1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The setting &quot;%1&quot; in section [%2] of %3 holds &quot;%4&quot;, which is not a whole number from %5 to %6; the default %7 is taken.</source>
+        <translation>Die Einstellung „%1“ im Abschnitt [%2] von %3 enthält „%4“, keine ganze Zahl von %5 bis %6; der Standardwert %7 wird verwendet.</translation>
+    </message>
+    <message>
+        <source>The setting &quot;%1&quot; in section [%2] of %3 holds &quot;%4&quot;, which cannot be read as a log format: %5; %6 is taken.</source>
+        <translation>Die Einstellung „%1“ im Abschnitt [%2] von %3 enthält „%4“, das sich nicht als Protokollformat lesen lässt: %5; %6 wird verwendet.</translation>
+    </message>
+    <message>
+        <source>%1 lines of %2 could not be read and were left out. The first, line %3: %4</source>
+        <translation>%1 Zeilen von %2 konnten nicht gelesen werden und wurden ausgelassen. Die erste, Zeile %3: %4</translation>
+    </message>
+    <message>
+        <source>No line of %1 is in a known log format; nothing of it was counted.</source>
+        <translation>Keine Zeile von %1 ist in einem bekannten Protokollformat; nichts davon wurde gezählt.</translation>
+    </message>
+    <message>
+        <source>The country database &quot;%1&quot; cannot be read: %2</source>
+        <translation>Die Länderdatenbank „%1“ kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The counts passed 9,223,372,036,854,775,807, the most a count can hold, in %1; the run ends without figures.</source>
+        <translation>Die Zählungen in %1 haben 9.223.372.036.854.775.807 überschritten, den höchsten Wert, den eine Zählung fassen kann; die Analyse endet ohne Zahlen.</translation>
+    </message>
+    <message>
+        <source>We found the follow error:</source>
+        <translation>Folgende Fehler wurden gefunden:</translation>
+    </message>
+    <message>
+        <source>* No found &quot;http://&quot; in URL.</source>
+        <translation>* Die URL enthält kein „http://“.</translation>
+    </message>
+    <message>
+        <source>* Local Path is NULL.</source>
+        <translation>* Der lokale Pfad ist leer.</translation>
+    </message>
+    <message>
+        <source>* Ftp port is NULL.</source>
+        <translation>* Der FTP-Port ist leer.</translation>
+    </message>
+</context>
+<context>
+    <name>LogListCell</name>
+    <message>
+        <source>Jan</source>
+        <translation>Jan</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>Feb</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>Mär</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>Apr</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>Mai</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>Jun</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>Jul</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>Aug</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>Sep</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>Okt</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>Nov</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>Dez</translation>
+    </message>
+    <message>
+        <source>Bytes</source>
+        <translation>Byte</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+</context>
+<context>
     <name>StartCommand</name>
     <message>
         <source>The folder %1 holds an HTML report. Write the CSV files beside it?</source>
@@ -482,6 +652,10 @@ Vor dem Schließen der Liste als Protokollprojekt speichern?</translation>
         <source>The format of the logs: auto finds each file&apos;s own. A format string of the server (Apache LogFormat or nginx log_format) may be typed in.</source>
         <translation>Das Format der Protokolle: auto erkennt das jeder Datei. Eine Formatangabe des Servers (Apache LogFormat oder nginx log_format) kann eingegeben werden.</translation>
     </message>
+    <message>
+        <source>Log format: %1</source>
+        <translation>Protokollformat: %1</translation>
+    </message>
 </context>
 <context>
     <name>TFormProgress</name>
@@ -496,6 +670,13 @@ Vor dem Schließen der Liste als Protokollprojekt speichern?</translation>
     <message>
         <source>Analysis File </source>
         <translation>Analyse der Datei </translation>
+    </message>
+</context>
+<context>
+    <name>TQuorvaneApplication</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
     </message>
 </context>
 <context>

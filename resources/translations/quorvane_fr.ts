@@ -2,6 +2,176 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>EngineText</name>
+    <message>
+        <source>Unsupported file format : %1</source>
+        <translation>Format de fichier non pris en charge : %1</translation>
+    </message>
+    <message>
+        <source>%1 is already in the list.</source>
+        <translation>%1 est déjà dans la liste.</translation>
+    </message>
+    <message>
+        <source>... and %1 more files were not added.</source>
+        <translation>... et %1 autres fichiers n&apos;ont pas été ajoutés.</translation>
+    </message>
+    <message>
+        <source>File not found: &quot;%1&quot;</source>
+        <translation>Fichier introuvable : « %1 »</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;: not a regular file</source>
+        <translation>Impossible d&apos;ouvrir le fichier « %1 » : ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;: %2</source>
+        <translation>Impossible d&apos;ouvrir le fichier « %1 » : %2</translation>
+    </message>
+    <message>
+        <source>Read error on file &quot;%1&quot;: %2</source>
+        <translation>Erreur de lecture du fichier « %1 » : %2</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; holds a line longer than %2 MB; it is not a log file that can be read.</source>
+        <translation>Le fichier « %1 » contient une ligne de plus de %2 Mo ; ce n&apos;est pas un journal lisible.</translation>
+    </message>
+    <message>
+        <source>The compressed file &quot;%1&quot; is damaged: %2</source>
+        <translation>Le fichier compressé « %1 » est endommagé : %2</translation>
+    </message>
+    <message>
+        <source>The compressed file &quot;%1&quot; ends too soon; it was cut short.</source>
+        <translation>Le fichier compressé « %1 » se termine trop tôt ; il a été tronqué.</translation>
+    </message>
+    <message>
+        <source>Cannot write file &quot;%1&quot;: the report folder is the template folder</source>
+        <translation>Impossible d&apos;écrire le fichier « %1 » : le dossier du rapport est celui des modèles</translation>
+    </message>
+    <message>
+        <source>Cannot write file &quot;%1&quot;: %2</source>
+        <translation>Impossible d&apos;écrire le fichier « %1 » : %2</translation>
+    </message>
+    <message>
+        <source>Cannot read file &quot;%1&quot;: %2</source>
+        <translation>Impossible de lire le fichier « %1 » : %2</translation>
+    </message>
+    <message>
+        <source>Cannot create a file in %1: %2</source>
+        <translation>Impossible de créer un fichier dans %1 : %2</translation>
+    </message>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>Impossible d&apos;écrire dans %1</translation>
+    </message>
+    <message>
+        <source>The setting &quot;%1&quot; in section [%2] of %3 holds &quot;%4&quot;, which is not a whole number from %5 to %6; the default %7 is taken.</source>
+        <translation>Le réglage « %1 » de la section [%2] de %3 contient « %4 », qui n&apos;est pas un nombre entier de %5 à %6 ; la valeur par défaut %7 est utilisée.</translation>
+    </message>
+    <message>
+        <source>The setting &quot;%1&quot; in section [%2] of %3 holds &quot;%4&quot;, which cannot be read as a log format: %5; %6 is taken.</source>
+        <translation>Le réglage « %1 » de la section [%2] de %3 contient « %4 », qui ne se lit pas comme un format de journal : %5 ; %6 est utilisé.</translation>
+    </message>
+    <message>
+        <source>%1 lines of %2 could not be read and were left out. The first, line %3: %4</source>
+        <translation>%1 lignes de %2 n&apos;ont pas pu être lues et ont été ignorées. La première, ligne %3 : %4</translation>
+    </message>
+    <message>
+        <source>No line of %1 is in a known log format; nothing of it was counted.</source>
+        <translation>Aucune ligne de %1 n&apos;est dans un format de journal connu ; rien n&apos;en a été compté.</translation>
+    </message>
+    <message>
+        <source>The country database &quot;%1&quot; cannot be read: %2</source>
+        <translation>La base de données des pays « %1 » ne peut pas être lue : %2</translation>
+    </message>
+    <message>
+        <source>The counts passed 9,223,372,036,854,775,807, the most a count can hold, in %1; the run ends without figures.</source>
+        <translation>Les comptes de %1 ont dépassé 9 223 372 036 854 775 807, le maximum qu&apos;un compte peut contenir ; l&apos;analyse se termine sans chiffres.</translation>
+    </message>
+    <message>
+        <source>We found the follow error:</source>
+        <translation>Les erreurs suivantes ont été trouvées :</translation>
+    </message>
+    <message>
+        <source>* No found &quot;http://&quot; in URL.</source>
+        <translation>* L&apos;URL ne contient pas « http:// ».</translation>
+    </message>
+    <message>
+        <source>* Local Path is NULL.</source>
+        <translation>* Le chemin local est vide.</translation>
+    </message>
+    <message>
+        <source>* Ftp port is NULL.</source>
+        <translation>* Le port FTP est vide.</translation>
+    </message>
+</context>
+<context>
+    <name>LogListCell</name>
+    <message>
+        <source>Jan</source>
+        <translation>janv.</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>févr.</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>mars</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>avr.</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>mai</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>juin</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>juil.</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>août</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>sept.</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>oct.</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>nov.</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>déc.</translation>
+    </message>
+    <message>
+        <source>Bytes</source>
+        <translation>octets</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>Ko</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>Mo</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>Go</translation>
+    </message>
+</context>
+<context>
     <name>StartCommand</name>
     <message>
         <source>The folder %1 holds an HTML report. Write the CSV files beside it?</source>
@@ -482,6 +652,10 @@ Les enregistrer comme projet de journaux avant de fermer la liste ?</translation
         <source>The format of the logs: auto finds each file&apos;s own. A format string of the server (Apache LogFormat or nginx log_format) may be typed in.</source>
         <translation>Le format des journaux : auto trouve celui de chaque fichier. Une chaîne de format du serveur (Apache LogFormat ou nginx log_format) peut être saisie.</translation>
     </message>
+    <message>
+        <source>Log format: %1</source>
+        <translation>Format de journal : %1</translation>
+    </message>
 </context>
 <context>
     <name>TFormProgress</name>
@@ -496,6 +670,13 @@ Les enregistrer comme projet de journaux avant de fermer la liste ?</translation
     <message>
         <source>Analysis File </source>
         <translation>Analyse du fichier </translation>
+    </message>
+</context>
+<context>
+    <name>TQuorvaneApplication</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Erreur inconnue</translation>
     </message>
 </context>
 <context>

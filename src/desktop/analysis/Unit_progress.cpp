@@ -2,6 +2,7 @@
 
 #include "core/Counts.h"
 #include "desktop/widgets/Application.h"
+#include "desktop/widgets/EngineTexts.h"
 #include "desktop/widgets/FlatLook.h"
 #include "run/AnalysisRun.h"
 
@@ -90,7 +91,7 @@ void TFormProgress::WorkEnded(bool succeeded) {
         return;
     }
     if (!leftOutMessage_.empty())
-        ShowWarningBox(FromLocal(leftOutMessage_));
+        ShowWarningBox(TranslatedMessage(leftOutMessage_));
     Done = succeeded;
 }
 

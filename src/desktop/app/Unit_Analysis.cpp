@@ -10,6 +10,7 @@
 #include "desktop/widgets/Application.h"
 #include "desktop/widgets/DateTyping.h"
 #include "desktop/widgets/DialogControls.h"
+#include "desktop/widgets/EngineTexts.h"
 #include "desktop/widgets/FlatLook.h"
 #include "desktop/widgets/ProgramHelp.h"
 #include "run/AnalysisRun.h"
@@ -317,7 +318,7 @@ void TAnalysisForm::ButtonAnalysisClick() {
     settings.WriteString(DomainSetting, domain);
     // A stored number or log format that cannot be read counts as its default, and the user
     // is told which key of which file to mend.
-    const auto tell = [](const std::string& message) { ShowWarningBox(FromLocal(message)); };
+    const auto tell = [](const std::string& message) { ShowWarningBox(TranslatedMessage(message)); };
     const auto number = [&settings, &tell](const TTextSetting& setting, TNumberRange range) {
         return settings.ReadWholeNumber(setting, range, tell);
     };

@@ -183,7 +183,7 @@ void TFormOption::ButtonOKClick() {
     const std::string logFormat = ToLocal(ComboLogFormat->currentText());
     const std::variant<TLogFormat, std::string> format = LogFormatNamed(logFormat);
     if (const auto* fault = std::get_if<std::string>(&format)) {
-        ShowWarningBox(FromLocal("Log format: " + *fault));
+        ShowWarningBox(tr("Log format: %1").arg(FromLocal(*fault)));
         return;
     }
     // The spin boxes' numbers, written with the ASCII minus whatever the locale shows.

@@ -12,6 +12,7 @@
 #include "desktop/app/TipDialog.h"
 #include "desktop/app/Unit_Option.h"
 #include "desktop/widgets/Application.h"
+#include "desktop/widgets/EngineTexts.h"
 #include "desktop/widgets/LanguageText.h"
 #include "desktop/widgets/ProgramHelp.h"
 #include "desktop/widgets/ShellHelpers.h"
@@ -112,6 +113,12 @@ template <typename TBar> QMenu* AddMenu(TBar* bar, const char* name, const char*
     menu->menuAction()->setObjectName(QString::fromLatin1(name));
     KeepSourceText(menu->menuAction(), caption);
     return menu;
+}
+
+// The list's time range and size of `row`, in the language chosen now.
+void ShowRowCells(QTreeWidgetItem& item, const TLogRow& row) {
+    item.setText(1, TranslatedListCell(row.TimeRange));
+    item.setText(2, TranslatedListCell(row.FileSize));
 }
 
 } // namespace
@@ -385,6 +392,8 @@ void TFormMain::ShowTexts() {
             item->setText(tr(source.toByteArray().constData()));
     ToolButton1Add->setToolTip(tr("Add Log Files"));
     MainListView->setHeaderLabels({tr("Log Files"), tr("Time Range"), tr("File Size")});
+    for (int i = 0; i < MainListView->topLevelItemCount(); ++i)
+        ShowRowCells(*MainListView->topLevelItem(i), logList_.Rows()[std::size_t(i)]);
 }
 
 void TFormMain::changeEvent(QEvent* event) {
@@ -602,7 +611,7 @@ void TFormMain::AboutQuorvaneClick() {
 void TFormMain::AddLogFile(const std::string& path) {
     const std::string refused = AdmitLogFile(path);
     if (!refused.empty())
-        ShowWarningBox(FromLocal(refused));
+        ShowWarningBox(TranslatedMessage(refused));
 }
 
 std::string TFormMain::AdmitLogFile(const std::string& path) {
@@ -617,9 +626,9 @@ std::string TFormMain::AdmitLogFile(const std::string& path) {
 }
 
 void TFormMain::AddListItem(const TLogRow& row) {
-    auto* item = new QTreeWidgetItem(
-        MainListView, {FromLocal(row.Path), FromLocal(row.TimeRange), FromLocal(row.FileSize)});
+    auto* item = new QTreeWidgetItem(MainListView, {FromLocal(row.Path)});
     item->setToolTip(0, item->text(0));
+    ShowRowCells(*item, row);
 }
 
 void TFormMain::UpdateToolButtons() {
@@ -807,7 +816,7 @@ void TFormMain::ReadLogProject(const std::string& path) {
     } catch (const EInOutError& error) {
         NoteRecentProject(Settings(), path, false);
         BuildRecentProjectsMenu();
-        ShowWarningBox(FromLocal(error.what()));
+        ShowWarningBox(TranslatedMessage(error.what()));
         return;
     }
     logList_.Clear();
@@ -825,7 +834,7 @@ void TFormMain::ReadLogProject(const std::string& path) {
     NoteRecentProject(Settings(), path);
     BuildRecentProjectsMenu();
     if (!refused.empty())
-        ShowWarningBox(FromLocal(RefusalsMessage(refused)) + ProjectRefusalsNote());
+        ShowWarningBox(TranslatedMessage(RefusalsMessage(refused)) + ProjectRefusalsNote());
     UpdateToolButtons();
 }
 
@@ -855,7 +864,7 @@ bool TFormMain::WriteLogProject(const std::string& path) {
     try {
         WriteProjectFile(path, logList_.Paths());
     } catch (const EInOutError& error) {
-        ShowWarningBox(FromLocal(error.what()));
+        ShowWarningBox(TranslatedMessage(error.what()));
         return false;
     }
     UpdateToolButtons();

@@ -3,6 +3,7 @@
 #include "core/Helpers.h"
 #include "core/Unit_Util.h"
 #include "desktop/widgets/Application.h"
+#include "desktop/widgets/EngineTexts.h"
 #include "download/DownloadRules.h"
 #include "download/FtpClient.h"
 
@@ -73,7 +74,7 @@ void TFormFTPDownload::NMFTPDisconnect() {
 // the window silently; after it, the transfer itself failed and the user learns why.
 void TFormFTPDownload::NMFTPFailure(const std::string& reply) {
     if (connected_)
-        ShowWarningBox(QString::fromLocal8Bit(reply));
+        ShowWarningBox(TranslatedMessage(reply));
     Finished = true;
 }
 

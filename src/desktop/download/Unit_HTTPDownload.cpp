@@ -4,6 +4,7 @@
 #include "core/Unit_Util.h"
 #include "desktop/widgets/Application.h"
 #include "desktop/widgets/DialogControls.h"
+#include "desktop/widgets/EngineTexts.h"
 #include "download/DownloadRules.h"
 #include "download/HttpClient.h"
 #include "download/TransferFiles.h"
@@ -70,6 +71,6 @@ void TFormHTTPDownload::NMHTTPFailure() {
 // No server answered (unknown host, refused, time-out): the request has ended as surely as
 // after an error answer, so the window tells why and closes the same way.
 void TFormHTTPDownload::NMHTTPError(const std::string& text) {
-    ShowWarningBox(QString::fromLocal8Bit(text));
+    ShowWarningBox(TranslatedMessage(text));
     Finished = true;
 }

@@ -5,6 +5,7 @@
 #include "core/Unit_Util.h"
 #include "desktop/widgets/Application.h"
 #include "desktop/widgets/DialogControls.h"
+#include "desktop/widgets/EngineTexts.h"
 #include "desktop/widgets/ProgramHelp.h"
 #include "desktop/widgets/ShellHelpers.h"
 #include "download/DownloadRules.h"
@@ -270,7 +271,7 @@ bool TFormDownload::CheckInput() {
     const std::string message = CheckDownloadInput(entries);
     if (message.empty())
         return true;
-    ShowWarningBox(QString::fromLocal8Bit(message));
+    ShowWarningBox(TranslatedMessage(message));
     return false;
 }
 

@@ -1,8 +1,10 @@
 #include "desktop/widgets/Application.h"
 
 #include "core/Unit_Util.h"
+#include "desktop/widgets/EngineTexts.h"
 #include "desktop/widgets/Translations.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <exception>
 
@@ -17,9 +19,9 @@ bool TQuorvaneApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        ShowWarningBox(QString::fromLocal8Bit(error.what()));
+        ShowWarningBox(TranslatedMessage(error.what()));
     } catch (...) {
-        ShowWarningBox(QStringLiteral("Unknown error"));
+        ShowWarningBox(QCoreApplication::translate("TQuorvaneApplication", "Unknown error"));
     }
     return false;
 }

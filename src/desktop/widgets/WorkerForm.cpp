@@ -2,6 +2,7 @@
 
 #include "desktop/widgets/Application.h"
 #include "desktop/widgets/DialogControls.h"
+#include "desktop/widgets/EngineTexts.h"
 
 #include <QShowEvent>
 
@@ -46,7 +47,7 @@ void TWorkerForm::WorkFinished(const std::optional<std::string>& error) {
     working_ = false;
     const bool cancelled = cancelling_;
     if (error && !cancelled)
-        ShowWarningBox(FromLocal(*error));
+        ShowWarningBox(TranslatedMessage(*error));
     WorkEnded(!error && !cancelled);
     if (cancelled && isVisible())
         QDialog::reject();
