@@ -256,6 +256,30 @@ TEST_F(ShippedLanguageTest, GermanTranslatesTheMainWindow) {
     EXPECT_EQ(window->CloseProject->text(), "Close Log Project");
 }
 
+// Under German the list's refusals, dates and sizes are German; back in English the list's
+// cells are as the engine writes them.
+TEST_F(ShippedLanguageTest, GermanShowsTheListsRefusalsAndCellsInGerman) {
+    const std::unique_ptr<void, void (*)(void*)> english(this,
+                                                         [](void*) { FollowLanguage("English"); });
+    const auto window = Start();
+    LanguageItem(*window, "German")->trigger();
+    const std::string notes = Write("notes.txt", "no marker here\n");
+    const std::vector<TShownBox> boxes = CatchMessageBoxes([&] { window->AddLogFile(notes); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, QString::fromUtf8("Nicht unterstütztes Dateiformat: ") +
+                                 QString::fromStdString(notes));
+    window->AddLogFile(Write("access.log", "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] "
+                                           "\"GET / HTTP/1.0\" 200 2326\n"));
+    const QTreeWidgetItem* row = window->MainListView->topLevelItem(0);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(1), "Okt 10, 2000");
+    EXPECT_EQ(row->text(2), "68 Byte");
+
+    LanguageItem(*window, "English")->trigger();
+    EXPECT_EQ(row->text(1), "Oct 10, 2000");
+    EXPECT_EQ(row->text(2), "68 Bytes");
+}
+
 TEST(LanguageTextTest, TheCharacterSetDecidesHowTheTextsAreRead) {
     const std::pair<std::int32_t, const char*> cases[] = {
         {0, "f\xC3\xBCr"},                     // Windows-1252
