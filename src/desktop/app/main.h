@@ -60,7 +60,8 @@ class TFormMain : public QMainWindow {
 
     // Admits one file into the list, or shows why not (the refusal of TLogList::Add: its
     // cause, such as "File not found: ..." or "Unsupported file format : " and the path, or
-    // the path and " is already in the list."). Leaves the toolbar pictures alone.
+    // the path and " is already in the list.", in the user's language: TranslatedMessage).
+    // Leaves the toolbar pictures alone.
     void AddLogFile(const std::string& path);
     // The remove and start pictures from the selection and the number of rows.
     void UpdateToolButtons();
@@ -168,7 +169,8 @@ class TFormMain : public QMainWindow {
     void CreateToolBar();
     void CreateList();
     void CreateStatusBar();
-    // The texts of the menus, the list's headers and the tool tips in the language chosen.
+    // The texts of the menus, the list's headers and dates and sizes, and the tool tips in the
+    // language chosen.
     void ShowTexts();
 
     void FormCreate();
