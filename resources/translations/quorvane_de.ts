@@ -103,6 +103,30 @@
         <source>* Ftp port is NULL.</source>
         <translation>* Der FTP-Port ist leer.</translation>
     </message>
+    <message>
+        <source>other data follows the compressed text</source>
+        <translation>auf den komprimierten Text folgen weitere Daten</translation>
+    </message>
+    <message>
+        <source>a gzip header is not valid</source>
+        <translation>ein gzip-Kopf ist ungültig</translation>
+    </message>
+    <message>
+        <source>a member uses an unknown compression method</source>
+        <translation>ein Teil verwendet ein unbekanntes Kompressionsverfahren</translation>
+    </message>
+    <message>
+        <source>the text does not match its check value (CRC or length)</source>
+        <translation>der Text passt nicht zu seinem Prüfwert (CRC oder Länge)</translation>
+    </message>
+    <message>
+        <source>a back-reference points before the start of the text</source>
+        <translation>ein Rückverweis zeigt vor den Anfang des Textes</translation>
+    </message>
+    <message>
+        <source>the compressed data is not valid</source>
+        <translation>die komprimierten Daten sind ungültig</translation>
+    </message>
 </context>
 <context>
     <name>LogListCell</name>

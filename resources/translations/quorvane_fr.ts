@@ -103,6 +103,30 @@
         <source>* Ftp port is NULL.</source>
         <translation>* Le port FTP est vide.</translation>
     </message>
+    <message>
+        <source>other data follows the compressed text</source>
+        <translation>d&apos;autres données suivent le texte compressé</translation>
+    </message>
+    <message>
+        <source>a gzip header is not valid</source>
+        <translation>un en-tête gzip n&apos;est pas valide</translation>
+    </message>
+    <message>
+        <source>a member uses an unknown compression method</source>
+        <translation>un membre utilise une méthode de compression inconnue</translation>
+    </message>
+    <message>
+        <source>the text does not match its check value (CRC or length)</source>
+        <translation>le texte ne correspond pas à sa valeur de contrôle (CRC ou longueur)</translation>
+    </message>
+    <message>
+        <source>a back-reference points before the start of the text</source>
+        <translation>une référence arrière pointe avant le début du texte</translation>
+    </message>
+    <message>
+        <source>the compressed data is not valid</source>
+        <translation>les données compressées ne sont pas valides</translation>
+    </message>
 </context>
 <context>
     <name>LogListCell</name>

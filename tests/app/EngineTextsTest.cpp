@@ -129,8 +129,9 @@ TEST_F(EngineTextsTest, EachTemplateMatchesTheMessageTheEngineMakes) {
                                    " MB; sie ist keine lesbare Protokolldatei."},
         {ReadingError(cut),
          "Die komprimierte Datei „" + cut + "“ endet zu früh; sie wurde abgeschnitten."},
-        {ReadingError(trailing), "Die komprimierte Datei „" + trailing +
-                                     "“ ist beschädigt: other data follows the compressed text"},
+        {ReadingError(trailing),
+         "Die komprimierte Datei „" + trailing +
+             "“ ist beschädigt: auf den komprimierten Text folgen weitere Daten"},
         {Thrown([&] { WriteProjectFile(unwritable, {log}); }),
          "Die Datei „" + unwritable + "“ kann nicht geschrieben werden: " + std::strerror(ENOENT)},
         {Thrown([&] { ReadRegularFile(missing); }),

@@ -26,6 +26,13 @@ constexpr std::array Templates = {
                                     "log file that can be read."),
     QT_TRANSLATE_NOOP("EngineText", "The compressed file \"%1\" is damaged: %2"),
     QT_TRANSLATE_NOOP("EngineText", "The compressed file \"%1\" ends too soon; it was cut short."),
+    // Why a compressed file is damaged, a part of the message above.
+    QT_TRANSLATE_NOOP("EngineText", "other data follows the compressed text"),
+    QT_TRANSLATE_NOOP("EngineText", "a gzip header is not valid"),
+    QT_TRANSLATE_NOOP("EngineText", "a member uses an unknown compression method"),
+    QT_TRANSLATE_NOOP("EngineText", "the text does not match its check value (CRC or length)"),
+    QT_TRANSLATE_NOOP("EngineText", "a back-reference points before the start of the text"),
+    QT_TRANSLATE_NOOP("EngineText", "the compressed data is not valid"),
     QT_TRANSLATE_NOOP("EngineText",
                       "Cannot write file \"%1\": the report folder is the template folder"),
     QT_TRANSLATE_NOOP("EngineText", "Cannot write file \"%1\": %2"),
@@ -96,12 +103,17 @@ QString WithParts(const QString& text, const QStringList& parts) {
     return filled;
 }
 
+// A part that is itself one of the engine's texts (why a compressed file is damaged) is
+// translated too; a path or the system's error text matches none and stays.
 QString TranslatedLine(const QString& line) {
     for (std::size_t i = 0; i < Templates.size(); ++i) {
         const QRegularExpressionMatch match = TemplatePatterns()[i].match(line);
-        if (match.hasMatch())
-            return WithParts(QCoreApplication::translate("EngineText", Templates[i]),
-                             match.capturedTexts().mid(1));
+        if (match.hasMatch()) {
+            QStringList parts = match.capturedTexts().mid(1);
+            for (QString& part : parts)
+                part = TranslatedLine(part);
+            return WithParts(QCoreApplication::translate("EngineText", Templates[i]), parts);
+        }
     }
     return line;
 }

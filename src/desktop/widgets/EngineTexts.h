@@ -14,8 +14,9 @@
 std::span<const char* const> EngineMessageTemplates();
 
 // `message` (local 8-bit) in the user's language, line by line: each line that one of the
-// templates matches becomes that template's translation with the line's parts put in; any
-// other line is shown as it is.
+// templates matches becomes that template's translation with the line's parts put in (a
+// part that is itself one of the templates' texts translated too); any other line is
+// shown as it is.
 QString TranslatedMessage(const std::string& message);
 
 // A cell of the log list ("Oct 10, 2000 - Oct 12, 2000", "68 Bytes", "1.50 KB") with its
