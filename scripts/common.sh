@@ -7,10 +7,11 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 # Build: compiler, CMake and Ninja, Qt 6 widgets, libcurl, ISA-L (inflating compressed
 # logs), libmaxminddb (the country database), CLI11 (quorvane-cli's command line,
-# header-only), the help compiler (chmcmd), Qt's translation tools (lupdate, lrelease).
+# header-only), the help compiler (chmcmd), Qt's translation tools (lupdate, lrelease) and
+# Qt's own texts in German and French (its buttons and file dialog in the desktop program).
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-    qt6-tools-dev qt6-l10n-tools libcurl4-openssl-dev libisal-dev libmaxminddb-dev libcli11-dev
-    fp-utils)
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libcurl4-openssl-dev libisal-dev
+    libmaxminddb-dev libcli11-dev fp-utils)
 # Tests and benchmarks: GoogleTest, Google Benchmark, the real servers the download tests
 # talk to on 127.0.0.1, the browser that loads the built report, the checkers of the
 # desktop entry and the AppStream metadata, bash's completion and the package tools that

@@ -29,7 +29,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(QUORVANE_GUI)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 endif()
-# The report, the CSV folder and the help pages open through xdg-open.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+# The report, the CSV folder and the help pages open through xdg-open; in German and French
+# the desktop program takes Qt's own texts (its buttons, the file dialog) from Qt's
+# translations.
+if(QUORVANE_GUI)
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
+else()
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
