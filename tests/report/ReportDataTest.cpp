@@ -62,12 +62,31 @@ void BuildFromLog(TBuiltReport& built, const std::string& log, TMemoryBudget* bu
         .Run();
 }
 
-std::string ExpectedData(const TAnalysisStruct& info, const TDetailTables& tables) {
+// `rows`: the data file's member "rows" as written, when some table has a rows file.
+std::string ExpectedData(const TAnalysisStruct& info, const TDetailTables& tables,
+                         const std::string& rows = "") {
     std::string json = "{\"results\": ";
     AppendResultsJson(json, info);
     json += ", \"details\": ";
     AppendDetailsJson(json, tables);
+    if (!rows.empty())
+        json += ", \"rows\": " + rows;
     return std::string(ReportDataPrefix) + json + "};\r\n";
+}
+
+// A key that tries to end the rows script and open markup of its own, with quotes and a
+// U+2028 line separator.
+constexpr const char* HostileKey = "</script><img src=x onerror=alert(1)>'\"\xe2\x80\xa8";
+
+// 140 referrers beside the hostile key, which has the fewest hits: more than the data file
+// holds of a table, so the hostile key is among the rows of the rows file alone.
+void BuildWithManyReferrers(TBuiltReport& built) {
+    for (int i = 0; i < 140; ++i)
+        built.Tables.Referrers.Add("https://r" + std::to_string(i) + ".example/", {i + 2, 0, 0});
+    built.Tables.Referrers.Add(HostileKey, {1, 0, 0});
+    built.Info.TotalHits = 140 * 141 / 2 + 140 + 1;
+    TReportBuild(ShippedTemplates, built.Report.Path().string(), built.Info, "", {}, &built.Tables)
+        .Run();
 }
 
 TEST(ReportDataTest, HoldsTheResultsAndTablesAndReadsBackAsJson) {
@@ -135,6 +154,49 @@ TEST(ReportDataTest, DataFileThatCannotBeWrittenStopsTheBuildAndLeavesNoPart) {
         EXPECT_EQ(entry.path().filename().string().find(ReportDataFile + std::string(".")),
                   std::string::npos)
             << entry.path();
+}
+
+// A table of more rows than the data file holds gets a rows file with every row, which the
+// data file names with its number of rows; the hostile key in it stays a string of the
+// script, and tables of fewer rows get none.
+TEST(ReportDataTest, ATableOfMoreRowsThanTheDataHoldsGetsARowsFile) {
+    TBuiltReport built;
+    BuildWithManyReferrers(built);
+    EXPECT_EQ(ReadWholeFile(built.Report.Path() / ReportDataFile),
+              ExpectedData(built.Info, built.Tables, "{\"referrers\": 141}"));
+    const fs::path rows = built.Report.Path() / ReportRowsFile("referrers");
+    const std::string text = ReadWholeFile(rows);
+    for (const char* inert : {"</", "<img", "\xe2\x80\xa8"})
+        EXPECT_EQ(CountOf(text, inert), 0u) << inert;
+    for (const char* other : {"hosts", "pages", "agents"})
+        EXPECT_FALSE(fs::exists(built.Report.Path() / ReportRowsFile(other))) << other;
+
+    const TProgramRun read = RunProgram({"python3", "-c", R"(
+import json, sys
+sys.stdout.reconfigure(encoding="utf-8")
+text = open(sys.argv[1], encoding="utf-8", errors="strict", newline="").read()
+prefix = "window.QuorvaneRows = window.QuorvaneRows || {};\r\nwindow.QuorvaneRows[\"referrers\"] = "
+assert text.startswith(prefix) and text.endswith(";\r\n"), "framing"
+rows = json.loads(text[len(prefix):-3])
+print(len(rows), rows[0]["key"], rows[0]["hits"])
+print(rows[-1]["key"].replace("\u2028", "<U+2028>"), rows[-1]["hits"])
+)",
+                                         rows.string()});
+    EXPECT_EQ(read.Status, 0) << read.Output;
+    EXPECT_EQ(read.Output, "141 https://r139.example/ 141\n"
+                           "</script><img src=x onerror=alert(1)>'\"<U+2028> 1\n");
+}
+
+// The rows files replace an older report together with its other files: one that cannot be
+// written leaves the older data file as it was.
+TEST(ReportDataTest, ARowsFileThatCannotBeWrittenLeavesTheOlderReport) {
+    TBuiltReport built;
+    const std::string older = "window.QuorvaneData = {\"from\": \"an earlier report\"};";
+    built.Report.Write(ReportDataFile, older);
+    fs::create_directory(built.Report.Path() / ReportRowsFile("referrers"));
+    EXPECT_THROW(BuildWithManyReferrers(built), EInOutError);
+    EXPECT_EQ(ReadWholeFile(built.Report.Path() / ReportDataFile), older);
+    EXPECT_FALSE(fs::exists(built.Report.Path() / "r08.htm"));
 }
 
 // The browser, when there is one: the program's own name on Debian.
@@ -241,8 +303,7 @@ TEST(ReportDataTest, TheSummaryTilesGroupNumbersAsTheTablesDo) {
     TBuiltReport built;
     BuildFromLog(built, log);
     const std::string summary = LoadedPage(chromium, built.Report.Path() / "r01.htm");
-    EXPECT_NE(summary.find("Total hits</div>\n<div class=\"value\">1,200</div>"),
-              std::string::npos)
+    EXPECT_NE(summary.find("Total hits</div>\n<div class=\"value\">1,200</div>"), std::string::npos)
         << summary;
     const std::string pages = LoadedPage(chromium, built.Report.Path() / "r04.htm");
     EXPECT_NE(pages.find(">1,200<"), std::string::npos) << pages;
@@ -345,6 +406,36 @@ TEST(ReportDataTest, TheDailyPageShowsTheDaysOfTheWeekAndTheMonths) {
          {"Hits and page views by day of the week", "Hits and page views per month",
           ">Tuesday</td>", ">Sunday</td>", ">2000-10</td>", ">2000-11</td>"})
         EXPECT_EQ(CountOf(shown, drawn), 1u) << drawn << "\n" << shown;
+}
+
+// A table with a rows file offers its rows under it, and shows every one of them, the
+// hostile key as text, once they are asked for: a copy of the page whose last script
+// presses the control.
+TEST(ReportDataTest, ATableShowsAllItsRowsOnDemand) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    TBuiltReport built;
+    BuildWithManyReferrers(built);
+    const fs::path folder = built.Report.Path();
+    const std::string offered = LoadedPage(chromium, folder / "r08.htm");
+    EXPECT_NE(offered.find("data-report=\"drawn\""), std::string::npos) << offered;
+    EXPECT_EQ(CountOf(offered, ">Show all 141 rows</button>"), 1u) << offered;
+    EXPECT_EQ(CountOf(offered, "The 100 with the most hits of 141 referrers."), 1u) << offered;
+
+    std::string page = ReadWholeFile(folder / "r08.htm");
+    const std::string script = "<script src=\"report.js\" defer></script>";
+    ASSERT_NE(page.find(script), std::string::npos);
+    page.insert(page.find(script) + script.size(), "<script src=\"press.js\" defer></script>");
+    built.Report.Write("pressed.htm", page);
+    built.Report.Write("press.js", "document.querySelector(\"button.whole-rows\").click();\n");
+    const std::string shown = LoadedPage(chromium, folder / "pressed.htm");
+    EXPECT_EQ(CountOf(shown, "All 141 referrers."), 1u) << shown;
+    EXPECT_EQ(CountOf(shown, "Show all 141 rows"), 0u) << shown;
+    EXPECT_EQ(CountOf(shown, "<td class=\"log-text\">"), 141u) << shown;
+    EXPECT_EQ(CountOf(shown, "<img"), 0u) << shown;
+    EXPECT_EQ(CountOf(shown, "<td class=\"log-text\">" + AsDomText(HostileKey) + "</td>"), 1u)
+        << shown;
 }
 
 // A log of 300,000 distinct days: the daily page draws its chart and its table, where a

@@ -131,10 +131,12 @@
     return results().TotalHits;
   }
   // A table of the data keyed by a text: by default a text from the log, shown as written;
-  // "name" for the project's own names.
+  // "name" for the project's own names. Its rows are its top entries, or every entry it kept
+  // once they are loaded (`whole`, from its rows file).
   function keyed(name, keyLabel, noun, columns, keyKind) {
     return {
-      rows: function () { return data.details[name].top; },
+      name: name,
+      rows: function (whole) { return whole || data.details[name].top; },
       distinct: function () { return data.details[name].distinct; },
       estimate: function () { return data.details[name].estimate; },
       noun: noun,
@@ -191,8 +193,8 @@
       var table = keyed("statuses", "Status", "status codes", [hitsColumn("Hits", allHits), bytesColumn()]);
       table.columns.splice(1, 0, { field: "meaning", kind: "name", label: "Meaning" });
       var rows = table.rows;
-      table.rows = function () {
-        return rows().map(function (row) {
+      table.rows = function (whole) {
+        return rows(whole).map(function (row) {
           var known = Object.prototype.hasOwnProperty.call(STATUS_TEXTS, row.key);
           return Object.assign({ meaning: known ? STATUS_TEXTS[row.key] : "" }, row);
         });
@@ -319,6 +321,16 @@
       expanded = !expanded;
       render();
     });
+    // A table with more rows than the data file holds offers the rest from its rows file.
+    var kept = table.name && data.rows && Object.prototype.hasOwnProperty.call(data.rows, table.name)
+      ? data.rows[table.name] : 0;
+    var wholeRows = kept && wholeRowsButton(table.name, kept, function (whole) {
+      rows = table.rows(whole).slice();
+      expanded = true;
+      describe();
+      render();
+      more.focus();
+    });
 
     function render() {
       rows.sort(compare(sortColumn, ascending));
@@ -357,19 +369,49 @@
 
     var distinct = table.distinct ? table.distinct() : rows.length;
     var estimate = table.estimate && table.estimate();
-    caption.textContent = estimate
-      ? estimateCaption(rows.length, distinct, table.noun, estimate)
-      : distinct <= rows.length
-        ? "All " + count(rows.length) + " " + table.noun + "."
-        : "The " + count(rows.length) + " with the most hits of " + count(distinct) + " " + table.noun + ".";
+    function describe() {
+      caption.textContent = estimate
+        ? estimateCaption(rows.length, distinct, table.noun, estimate)
+        : distinct <= rows.length
+          ? "All " + count(rows.length) + " " + table.noun + "."
+          : "The " + count(rows.length) + " with the most hits of " + count(distinct) + " " + table.noun + ".";
+    }
+    describe();
     if (estimate) caption.className += " estimate";
     render();
     container.replaceChildren(caption, wrap, more);
+    if (wholeRows) container.appendChild(wholeRows);
     window.addEventListener("beforeprint", function () {
       if (complete) return;
       complete = true;
       render();
     });
+  }
+
+  // The control that loads every row a table kept from its rows file, "rows-<name>.js",
+  // beside the pages: a script, since a page opened from disk may read no other file. The
+  // file sets window.QuorvaneRows[name]; `shown` gets those rows.
+  function wholeRowsButton(name, kept, shown) {
+    var file = "rows-" + name + ".js";
+    var button = element("button", "more whole-rows no-print", "Show all " + count(kept) + " rows");
+    button.type = "button";
+    button.addEventListener("click", function () {
+      button.disabled = true;
+      var script = document.createElement("script");
+      script.src = file;
+      script.addEventListener("load", function () {
+        var whole = window.QuorvaneRows && window.QuorvaneRows[name];
+        if (!Array.isArray(whole)) return failed();
+        button.remove();
+        shown(whole);
+      });
+      script.addEventListener("error", failed);
+      document.head.appendChild(script);
+    });
+    function failed() {
+      button.replaceWith(element("p", "view-note", "The rows of this table (" + file + ") are missing or could not be read."));
+    }
+    return button;
   }
 
   // ---- Charts ----
