@@ -420,7 +420,8 @@ TEST(ReportDataTest, ATableShowsAllItsRowsOnDemand) {
     const fs::path folder = built.Report.Path();
     const std::string offered = LoadedPage(chromium, folder / "r08.htm");
     EXPECT_NE(offered.find("data-report=\"drawn\""), std::string::npos) << offered;
-    EXPECT_EQ(CountOf(offered, ">Show all 141 rows</button>"), 1u) << offered;
+    for (const char* control : {">Show the top 100</button>", ">Show all 141 rows</button>"})
+        EXPECT_EQ(CountOf(offered, control), 1u) << control << "\n" << offered;
     EXPECT_EQ(CountOf(offered, "The 100 with the most hits of 141 referrers."), 1u) << offered;
 
     std::string page = ReadWholeFile(folder / "r08.htm");

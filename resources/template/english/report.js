@@ -324,8 +324,10 @@
     // A table with more rows than the data file holds offers the rest from its rows file.
     var kept = table.name && data.rows && Object.prototype.hasOwnProperty.call(data.rows, table.name)
       ? data.rows[table.name] : 0;
+    var partial = !!kept; // the rows of the data file only, till the rows file is loaded
     var wholeRows = kept && wholeRowsButton(table.name, kept, function (whole) {
       rows = table.rows(whole).slice();
+      partial = false;
       expanded = true;
       describe();
       render();
@@ -364,7 +366,9 @@
         body.appendChild(tr);
       });
       more.hidden = rows.length <= limit;
-      more.textContent = expanded ? "Show the first " + limit + " only" : "Show all " + count(rows.length);
+      more.textContent = expanded
+        ? "Show the first " + limit + " only"
+        : (partial ? "Show the top " : "Show all ") + count(rows.length);
     }
 
     var distinct = table.distinct ? table.distinct() : rows.length;
