@@ -78,13 +78,16 @@ std::string ExpectedData(const TAnalysisStruct& info, const TDetailTables& table
 // U+2028 line separator.
 constexpr const char* HostileKey = "</script><img src=x onerror=alert(1)>'\"\xe2\x80\xa8";
 
-// 140 referrers beside the hostile key, which has the fewest hits: more than the data file
-// holds of a table, so the hostile key is among the rows of the rows file alone.
+// 5,100 referrers beside the hostile key, which has the fewest hits: more than the data
+// file holds of a table and more than the pages draw of a rows file at once, so the hostile
+// key is the last row of the rows file.
 void BuildWithManyReferrers(TBuiltReport& built) {
-    for (int i = 0; i < 140; ++i)
+    built.Info.TotalHits = 1;
+    for (int i = 0; i < 5100; ++i) {
         built.Tables.Referrers.Add("https://r" + std::to_string(i) + ".example/", {i + 2, 0, 0});
+        built.Info.TotalHits += i + 2;
+    }
     built.Tables.Referrers.Add(HostileKey, {1, 0, 0});
-    built.Info.TotalHits = 140 * 141 / 2 + 140 + 1;
     TReportBuild(ShippedTemplates, built.Report.Path().string(), built.Info, "", {}, &built.Tables)
         .Run();
 }
@@ -163,7 +166,7 @@ TEST(ReportDataTest, ATableOfMoreRowsThanTheDataHoldsGetsARowsFile) {
     TBuiltReport built;
     BuildWithManyReferrers(built);
     EXPECT_EQ(ReadWholeFile(built.Report.Path() / ReportDataFile),
-              ExpectedData(built.Info, built.Tables, "{\"referrers\": 141}"));
+              ExpectedData(built.Info, built.Tables, "{\"referrers\": 5101}"));
     const fs::path rows = built.Report.Path() / ReportRowsFile("referrers");
     const std::string text = ReadWholeFile(rows);
     for (const char* inert : {"</", "<img", "\xe2\x80\xa8"})
@@ -183,7 +186,7 @@ print(rows[-1]["key"].replace("\u2028", "<U+2028>"), rows[-1]["hits"])
 )",
                                          rows.string()});
     EXPECT_EQ(read.Status, 0) << read.Output;
-    EXPECT_EQ(read.Output, "141 https://r139.example/ 141\n"
+    EXPECT_EQ(read.Output, "5101 https://r5099.example/ 5101\n"
                            "</script><img src=x onerror=alert(1)>'\"<U+2028> 1\n");
 }
 
@@ -408,9 +411,9 @@ TEST(ReportDataTest, TheDailyPageShowsTheDaysOfTheWeekAndTheMonths) {
         EXPECT_EQ(CountOf(shown, drawn), 1u) << drawn << "\n" << shown;
 }
 
-// A table with a rows file offers its rows under it, and shows every one of them, the
-// hostile key as text, once they are asked for: a copy of the page whose last script
-// presses the control.
+// A table with a rows file offers its rows under it, and shows them once they are asked
+// for, 5,000 at a time, the hostile key as text: copies of the page whose last script
+// presses the control, once, or again when the rows are drawn.
 TEST(ReportDataTest, ATableShowsAllItsRowsOnDemand) {
     const std::string chromium = FindChromium();
     if (chromium.empty())
@@ -420,23 +423,38 @@ TEST(ReportDataTest, ATableShowsAllItsRowsOnDemand) {
     const fs::path folder = built.Report.Path();
     const std::string offered = LoadedPage(chromium, folder / "r08.htm");
     EXPECT_NE(offered.find("data-report=\"drawn\""), std::string::npos) << offered;
-    for (const char* control : {">Show the top 100</button>", ">Show all 141 rows</button>"})
+    for (const char* control : {">Show the top 100</button>", ">Show all 5,101 rows</button>"})
         EXPECT_EQ(CountOf(offered, control), 1u) << control << "\n" << offered;
-    EXPECT_EQ(CountOf(offered, "The 100 with the most hits of 141 referrers."), 1u) << offered;
+    EXPECT_EQ(CountOf(offered, "The 100 with the most hits of 5,101 referrers."), 1u) << offered;
 
-    std::string page = ReadWholeFile(folder / "r08.htm");
+    const std::string page = ReadWholeFile(folder / "r08.htm");
     const std::string script = "<script src=\"report.js\" defer></script>";
     ASSERT_NE(page.find(script), std::string::npos);
-    page.insert(page.find(script) + script.size(), "<script src=\"press.js\" defer></script>");
-    built.Report.Write("pressed.htm", page);
-    built.Report.Write("press.js", "document.querySelector(\"button.whole-rows\").click();\n");
-    const std::string shown = LoadedPage(chromium, folder / "pressed.htm");
-    EXPECT_EQ(CountOf(shown, "All 141 referrers."), 1u) << shown;
-    EXPECT_EQ(CountOf(shown, "Show all 141 rows"), 0u) << shown;
-    EXPECT_EQ(CountOf(shown, "<td class=\"log-text\">"), 141u) << shown;
-    EXPECT_EQ(CountOf(shown, "<img"), 0u) << shown;
-    EXPECT_EQ(CountOf(shown, "<td class=\"log-text\">" + AsDomText(HostileKey) + "</td>"), 1u)
-        << shown;
+    const std::string press = "document.querySelector(\"button.whole-rows\").click();\n";
+    const struct {
+        const char* Script;
+        std::string Text;
+        std::size_t Rows;
+        const char* Control;
+    } presses[] = {{"once.js", press, 5000, "type=\"button\">Show 101 more rows</button>"},
+                   {"twice.js",
+                    press + "window.addEventListener(\"load\", function () {\n  " + press + "});\n",
+                    5101, "type=\"button\" hidden=\"\">Show 0 more rows</button>"}};
+    for (const auto& [name, text, rows, control] : presses) {
+        std::string pressed = page;
+        pressed.insert(pressed.find(script) + script.size(),
+                       "<script src=\"" + std::string(name) + "\" defer></script>");
+        built.Report.Write(std::string(name) + ".htm", pressed);
+        built.Report.Write(name, text);
+        const std::string shown = LoadedPage(chromium, folder / (std::string(name) + ".htm"));
+        EXPECT_EQ(CountOf(shown, "All 5,101 referrers."), 1u) << name;
+        EXPECT_EQ(CountOf(shown, control), 1u) << name;
+        EXPECT_EQ(CountOf(shown, "<td class=\"log-text\">"), rows) << name;
+        EXPECT_EQ(CountOf(shown, "<img"), 0u) << name;
+        EXPECT_EQ(CountOf(shown, "<td class=\"log-text\">" + AsDomText(HostileKey) + "</td>"),
+                  rows == 5101 ? 1u : 0u)
+            << name;
+    }
 }
 
 // A log of 300,000 distinct days: the daily page draws its chart and its table, where a

@@ -8,6 +8,9 @@
   var data = window.QuorvaneData;
   var SVG = "http://www.w3.org/2000/svg";
   var ROWS_SHOWN = 15;
+  // The rows of a rows file drawn at a time: a browser takes about a minute to lay out a
+  // table of 200,000 rows.
+  var ROWS_AT_ONCE = 5000;
   var KEY_LENGTH = 160;
 
   // ---- Formatting ----
@@ -325,14 +328,33 @@
     var kept = table.name && data.rows && Object.prototype.hasOwnProperty.call(data.rows, table.name)
       ? data.rows[table.name] : 0;
     var partial = !!kept; // the rows of the data file only, till the rows file is loaded
-    var wholeRows = kept && wholeRowsButton(table.name, kept, function (whole) {
-      rows = table.rows(whole).slice();
-      partial = false;
-      expanded = true;
-      describe();
-      render();
-      more.focus();
-    });
+    var reach = Infinity; // the rows drawn at most, unfolded
+    var drawn = 0;
+    var wholeRows = null;
+    if (kept) {
+      wholeRows = element("button", "more whole-rows no-print", "Show all " + count(kept) + " rows");
+      wholeRows.type = "button";
+      wholeRows.addEventListener("click", function () {
+        if (!partial) {
+          expanded = true;
+          reach = drawn + ROWS_AT_ONCE;
+          render();
+          return;
+        }
+        wholeRows.disabled = true;
+        loadRows(table.name, function (whole) {
+          rows = table.rows(whole).slice();
+          partial = false;
+          expanded = true;
+          reach = ROWS_AT_ONCE;
+          wholeRows.disabled = false;
+          describe();
+          render();
+        }, function (file) {
+          wholeRows.replaceWith(element("p", "view-note", "The rows of this table (" + file + ") are missing or could not be read."));
+        });
+      });
+    }
 
     function render() {
       rows.sort(compare(sortColumn, ascending));
@@ -340,7 +362,9 @@
         th.setAttribute("aria-sort", columns[index] === sortColumn ? (ascending ? "ascending" : "descending") : "none");
       });
       body.replaceChildren();
-      rows.slice(0, expanded || complete ? rows.length : limit).forEach(function (row, rowIndex) {
+      var top = Math.min(rows.length, reach);
+      drawn = expanded || complete ? top : Math.min(rows.length, limit);
+      rows.slice(0, drawn).forEach(function (row, rowIndex) {
         var tr = element("tr", rowIndex >= limit && !expanded ? "folded" : "");
         columns.forEach(function (column, index) {
           var text = cellText(column, row);
@@ -368,7 +392,11 @@
       more.hidden = rows.length <= limit;
       more.textContent = expanded
         ? "Show the first " + limit + " only"
-        : (partial ? "Show the top " : "Show all ") + count(rows.length);
+        : (top < (kept || rows.length) ? "Show the top " : "Show all ") + count(top);
+      if (wholeRows && !partial) {
+        wholeRows.hidden = drawn >= rows.length;
+        wholeRows.textContent = "Show " + count(Math.min(ROWS_AT_ONCE, rows.length - drawn)) + " more rows";
+      }
     }
 
     var distinct = table.distinct ? table.distinct() : rows.length;
@@ -392,30 +420,20 @@
     });
   }
 
-  // The control that loads every row a table kept from its rows file, "rows-<name>.js",
-  // beside the pages: a script, since a page opened from disk may read no other file. The
-  // file sets window.QuorvaneRows[name]; `shown` gets those rows.
-  function wholeRowsButton(name, kept, shown) {
+  // Loads every row a table kept from its rows file, "rows-<name>.js", beside the pages: a
+  // script, since a page opened from disk may read no other file. The file sets
+  // window.QuorvaneRows[name]; `done` gets those rows, `failed` the file's name.
+  function loadRows(name, done, failed) {
     var file = "rows-" + name + ".js";
-    var button = element("button", "more whole-rows no-print", "Show all " + count(kept) + " rows");
-    button.type = "button";
-    button.addEventListener("click", function () {
-      button.disabled = true;
-      var script = document.createElement("script");
-      script.src = file;
-      script.addEventListener("load", function () {
-        var whole = window.QuorvaneRows && window.QuorvaneRows[name];
-        if (!Array.isArray(whole)) return failed();
-        button.remove();
-        shown(whole);
-      });
-      script.addEventListener("error", failed);
-      document.head.appendChild(script);
+    var script = document.createElement("script");
+    script.src = file;
+    script.addEventListener("load", function () {
+      var whole = window.QuorvaneRows && window.QuorvaneRows[name];
+      if (Array.isArray(whole)) done(whole);
+      else failed(file);
     });
-    function failed() {
-      button.replaceWith(element("p", "view-note", "The rows of this table (" + file + ") are missing or could not be read."));
-    }
-    return button;
+    script.addEventListener("error", function () { failed(file); });
+    document.head.appendChild(script);
   }
 
   // ---- Charts ----
