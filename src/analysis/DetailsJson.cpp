@@ -33,26 +33,9 @@ void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& t
         json.Key("distinctError").Real(table.DistinctError());
         json.EndObject();
     }
-    json.Key("top").BeginArray();
-    for (const auto& [key, traffic] : TopEntries(table, TopEntryCount)) {
-        json.BeginObject().Key("key").String(WrittenKey(key));
-        if (key.size() > WrittenKeyBytes)
-            json.Key("keyBytes").Integer(static_cast<std::int64_t>(KeyBytes(key)));
-        WriteTraffic(json, traffic);
-        if (table.Estimated())
-            json.Key("hitsError").Integer(table.HitsError());
-        if (visits != nullptr) {
-            // A host outside the sample of a table past its budget: not known.
-            const std::optional<std::int64_t> count = visits->VisitsOf(key);
-            json.Key("visits");
-            if (count)
-                json.Integer(*count);
-            else
-                json.Null();
-        }
-        json.EndObject();
-    }
-    json.EndArray().EndObject();
+    json.Key("top");
+    WriteTableEntries(json, table, TopEntryCount, visits);
+    json.EndObject();
 }
 
 // The traffic of a period of time (a day, a day of the week, a month) and the visits that
@@ -67,6 +50,30 @@ void WritePeriod(TJsonWriter& json, const TDetailTables& tables, const TTraffic&
 }
 
 } // namespace
+
+void WriteTableEntries(TJsonWriter& json, const TTrafficTable& table, std::size_t count,
+                       const TVisitTable* visits) {
+    json.BeginArray();
+    for (const auto& [key, traffic] : TopEntries(table, count)) {
+        json.BeginObject().Key("key").String(WrittenKey(key));
+        if (key.size() > WrittenKeyBytes)
+            json.Key("keyBytes").Integer(static_cast<std::int64_t>(KeyBytes(key)));
+        WriteTraffic(json, traffic);
+        if (table.Estimated())
+            json.Key("hitsError").Integer(table.HitsError());
+        if (visits != nullptr) {
+            // A host outside the sample of a table past its budget: not known.
+            const std::optional<std::int64_t> visitCount = visits->VisitsOf(key);
+            json.Key("visits");
+            if (visitCount)
+                json.Integer(*visitCount);
+            else
+                json.Null();
+        }
+        json.EndObject();
+    }
+    json.EndArray();
+}
 
 void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
     json.BeginObject().Key("days").BeginArray();

@@ -21,6 +21,10 @@ std::string ReportPageFileName(int page) {
     return "r0" + std::to_string(page) + ".htm";
 }
 
+std::string ReportRowsFile(std::string_view tableName) {
+    return "rows-" + std::string(tableName) + ".js";
+}
+
 std::string TemplateFolder(const std::string& appDir) {
     return ProgramFile("template/english", appDir) + PathSeparator;
 }
@@ -69,13 +73,34 @@ void TReportBuild::WriteReportData() {
     WriteResultsJson(json, info_);
     json.Key("details");
     // The run's own tables, never a copy of them: they may take the whole memory budget.
-    if (details_ != nullptr)
-        WriteDetailsJson(json, *details_);
-    else
-        WriteDetailsJson(json, TDetailTables{});
+    const TDetailTables empty{};
+    const TDetailTables& details = details_ != nullptr ? *details_ : empty;
+    WriteDetailsJson(json, details);
+    std::vector<const TDetailTable*> whole;
+    for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace))
+        if (table->In(details).size() > TopEntryCount)
+            whole.push_back(table);
+    if (!whole.empty()) {
+        json.Key("rows").BeginObject();
+        for (const TDetailTable* table : whole)
+            json.Key(table->JsonName).Integer(static_cast<std::int64_t>(table->In(details).size()));
+        json.EndObject();
+    }
     json.EndObject();
     script += ";\r\n";
     files_.Add(reportFolder_ + PathSeparator + ReportDataFile, std::move(script));
+
+    for (const TDetailTable* table : whole) {
+        const TTrafficTable& rows = table->In(details);
+        std::string text(ReportRowsPrefix);
+        text += "window.QuorvaneRows[" + JsonString(table->JsonName) + "] = ";
+        TJsonWriter entries(text);
+        WriteTableEntries(entries, rows, rows.size(),
+                          table->WithVisits ? &details.Visits : nullptr);
+        text += ";\r\n";
+        files_.Add(reportFolder_ + PathSeparator + ReportRowsFile(table->JsonName),
+                   std::move(text));
+    }
 }
 
 void TReportBuild::Commit() {

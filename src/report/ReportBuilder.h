@@ -55,6 +55,14 @@ inline constexpr const char* ReportScriptFile = "report.js";
 inline constexpr const char* ReportDataFile = "report-data.js";
 inline constexpr std::string_view ReportDataPrefix = "window.QuorvaneData = ";
 
+// A keyed table with more rows than its TopEntryCount in the data file has every row it
+// kept in a script of its own, "rows-<its JSON name>.js", which report.js loads when a
+// reader asks for them: ReportRowsPrefix, then `window.QuorvaneRows["<name>"] = `, the
+// array of its entries written as those under "top", and ";".
+std::string ReportRowsFile(std::string_view tableName);
+inline constexpr std::string_view ReportRowsPrefix =
+    "window.QuorvaneRows = window.QuorvaneRows || {};\r\n";
+
 // "r01.htm" to "r09.htm": the same name in the template folder and the report folder.
 std::string ReportPageFileName(int page);
 
@@ -94,7 +102,9 @@ class TReportBuild {
     void CopyTemplateAssets();
 
     // Writes ReportDataFile: ReportDataPrefix, then one JSON object with the results under
-    // "results" and the detail tables under "details", then ";".
+    // "results", the detail tables under "details" and, when some table has a rows file,
+    // under "rows" the number of rows of each such table by its JSON name; then ";". Then
+    // the rows file of each such table (ReportRowsFile).
     void WriteReportData();
 
     // Fills one page from its template by the page's placeholder sequence: each line is

@@ -119,7 +119,7 @@ TEST(HostileReportTest, AFullDiskDuringAReport) {
     auto older = CompleteReport(Figures(1));
     older["style.css"] = "p { color: black; }";
     TTempDir report;
-    TTmpfs disk(report.Path(), 256 << 10);
+    TTmpfs disk(report.Path(), 320 << 10);
     if (!disk.Refusal().empty())
         GTEST_SKIP() << disk.Refusal();
     for (const auto& [name, bytes] : older)

@@ -62,12 +62,34 @@ void BuildFromLog(TBuiltReport& built, const std::string& log, TMemoryBudget* bu
         .Run();
 }
 
-std::string ExpectedData(const TAnalysisStruct& info, const TDetailTables& tables) {
+// `rows`: the data file's member "rows" as written, when some table has a rows file.
+std::string ExpectedData(const TAnalysisStruct& info, const TDetailTables& tables,
+                         const std::string& rows = "") {
     std::string json = "{\"results\": ";
     AppendResultsJson(json, info);
     json += ", \"details\": ";
     AppendDetailsJson(json, tables);
+    if (!rows.empty())
+        json += ", \"rows\": " + rows;
     return std::string(ReportDataPrefix) + json + "};\r\n";
+}
+
+// A key that tries to end the rows script and open markup of its own, with quotes and a
+// U+2028 line separator.
+constexpr const char* HostileKey = "</script><img src=x onerror=alert(1)>'\"\xe2\x80\xa8";
+
+// 5,100 referrers beside the hostile key, which has the fewest hits: more than the data
+// file holds of a table and more than the pages draw of a rows file at once, so the hostile
+// key is the last row of the rows file.
+void BuildWithManyReferrers(TBuiltReport& built) {
+    built.Info.TotalHits = 1;
+    for (int i = 0; i < 5100; ++i) {
+        built.Tables.Referrers.Add("https://r" + std::to_string(i) + ".example/", {i + 2, 0, 0});
+        built.Info.TotalHits += i + 2;
+    }
+    built.Tables.Referrers.Add(HostileKey, {1, 0, 0});
+    TReportBuild(ShippedTemplates, built.Report.Path().string(), built.Info, "", {}, &built.Tables)
+        .Run();
 }
 
 TEST(ReportDataTest, HoldsTheResultsAndTablesAndReadsBackAsJson) {
@@ -135,6 +157,49 @@ TEST(ReportDataTest, DataFileThatCannotBeWrittenStopsTheBuildAndLeavesNoPart) {
         EXPECT_EQ(entry.path().filename().string().find(ReportDataFile + std::string(".")),
                   std::string::npos)
             << entry.path();
+}
+
+// A table of more rows than the data file holds gets a rows file with every row, which the
+// data file names with its number of rows; the hostile key in it stays a string of the
+// script, and tables of fewer rows get none.
+TEST(ReportDataTest, ATableOfMoreRowsThanTheDataHoldsGetsARowsFile) {
+    TBuiltReport built;
+    BuildWithManyReferrers(built);
+    EXPECT_EQ(ReadWholeFile(built.Report.Path() / ReportDataFile),
+              ExpectedData(built.Info, built.Tables, "{\"referrers\": 5101}"));
+    const fs::path rows = built.Report.Path() / ReportRowsFile("referrers");
+    const std::string text = ReadWholeFile(rows);
+    for (const char* inert : {"</", "<img", "\xe2\x80\xa8"})
+        EXPECT_EQ(CountOf(text, inert), 0u) << inert;
+    for (const char* other : {"hosts", "pages", "agents"})
+        EXPECT_FALSE(fs::exists(built.Report.Path() / ReportRowsFile(other))) << other;
+
+    const TProgramRun read = RunProgram({"python3", "-c", R"(
+import json, sys
+sys.stdout.reconfigure(encoding="utf-8")
+text = open(sys.argv[1], encoding="utf-8", errors="strict", newline="").read()
+prefix = "window.QuorvaneRows = window.QuorvaneRows || {};\r\nwindow.QuorvaneRows[\"referrers\"] = "
+assert text.startswith(prefix) and text.endswith(";\r\n"), "framing"
+rows = json.loads(text[len(prefix):-3])
+print(len(rows), rows[0]["key"], rows[0]["hits"])
+print(rows[-1]["key"].replace("\u2028", "<U+2028>"), rows[-1]["hits"])
+)",
+                                         rows.string()});
+    EXPECT_EQ(read.Status, 0) << read.Output;
+    EXPECT_EQ(read.Output, "5101 https://r5099.example/ 5101\n"
+                           "</script><img src=x onerror=alert(1)>'\"<U+2028> 1\n");
+}
+
+// The rows files replace an older report together with its other files: one that cannot be
+// written leaves the older data file as it was.
+TEST(ReportDataTest, ARowsFileThatCannotBeWrittenLeavesTheOlderReport) {
+    TBuiltReport built;
+    const std::string older = "window.QuorvaneData = {\"from\": \"an earlier report\"};";
+    built.Report.Write(ReportDataFile, older);
+    fs::create_directory(built.Report.Path() / ReportRowsFile("referrers"));
+    EXPECT_THROW(BuildWithManyReferrers(built), EInOutError);
+    EXPECT_EQ(ReadWholeFile(built.Report.Path() / ReportDataFile), older);
+    EXPECT_FALSE(fs::exists(built.Report.Path() / "r08.htm"));
 }
 
 // The browser, when there is one: the program's own name on Debian.
@@ -241,8 +306,7 @@ TEST(ReportDataTest, TheSummaryTilesGroupNumbersAsTheTablesDo) {
     TBuiltReport built;
     BuildFromLog(built, log);
     const std::string summary = LoadedPage(chromium, built.Report.Path() / "r01.htm");
-    EXPECT_NE(summary.find("Total hits</div>\n<div class=\"value\">1,200</div>"),
-              std::string::npos)
+    EXPECT_NE(summary.find("Total hits</div>\n<div class=\"value\">1,200</div>"), std::string::npos)
         << summary;
     const std::string pages = LoadedPage(chromium, built.Report.Path() / "r04.htm");
     EXPECT_NE(pages.find(">1,200<"), std::string::npos) << pages;
@@ -345,6 +409,52 @@ TEST(ReportDataTest, TheDailyPageShowsTheDaysOfTheWeekAndTheMonths) {
          {"Hits and page views by day of the week", "Hits and page views per month",
           ">Tuesday</td>", ">Sunday</td>", ">2000-10</td>", ">2000-11</td>"})
         EXPECT_EQ(CountOf(shown, drawn), 1u) << drawn << "\n" << shown;
+}
+
+// A table with a rows file offers its rows under it, and shows them once they are asked
+// for, 5,000 at a time, the hostile key as text: copies of the page whose last script
+// presses the control, once, or again when the rows are drawn.
+TEST(ReportDataTest, ATableShowsAllItsRowsOnDemand) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    TBuiltReport built;
+    BuildWithManyReferrers(built);
+    const fs::path folder = built.Report.Path();
+    const std::string offered = LoadedPage(chromium, folder / "r08.htm");
+    EXPECT_NE(offered.find("data-report=\"drawn\""), std::string::npos) << offered;
+    for (const char* control : {">Show the top 100</button>", ">Show all 5,101 rows</button>"})
+        EXPECT_EQ(CountOf(offered, control), 1u) << control << "\n" << offered;
+    EXPECT_EQ(CountOf(offered, "The 100 with the most hits of 5,101 referrers."), 1u) << offered;
+
+    const std::string page = ReadWholeFile(folder / "r08.htm");
+    const std::string script = "<script src=\"report.js\" defer></script>";
+    ASSERT_NE(page.find(script), std::string::npos);
+    const std::string press = "document.querySelector(\"button.whole-rows\").click();\n";
+    const struct {
+        const char* Script;
+        std::string Text;
+        std::size_t Rows;
+        const char* Control;
+    } presses[] = {{"once.js", press, 5000, "type=\"button\">Show 101 more rows</button>"},
+                   {"twice.js",
+                    press + "window.addEventListener(\"load\", function () {\n  " + press + "});\n",
+                    5101, "type=\"button\" hidden=\"\">Show 0 more rows</button>"}};
+    for (const auto& [name, text, rows, control] : presses) {
+        std::string pressed = page;
+        pressed.insert(pressed.find(script) + script.size(),
+                       "<script src=\"" + std::string(name) + "\" defer></script>");
+        built.Report.Write(std::string(name) + ".htm", pressed);
+        built.Report.Write(name, text);
+        const std::string shown = LoadedPage(chromium, folder / (std::string(name) + ".htm"));
+        EXPECT_EQ(CountOf(shown, "All 5,101 referrers."), 1u) << name;
+        EXPECT_EQ(CountOf(shown, control), 1u) << name;
+        EXPECT_EQ(CountOf(shown, "<td class=\"log-text\">"), rows) << name;
+        EXPECT_EQ(CountOf(shown, "<img"), 0u) << name;
+        EXPECT_EQ(CountOf(shown, "<td class=\"log-text\">" + AsDomText(HostileKey) + "</td>"),
+                  rows == 5101 ? 1u : 0u)
+            << name;
+    }
 }
 
 // A log of 300,000 distinct days: the daily page draws its chart and its table, where a

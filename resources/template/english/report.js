@@ -8,6 +8,9 @@
   var data = window.QuorvaneData;
   var SVG = "http://www.w3.org/2000/svg";
   var ROWS_SHOWN = 15;
+  // The rows of a rows file drawn at a time: a browser takes about a minute to lay out a
+  // table of 200,000 rows.
+  var ROWS_AT_ONCE = 5000;
   var KEY_LENGTH = 160;
 
   // ---- Formatting ----
@@ -131,10 +134,12 @@
     return results().TotalHits;
   }
   // A table of the data keyed by a text: by default a text from the log, shown as written;
-  // "name" for the project's own names.
+  // "name" for the project's own names. Its rows are its top entries, or every entry it kept
+  // once they are loaded (`whole`, from its rows file).
   function keyed(name, keyLabel, noun, columns, keyKind) {
     return {
-      rows: function () { return data.details[name].top; },
+      name: name,
+      rows: function (whole) { return whole || data.details[name].top; },
       distinct: function () { return data.details[name].distinct; },
       estimate: function () { return data.details[name].estimate; },
       noun: noun,
@@ -191,8 +196,8 @@
       var table = keyed("statuses", "Status", "status codes", [hitsColumn("Hits", allHits), bytesColumn()]);
       table.columns.splice(1, 0, { field: "meaning", kind: "name", label: "Meaning" });
       var rows = table.rows;
-      table.rows = function () {
-        return rows().map(function (row) {
+      table.rows = function (whole) {
+        return rows(whole).map(function (row) {
           var known = Object.prototype.hasOwnProperty.call(STATUS_TEXTS, row.key);
           return Object.assign({ meaning: known ? STATUS_TEXTS[row.key] : "" }, row);
         });
@@ -319,6 +324,37 @@
       expanded = !expanded;
       render();
     });
+    // A table with more rows than the data file holds offers the rest from its rows file.
+    var kept = table.name && data.rows && Object.prototype.hasOwnProperty.call(data.rows, table.name)
+      ? data.rows[table.name] : 0;
+    var partial = !!kept; // the rows of the data file only, till the rows file is loaded
+    var reach = Infinity; // the rows drawn at most, unfolded
+    var drawn = 0;
+    var wholeRows = null;
+    if (kept) {
+      wholeRows = element("button", "more whole-rows no-print", "Show all " + count(kept) + " rows");
+      wholeRows.type = "button";
+      wholeRows.addEventListener("click", function () {
+        if (!partial) {
+          expanded = true;
+          reach = drawn + ROWS_AT_ONCE;
+          render();
+          return;
+        }
+        wholeRows.disabled = true;
+        loadRows(table.name, function (whole) {
+          rows = table.rows(whole).slice();
+          partial = false;
+          expanded = true;
+          reach = ROWS_AT_ONCE;
+          wholeRows.disabled = false;
+          describe();
+          render();
+        }, function (file) {
+          wholeRows.replaceWith(element("p", "view-note", "The rows of this table (" + file + ") are missing or could not be read."));
+        });
+      });
+    }
 
     function render() {
       rows.sort(compare(sortColumn, ascending));
@@ -326,7 +362,9 @@
         th.setAttribute("aria-sort", columns[index] === sortColumn ? (ascending ? "ascending" : "descending") : "none");
       });
       body.replaceChildren();
-      rows.slice(0, expanded || complete ? rows.length : limit).forEach(function (row, rowIndex) {
+      var top = Math.min(rows.length, reach);
+      drawn = expanded || complete ? top : Math.min(rows.length, limit);
+      rows.slice(0, drawn).forEach(function (row, rowIndex) {
         var tr = element("tr", rowIndex >= limit && !expanded ? "folded" : "");
         columns.forEach(function (column, index) {
           var text = cellText(column, row);
@@ -352,24 +390,50 @@
         body.appendChild(tr);
       });
       more.hidden = rows.length <= limit;
-      more.textContent = expanded ? "Show the first " + limit + " only" : "Show all " + count(rows.length);
+      more.textContent = expanded
+        ? "Show the first " + limit + " only"
+        : (top < (kept || rows.length) ? "Show the top " : "Show all ") + count(top);
+      if (wholeRows && !partial) {
+        wholeRows.hidden = drawn >= rows.length;
+        wholeRows.textContent = "Show " + count(Math.min(ROWS_AT_ONCE, rows.length - drawn)) + " more rows";
+      }
     }
 
     var distinct = table.distinct ? table.distinct() : rows.length;
     var estimate = table.estimate && table.estimate();
-    caption.textContent = estimate
-      ? estimateCaption(rows.length, distinct, table.noun, estimate)
-      : distinct <= rows.length
-        ? "All " + count(rows.length) + " " + table.noun + "."
-        : "The " + count(rows.length) + " with the most hits of " + count(distinct) + " " + table.noun + ".";
+    function describe() {
+      caption.textContent = estimate
+        ? estimateCaption(rows.length, distinct, table.noun, estimate)
+        : distinct <= rows.length
+          ? "All " + count(rows.length) + " " + table.noun + "."
+          : "The " + count(rows.length) + " with the most hits of " + count(distinct) + " " + table.noun + ".";
+    }
+    describe();
     if (estimate) caption.className += " estimate";
     render();
     container.replaceChildren(caption, wrap, more);
+    if (wholeRows) container.appendChild(wholeRows);
     window.addEventListener("beforeprint", function () {
       if (complete) return;
       complete = true;
       render();
     });
+  }
+
+  // Loads every row a table kept from its rows file, "rows-<name>.js", beside the pages: a
+  // script, since a page opened from disk may read no other file. The file sets
+  // window.QuorvaneRows[name]; `done` gets those rows, `failed` the file's name.
+  function loadRows(name, done, failed) {
+    var file = "rows-" + name + ".js";
+    var script = document.createElement("script");
+    script.src = file;
+    script.addEventListener("load", function () {
+      var whole = window.QuorvaneRows && window.QuorvaneRows[name];
+      if (Array.isArray(whole)) done(whole);
+      else failed(file);
+    });
+    script.addEventListener("error", function () { failed(file); });
+    document.head.appendChild(script);
   }
 
   // ---- Charts ----
