@@ -25,11 +25,6 @@ std::string ShortFormatText(std::string_view text) {
            " ...";
 }
 
-// The unit of a format: the one the user named, else the first of its tag.
-const TFormatUnit* UnitOf(const TLogFormat& format) {
-    return format.Name.empty() ? FormatUnitOfTag(format.Tag) : FormatUnitNamed(format.Name);
-}
-
 } // namespace
 
 std::span<const TFormatUnit* const> FormatUnits() {
@@ -48,6 +43,10 @@ const TFormatUnit* FormatUnitOfTag(std::string_view tag) {
         if (unit->Tag == tag)
             return unit;
     return nullptr;
+}
+
+const TFormatUnit* FormatUnitOf(const TLogFormat& format) {
+    return format.Name.empty() ? FormatUnitOfTag(format.Tag) : FormatUnitNamed(format.Name);
 }
 
 const TFormatUnit* FormatOfFirstLines(std::string_view head) {
@@ -117,14 +116,14 @@ bool FormatReads(const TLogFormat& format, std::string_view line) {
         thread_local TSplitLine split;
         return SplitUserLine(line, *format.User, split);
     }
-    const TFormatUnit* unit = UnitOf(format);
+    const TFormatUnit* unit = FormatUnitOf(format);
     return format.Shape == TLogShape::W3c || unit == nullptr || unit->Reads(line);
 }
 
 std::string NotInFormatText(const TLogFormat& format) {
     if (format.Shape == TLogShape::User)
         return "not in the log format '" + ShortFormatText(format.User->Text) + "'";
-    const TFormatUnit* unit = UnitOf(format);
+    const TFormatUnit* unit = FormatUnitOf(format);
     return unit != nullptr ? "not in the format " + std::string(unit->Name)
                            : std::string("not in the log format given");
 }

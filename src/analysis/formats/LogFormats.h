@@ -6,11 +6,18 @@
 // (Tokenizer), which reads by the tag's shape.
 
 #include "analysis/Tokenizer.h"
+#include "analysis/formats/LineRecord.h"
 
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+
+// A line of a format and the record it is read into (none for a "#" line).
+struct TFormatSample {
+    std::string_view Line;
+    TLineRecord Record = {};
+};
 
 struct TFormatUnit {
     std::string_view Name; // "combined", as --log-format and the "LogFormat" setting take it
@@ -18,7 +25,10 @@ struct TFormatUnit {
     // Whether a line has the shape of this format. W3C lines are told by the "#Fields:" line
     // before them, not one by one: that unit reads the directive lines.
     bool (*Reads)(std::string_view line);
-    std::span<const std::string_view> Samples; // lines of the format, in a log's order
+    std::span<const TFormatSample> Samples; // lines of the format, in a log's order
+    // Fills the fields of a line's record that SplitLogLine does not give (identity, user,
+    // port, forwarded-for); none where it gives them all.
+    void (*Rest)(std::string_view line, TLineRecord& record) = nullptr;
 };
 
 // Every unit, in the order detection prefers when two read as many lines.
@@ -27,6 +37,9 @@ std::span<const TFormatUnit* const> FormatUnits();
 const TFormatUnit* FormatUnitNamed(std::string_view name);
 // The first unit of a tag; none for an unknown tag.
 const TFormatUnit* FormatUnitOfTag(std::string_view tag);
+// The unit of a format: the one the user named, else the first of its tag; none for a
+// format string.
+const TFormatUnit* FormatUnitOf(const TLogFormat& format);
 
 // How many of a text's first lines detection weighs.
 inline constexpr int DetectedLines = 10;

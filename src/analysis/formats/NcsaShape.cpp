@@ -83,3 +83,25 @@ bool HostName(std::string_view f) {
                c == '-' || c == '_';
     });
 }
+
+void ReadIdentityAndUser(const TRawFields& raw, std::size_t client, TLineRecord& record) {
+    record.Identity = NamedField(raw.Fields[client + 1]);
+    record.User = NamedField(raw.Fields[client + 2]);
+}
+
+unsigned PortOf(std::string_view field) {
+    const std::size_t colon = PortStart(field);
+    return colon == std::string_view::npos
+               ? 0
+               : static_cast<unsigned>(ReadWholeNumber(field.substr(colon + 1)).value_or(0));
+}
+
+void NcsaRest(std::string_view line, TLineRecord& record) {
+    ReadIdentityAndUser(RawFields(line), 0, record);
+}
+
+void VirtualHostRest(std::string_view line, TLineRecord& record) {
+    const TRawFields raw = RawFields(line);
+    record.Port = PortOf(raw.Fields[0]);
+    ReadIdentityAndUser(raw, 1, record);
+}

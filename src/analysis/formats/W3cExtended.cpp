@@ -8,11 +8,18 @@ bool ReadsW3cExtended(std::string_view line) {
     return line.starts_with("#Fields:");
 }
 
-constexpr std::string_view Samples[] = {
-    "#Software: Microsoft Internet Information Services 10.0",
-    "#Fields: date time c-ip cs-method cs-uri-stem cs-uri-query sc-status sc-bytes "
-    "cs(User-Agent) cs(Referer)",
-    "2026-12-16 10:00:03 10.0.0.4 GET /default.htm a=1 200 512 Mozilla/5.0+(Windows+NT+10.0) -",
+constexpr TFormatSample Samples[] = {
+    {"#Software: Microsoft Internet Information Services 10.0"},
+    {"#Fields: date time c-ip cs-method cs-uri-stem cs-uri-query sc-status sc-bytes "
+     "cs(User-Agent) cs(Referer)"},
+    {"2026-12-16 10:00:03 10.0.0.4 GET /default.htm a=1 200 512 Mozilla/5.0+(Windows+NT+10.0) -",
+     {.Client = "10.0.0.4",
+      .Time = 4006576803,
+      .Method = "GET",
+      .Target = "/default.htm?a=1",
+      .Status = 200,
+      .Bytes = 512,
+      .Agent = "Mozilla/5.0+(Windows+NT+10.0)"}},
 };
 
 } // namespace
