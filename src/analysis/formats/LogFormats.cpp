@@ -80,6 +80,11 @@ const TFormatUnit* FormatOfFirstLines(std::string_view head) {
     return read[best].Lines > 0 ? Units[best] : nullptr;
 }
 
+std::string_view PreferredFormatTag(std::string_view text) {
+    const TFormatUnit* unit = FormatOfFirstLines(text.substr(0, DetectionHeadBytes));
+    return unit != nullptr ? unit->Tag : std::string_view();
+}
+
 std::variant<TLogFormat, std::string> LogFormatNamed(std::string_view text) {
     if (SameText(text, AutomaticFormat))
         return TLogFormat();

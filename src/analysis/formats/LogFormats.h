@@ -50,6 +50,11 @@ inline constexpr int DetectedLines = 10;
 // when no format reads any, or a "#Fields:" line comes before the first of them (a W3C log,
 // followed by its directives).
 const TFormatUnit* FormatOfFirstLines(std::string_view head);
+// The bytes of a file's text that detection looks at: DetectedLines lines of 4 KB.
+inline constexpr std::size_t DetectionHeadBytes = std::size_t{DetectedLines} << 12;
+// The tag of the format that reads the first lines of a text best (FormatOfFirstLines of its
+// first DetectionHeadBytes); empty when none does.
+std::string_view PreferredFormatTag(std::string_view text);
 
 // The format a user names: "auto" (none: each file's own, as detection finds it), the name
 // of a unit, or an Apache LogFormat or nginx log_format string (UserFormat.h); the text of
