@@ -83,6 +83,25 @@ TLogFormat LoadFormat(TDataReader& in, unsigned version) {
     return format;
 }
 
+// The format a file read before goes on in: the one given now. Its lines read before stay
+// counted as they were; when the given format is another than the one they were read in, the
+// user is told. The same format under another unit's name (nginx, read as combined) takes
+// that name.
+void GoOnInGivenFormat(const std::string& path, const TLogFormat& given, TLogFormat& resumed,
+                       const TStateReading& reading) {
+    if (given.empty() || resumed.empty())
+        return;
+    if (given.Tag == resumed.Tag) {
+        resumed.Name = given.Name;
+        return;
+    }
+    if (reading.Warn)
+        reading.Warn(path + " was read in " + FormatDescription(resumed) +
+                     " before; its new lines are read in " + FormatDescription(given) +
+                     ", as given now.");
+    resumed = given;
+}
+
 // Adds the part of a file read now to what the state holds of it.
 void AddPart(TFileOutcome& outcome, const std::string& path, const TFileAnalysis& part) {
     TFileAnalysis& whole = outcome.Analysis;
@@ -225,8 +244,12 @@ bool TLogState::ReadFiles(TAnalysisRun& run, const TStateReading& reading) {
             return std::make_pair(run.Info.TotalHits, run.Info.LeftOutLines);
         };
         const auto before = counted();
-        TFileAnalysis part =
-            run.ReadText(path, progress, record != none ? records_[record].Reached : TTextPoint{});
+        TTextPoint from;
+        if (record != none) {
+            from = records_[record].Reached;
+            GoOnInGivenFormat(path, run.LogFormat, from.Format, reading);
+        }
+        TFileAnalysis part = run.ReadText(path, progress, from);
         if (part.ShortOfResume) {
             if (reading.Warn)
                 reading.Warn(path + " is shorter than the text read of it before; it is read "

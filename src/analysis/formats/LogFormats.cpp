@@ -126,9 +126,13 @@ bool FormatReads(const TLogFormat& format, std::string_view line) {
 }
 
 std::string NotInFormatText(const TLogFormat& format) {
+    return "not in " + FormatDescription(format);
+}
+
+std::string FormatDescription(const TLogFormat& format) {
     if (format.Shape == TLogShape::User)
-        return "not in the log format '" + ShortFormatText(format.User->Text) + "'";
+        return "the log format '" + ShortFormatText(format.User->Text) + "'";
     const TFormatUnit* unit = FormatUnitOf(format);
-    return unit != nullptr ? "not in the format " + std::string(unit->Name)
-                           : std::string("not in the log format given");
+    return unit != nullptr ? "the format " + std::string(unit->Name)
+                           : std::string("the log format given");
 }

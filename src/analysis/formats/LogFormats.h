@@ -73,6 +73,8 @@ bool FormatReads(const TLogFormat& format, std::string_view line);
 // name the user chose, when the format was named), "not in the log format '%h %l ...'" (a
 // long format string cut after a blank).
 std::string NotInFormatText(const TLogFormat& format);
+// A format as messages name it: "the format combined", "the log format '%h %l ...'".
+std::string FormatDescription(const TLogFormat& format);
 
 // The units, one a file.
 extern const TFormatUnit CommonFormat;
