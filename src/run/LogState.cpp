@@ -60,6 +60,17 @@ bool BeginsAs(const TLogRecord& record, std::string_view head) {
            KeyHash(head.substr(0, record.HeadBytes), HeadSeed) == record.HeadHash;
 }
 
+} // namespace
+
+std::size_t W3cPlacesKept(unsigned version) {
+    if (version > StateFormatWithoutRecordFields)
+        return static_cast<std::size_t>(TW3cField::Count);
+    return version > StateFormatWithoutRequestFields ? CountedW3cFields
+                                                     : static_cast<std::size_t>(TW3cField::Method);
+}
+
+namespace {
+
 void SaveFormat(TDataWriter& out, const TLogFormat& format) {
     out.Text(format.Tag);
     out.Unsigned(format.FieldsNamed ? 1 : 0);
@@ -67,17 +78,13 @@ void SaveFormat(TDataWriter& out, const TLogFormat& format) {
                              format.Fields.size()));
 }
 
-// A state of StateFormatWithoutRequestFields or before keeps the places of the W3C fields
-// before cs-method alone: the method and the protocol are in none.
 TLogFormat LoadFormat(TDataReader& in, unsigned version) {
     const std::string_view tag = in.Text();
     TLogFormat format = LogFormatOfTag(tag);
     if (!tag.empty() && format.empty())
         throw EDataError("a file's format is not known");
     format.FieldsNamed = in.UpTo(1) == 1;
-    const std::string_view fields = in.Raw(version > StateFormatWithoutRequestFields
-                                               ? format.Fields.size()
-                                               : static_cast<std::size_t>(TW3cField::Method));
+    const std::string_view fields = in.Raw(W3cPlacesKept(version));
     format.Fields.fill(NoW3cField);
     std::memcpy(format.Fields.data(), fields.data(), fields.size());
     return format;

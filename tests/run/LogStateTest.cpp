@@ -372,9 +372,7 @@ TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
         records.Text(in.Text());
         records.Unsigned(in.Unsigned());
         const std::string_view places = in.Raw(static_cast<std::size_t>(TW3cField::Count));
-        records.Raw(version > StateFormatWithoutRequestFields
-                        ? places
-                        : places.substr(0, static_cast<std::size_t>(TW3cField::Method)));
+        records.Raw(places.substr(0, W3cPlacesKept(version)));
         records.Unsigned(in.Unsigned());
         ASSERT_EQ(in.Position(), current.Data.size() - counts.Data().size());
         SaveCounts(records, run, TrafficTablesOf(StateRecords, version));

@@ -25,6 +25,11 @@ std::optional<std::uint64_t> ReadWholeNumber(std::string_view text) {
     return value;
 }
 
+unsigned ReadPort(std::string_view text) {
+    const std::optional<std::uint64_t> port = ReadWholeNumber(text);
+    return port && *port <= 65535 ? static_cast<unsigned>(*port) : 0;
+}
+
 std::optional<std::chrono::microseconds> ReadDuration(std::string_view text, std::int64_t unit) {
     const std::size_t point = text.find('.');
     const std::optional<std::uint64_t> whole = ReadWholeNumber(text.substr(0, point));
@@ -66,6 +71,6 @@ bool ReadLineRecord(std::string_view line, const TLogFormat& format, TSplitLine&
     record.Agent = quoted.Agent;
     record.VirtualHost = NamedField(split.VirtualHost);
     if (const TFormatUnit* unit = FormatUnitOf(format); unit != nullptr && unit->Rest != nullptr)
-        unit->Rest(line, record);
+        unit->Rest(line, format, record);
     return true;
 }

@@ -42,6 +42,8 @@ bool ReadLineRecord(std::string_view line, const TLogFormat& format, TSplitLine&
 std::string_view NamedField(std::string_view field);
 // A whole number of digits alone; none for anything else and past 64 bits.
 std::optional<std::uint64_t> ReadWholeNumber(std::string_view text);
+// A port number (up to 65535); 0 for anything else.
+unsigned ReadPort(std::string_view text);
 // A span of time written as a number of units of `unit` microseconds, with a fraction or not:
 // "1500" of microseconds, "0.012" of seconds; none for anything else ("-", "0.01, 0.02").
 std::optional<std::chrono::microseconds> ReadDuration(std::string_view text, std::int64_t unit);

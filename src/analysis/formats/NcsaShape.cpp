@@ -91,16 +91,14 @@ void ReadIdentityAndUser(const TRawFields& raw, std::size_t client, TLineRecord&
 
 unsigned PortOf(std::string_view field) {
     const std::size_t colon = PortStart(field);
-    return colon == std::string_view::npos
-               ? 0
-               : static_cast<unsigned>(ReadWholeNumber(field.substr(colon + 1)).value_or(0));
+    return colon == std::string_view::npos ? 0 : ReadPort(field.substr(colon + 1));
 }
 
-void NcsaRest(std::string_view line, TLineRecord& record) {
+void NcsaRest(std::string_view line, const TLogFormat&, TLineRecord& record) {
     ReadIdentityAndUser(RawFields(line), 0, record);
 }
 
-void VirtualHostRest(std::string_view line, TLineRecord& record) {
+void VirtualHostRest(std::string_view line, const TLogFormat&, TLineRecord& record) {
     const TRawFields raw = RawFields(line);
     record.Port = PortOf(raw.Fields[0]);
     ReadIdentityAndUser(raw, 1, record);

@@ -51,6 +51,6 @@ void ReadIdentityAndUser(const TRawFields& raw, std::size_t client, TLineRecord&
 // The port of a "host:port" field; 0 when it has none.
 unsigned PortOf(std::string_view field);
 // The rest of an NCSA line's record: its identity and user.
-void NcsaRest(std::string_view line, TLineRecord& record);
+void NcsaRest(std::string_view line, const TLogFormat&, TLineRecord& record);
 // The rest of a virtual-host line's record: the port of its host, its identity and user.
-void VirtualHostRest(std::string_view line, TLineRecord& record);
+void VirtualHostRest(std::string_view line, const TLogFormat&, TLineRecord& record);

@@ -13,7 +13,7 @@ bool ReadsNginxMain(std::string_view line) {
     return raw.Separators == 9 && CombinedShape(raw, 3) && Quoted(raw.Fields[9]);
 }
 
-void NginxMainRest(std::string_view line, TLineRecord& record) {
+void NginxMainRest(std::string_view line, const TLogFormat&, TLineRecord& record) {
     const TRawFields raw = RawFields(line);
     ReadIdentityAndUser(raw, 0, record);
     record.ForwardedFor = NamedField(Unquoted(raw.Fields[9]));

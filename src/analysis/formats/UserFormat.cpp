@@ -230,11 +230,9 @@ void FillRecord(const TUserFormat::TItem& item, std::string_view value, TLineRec
     case TUserField::User:
         record.User = NamedField(value);
         break;
-    case TUserField::Port: {
-        const std::optional<std::uint64_t> port = ReadWholeNumber(value);
-        record.Port = port && *port <= 65535 ? static_cast<unsigned>(*port) : 0;
+    case TUserField::Port:
+        record.Port = ReadPort(value);
         break;
-    }
     case TUserField::ResponseTime:
         record.ResponseTime = ReadDuration(value, item.Unit);
         break;
