@@ -4,6 +4,7 @@
 
 #include "analysis/Tokenizer.h"
 #include "analysis/TrafficTable.h"
+#include "analysis/formats/LogFormats.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,13 +35,22 @@ struct TChunk {
 // format where it begins, from `format` where the source stands.
 class TChunkSource {
   public:
-    TChunkSource(TLogSource& source, std::size_t chunkBytes, const TLogFormat& format)
-        : source_(source), chunkBytes_(chunkBytes), format_(format) {}
+    // `detect`: the format is not set and none is preferred yet (standard input, whose head
+    // is not read before), so the first lines of the first chunk choose the one preferred.
+    TChunkSource(TLogSource& source, std::size_t chunkBytes, const TLogFormat& format,
+                 bool detect = false)
+        : source_(source), chunkBytes_(chunkBytes), format_(format),
+          detect_(detect && format.empty() && !format.FieldsNamed) {}
 
     // The next chunk; false when the text is done.
     bool Next(TChunk& chunk) {
         if (!NextText(chunk))
             return false;
+        if (detect_) {
+            format_.Preferred =
+                PreferredFormatTag(std::string_view(chunk.Text.data(), chunk.Text.size()));
+            detect_ = false;
+        }
         FollowFormat(chunk);
         return true;
     }
@@ -70,5 +80,6 @@ class TChunkSource {
     TBytes carry_;
     bool done_ = false;
     TLogFormat format_; // where the chunks read so far end
+    bool detect_;
     std::string scratch_;
 };

@@ -150,8 +150,8 @@ class TChunkedReading {
                     const TReadOptions& options, unsigned threads, TFileAnalysis& result,
                     TReadEnd& end)
         : info_(info), path_(path), options_(options), result_(result), end_(end),
-          chunks_(source, options.ChunkBytes, end.Point.Format), total_(source.DiskSize()),
-          blank_(info), tables_(options.Tables),
+          chunks_(source, options.ChunkBytes, end.Point.Format, path == StandardInputName),
+          total_(source.DiskSize()), blank_(info), tables_(options.Tables),
           workers_(std::min<std::size_t>(threads, ChunksHeld)), spares_(workers_),
           visitGap_(VisitGapSeconds(info.SessionMinutes)), lineBreaks_(end.Point.LineBreaks),
           maxHeldBytes_(ChunksHeld * options.ChunkBytes) {

@@ -37,19 +37,6 @@ std::string LeftOutMessage(const std::string& path, const TFileAnalysis& analysi
            ": " + first.Message;
 }
 
-namespace {
-
-// The bytes of a file's text that detection looks at: DetectedLines lines of 4 KB.
-constexpr std::size_t DetectionHeadBytes = std::size_t{DetectedLines} << 12;
-
-// The tag of the format that reads the first lines of the file best; empty when none does.
-std::string_view PreferredFormat(const std::string& path) {
-    const TFormatUnit* unit = FormatOfFirstLines(ReadLogHead(path, DetectionHeadBytes));
-    return unit != nullptr ? unit->Tag : std::string_view();
-}
-
-} // namespace
-
 void ReadLineByLine(TAnalysisStruct& info, TLogSource& source, const std::string& path,
                     TDetailTables* tables, TFileAnalysis& result, TReadEnd& end) {
     TTextLineReader reader(source, path);
@@ -120,7 +107,7 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
     if (end.Point.Format.empty() && !options.Format.empty())
         end.Point.Format = options.Format;
     else if (end.Point.Format.empty() && path != StandardInputName)
-        end.Point.Format.Preferred = PreferredFormat(path);
+        end.Point.Format.Preferred = PreferredFormatTag(ReadLogHead(path, DetectionHeadBytes));
     try {
         source.emplace(path);
         total = source->DiskSize();

@@ -44,7 +44,12 @@ TW3cFields ReadW3cFields(std::string_view line) {
         {"cs(Referer)", TW3cField::Referrer},
         {"cs(User-Agent)", TW3cField::Agent},
         {"cs-method", TW3cField::Method},
-        {"cs-version", TW3cField::Version}};
+        {"cs-version", TW3cField::Version},
+        {"cs-username", TW3cField::User},
+        {"s-port", TW3cField::ServerPort},
+        {"time-taken", TW3cField::TimeTaken},
+        {"cs-host", TW3cField::Host},
+        {"cs(X-Forwarded-For)", TW3cField::ForwardedFor}};
     TW3cFields fields;
     fields.fill(NoW3cField);
     std::string_view rest = line.substr(FieldsDirective.size());
@@ -245,20 +250,14 @@ void SplitFields(std::string_view line, std::string& joined,
 
 } // namespace
 
-namespace {
-
-// Splits a W3C line: its fields are separated by blanks, a field in quotes runs to the
-// closing quote. Only the fields that `at` places are kept. The date and time go to LogTime
-// with a blank between them, the form LogTimeToSeconds reads.
-void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) {
-    // A field the line does not reach is empty, at the line's end: a view with bytes behind
-    // it, as every key of the tables has.
-    std::array<std::string_view, static_cast<std::size_t>(TW3cField::Count)> value;
+TW3cValues ReadW3cValues(std::string_view line, const TW3cFields& at, std::size_t wanted) {
+    // A view with bytes behind it, as every key of the tables has.
+    TW3cValues value;
     value.fill(line.substr(line.size()));
     int lastWanted = -1;
-    for (const std::uint8_t place : at)
-        if (place != NoW3cField)
-            lastWanted = std::max<int>(lastWanted, place);
+    for (std::size_t k = 0; k < wanted; ++k)
+        if (at[k] != NoW3cField)
+            lastWanted = std::max<int>(lastWanted, at[k]);
     std::size_t pos = 0;
     for (int place = 0; place <= lastWanted; ++place) {
         std::string_view field;
@@ -271,13 +270,23 @@ void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) 
             end = line.find(' ', pos);
             field = line.substr(std::min(pos, line.size()), end - std::min(pos, line.size()));
         }
-        for (std::size_t k = 0; k < at.size(); ++k)
+        for (std::size_t k = 0; k < wanted; ++k)
             if (at[k] == place)
                 value[k] = field;
         if (end == std::string_view::npos)
             break;
         pos = end + 1;
     }
+    return value;
+}
+
+namespace {
+
+// Splits a W3C line: its fields are separated by blanks, a field in quotes runs to the
+// closing quote. Only the fields that `at` places are kept. The date and time go to LogTime
+// with a blank between them, the form LogTimeToSeconds reads.
+void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) {
+    const TW3cValues value = ReadW3cValues(line, at, CountedW3cFields);
     const auto get = [&](TW3cField field) { return value[static_cast<std::size_t>(field)]; };
     const auto named = [&](TW3cField field) {
         return get(field) == "-" ? std::string_view{} : get(field);

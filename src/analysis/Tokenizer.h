@@ -27,7 +27,7 @@ inline constexpr std::string_view W3cTag = "W3C_EXTENDED";
 // A format string the user gave is read by its compiled fields (User).
 enum class TLogShape : std::uint8_t { None, Ncsa, VirtualHost, W3c, User };
 
-// The fields of a W3C line the counting reads, by their place among the line's fields.
+// The fields of a W3C line the program reads, by their place among the line's fields.
 enum class TW3cField : std::uint8_t {
     Date,
     Time,
@@ -40,10 +40,22 @@ enum class TW3cField : std::uint8_t {
     Agent,
     Method,  // cs-method
     Version, // cs-version: the protocol
+    // Read into a line's record alone (formats/LineRecord.h), not counted.
+    User,         // cs-username
+    ServerPort,   // s-port
+    TimeTaken,    // time-taken: milliseconds
+    Host,         // cs-host
+    ForwardedFor, // cs(X-Forwarded-For)
     Count
 };
+// The fields before User, which the counting reads.
+inline constexpr std::size_t CountedW3cFields = static_cast<std::size_t>(TW3cField::User);
 inline constexpr std::uint8_t NoW3cField = 255;
 using TW3cFields = std::array<std::uint8_t, static_cast<std::size_t>(TW3cField::Count)>;
+using TW3cValues = std::array<std::string_view, static_cast<std::size_t>(TW3cField::Count)>;
+// The fields of a W3C line by the places `at` gives them, the first `wanted` of them (quotes
+// dropped; a field the line does not reach empty, at the line's end).
+TW3cValues ReadW3cValues(std::string_view line, const TW3cFields& at, std::size_t wanted);
 
 // A log file's format as far as its lines have told it; none until a line sets it.
 struct TLogFormat {

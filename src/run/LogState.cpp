@@ -60,6 +60,17 @@ bool BeginsAs(const TLogRecord& record, std::string_view head) {
            KeyHash(head.substr(0, record.HeadBytes), HeadSeed) == record.HeadHash;
 }
 
+} // namespace
+
+std::size_t W3cPlacesKept(unsigned version) {
+    if (version > StateFormatWithoutRecordFields)
+        return static_cast<std::size_t>(TW3cField::Count);
+    return version > StateFormatWithoutRequestFields ? CountedW3cFields
+                                                     : static_cast<std::size_t>(TW3cField::Method);
+}
+
+namespace {
+
 void SaveFormat(TDataWriter& out, const TLogFormat& format) {
     out.Text(format.Tag);
     out.Unsigned(format.FieldsNamed ? 1 : 0);
@@ -67,20 +78,35 @@ void SaveFormat(TDataWriter& out, const TLogFormat& format) {
                              format.Fields.size()));
 }
 
-// A state of StateFormatWithoutRequestFields or before keeps the places of the W3C fields
-// before cs-method alone: the method and the protocol are in none.
 TLogFormat LoadFormat(TDataReader& in, unsigned version) {
     const std::string_view tag = in.Text();
     TLogFormat format = LogFormatOfTag(tag);
     if (!tag.empty() && format.empty())
         throw EDataError("a file's format is not known");
     format.FieldsNamed = in.UpTo(1) == 1;
-    const std::string_view fields = in.Raw(version > StateFormatWithoutRequestFields
-                                               ? format.Fields.size()
-                                               : static_cast<std::size_t>(TW3cField::Method));
+    const std::string_view fields = in.Raw(W3cPlacesKept(version));
     format.Fields.fill(NoW3cField);
     std::memcpy(format.Fields.data(), fields.data(), fields.size());
     return format;
+}
+
+// The format a file read before goes on in: the one given now. Its lines read before stay
+// counted as they were; when the given format is another than the one they were read in, the
+// user is told. The same format under another unit's name (nginx, read as combined) takes
+// that name.
+void GoOnInGivenFormat(const std::string& path, const TLogFormat& given, TLogFormat& resumed,
+                       const TStateReading& reading) {
+    if (given.empty() || resumed.empty())
+        return;
+    if (given.Tag == resumed.Tag) {
+        resumed.Name = given.Name;
+        return;
+    }
+    if (reading.Warn)
+        reading.Warn(path + " was read in " + FormatDescription(resumed) +
+                     " before; its new lines are read in " + FormatDescription(given) +
+                     ", as given now.");
+    resumed = given;
 }
 
 // Adds the part of a file read now to what the state holds of it.
@@ -225,8 +251,12 @@ bool TLogState::ReadFiles(TAnalysisRun& run, const TStateReading& reading) {
             return std::make_pair(run.Info.TotalHits, run.Info.LeftOutLines);
         };
         const auto before = counted();
-        TFileAnalysis part =
-            run.ReadText(path, progress, record != none ? records_[record].Reached : TTextPoint{});
+        TTextPoint from;
+        if (record != none) {
+            from = records_[record].Reached;
+            GoOnInGivenFormat(path, run.LogFormat, from.Format, reading);
+        }
+        TFileAnalysis part = run.ReadText(path, progress, from);
         if (part.ShortOfResume) {
             if (reading.Warn)
                 reading.Warn(path + " is shorter than the text read of it before; it is read "

@@ -9,7 +9,8 @@
 // too), TDataWriter's records (core/BinaryData.h):
 //
 //   "QUORVANE STATE\n"        what the file is
-//   version                   StateFormatVersion; StateFormatWithoutRequestFields,
+//   version                   StateFormatVersion; StateFormatWithoutRecordFields,
+//                             StateFormatWithoutRequestFields,
 //                             StateFormatWithoutCountries, StateFormatWithoutKey,
 //                             StateFormatWithoutDigest and StateFormatWithoutBirth are
 //                             read too
@@ -21,8 +22,7 @@
 //                             to LogHeadBytes) and the hash, the point read up to (text
 //                             offset, line breaks before it, the format in force there:
 //                             tag, whether a "#Fields:" line named the fields, the place
-//                             of each W3C field, cs-method and cs-version not before
-//                             StateFormatWithoutRequestFields), whether the file stopped
+//                             of each W3C field (W3cPlacesKept), whether the file stopped
 //                             for good
 //   counts                    as in a partial result (run/PartialResult.h), from the
 //                             choices on; its files are the files above, in their order
@@ -47,13 +47,18 @@
 
 class TAnalysisRun;
 
-// The state's format; the one before, whose W3C formats had no places of cs-method and
-// cs-version; the one before that, whose counts had no countries and continents; the one
+// The state's format; the one before, whose W3C formats had no places of the fields read
+// into a line's record alone (cs-username, s-port, time-taken, cs-host,
+// cs(X-Forwarded-For)); the one before that, whose W3C formats had no places of cs-method and
+// cs-version either; the one before that, whose counts had no countries and continents; the one
 // before that, whose header had no fingerprint of the SampleKey; the one before that, whose
 // header had no length and digest of the records; and the one before that, whose records had
 // no birth time either: read, and written in the current format at the end of the run.
-inline constexpr unsigned StateFormatVersion = 7;
+inline constexpr unsigned StateFormatVersion = 8;
+inline constexpr unsigned StateFormatWithoutRecordFields = 7;
 inline constexpr unsigned StateFormatWithoutRequestFields = 6;
+// How many W3C fields (TW3cField, in their order) a state of `version` keeps the places of.
+std::size_t W3cPlacesKept(unsigned version);
 inline constexpr unsigned StateFormatWithoutCountries = 5;
 inline constexpr unsigned StateFormatWithoutKey = 4;
 inline constexpr unsigned StateFormatWithoutDigest = 3;

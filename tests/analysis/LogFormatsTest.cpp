@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace {
@@ -49,7 +51,7 @@ TEST_P(ReadRequestTest, SplitsMethodTargetAndProtocol) {
 INSTANTIATE_TEST_SUITE_P(Requests, ReadRequestTest, testing::ValuesIn(RequestCases), TCaseName());
 
 // Each format's samples are in its shape, set its format when a file begins with them, and
-// are read under it: a time that reads, a target as written.
+// are read under it into the records they stand with.
 TEST(LogFormatsTest, EveryFormatReadsItsSamples) {
     for (const TFormatUnit* unit : FormatUnits()) {
         SCOPED_TRACE(std::string(unit->Name));
@@ -58,23 +60,93 @@ TEST(LogFormatsTest, EveryFormatReadsItsSamples) {
         EXPECT_EQ(FormatUnitOfTag(unit->Tag)->Tag, unit->Tag);
         TLogFormat format;
         int counted = 0;
-        for (const std::string_view sample : unit->Samples) {
-            if (!sample.starts_with("#")) {
-                EXPECT_TRUE(unit->Tag == W3cTag || unit->Reads(sample)) << sample;
+        for (const TFormatSample& sample : unit->Samples) {
+            if (!sample.Line.starts_with("#")) {
+                EXPECT_TRUE(unit->Tag == W3cTag || unit->Reads(sample.Line)) << sample.Line;
             }
-            if (!FollowLogFormat(sample, format))
+            if (!FollowLogFormat(sample.Line, format))
                 continue;
             ++counted;
             EXPECT_EQ(format.Tag, unit->Tag);
+            format.Name = unit->Name;
             TSplitLine split;
-            ASSERT_TRUE(SplitLogLine(sample, format, split));
-            EXPECT_TRUE(ReadLogTime(split.Fields.LogTime)) << sample;
-            EXPECT_TRUE(split.Fields.Target.starts_with("/") ||
-                        split.Fields.Target.starts_with("http://"))
-                << sample;
-            EXPECT_FALSE(split.Host.empty()) << sample;
+            TLineRecord record;
+            ASSERT_TRUE(ReadLineRecord(sample.Line, format, split, record));
+            EXPECT_EQ(record, sample.Record) << sample.Line;
         }
         EXPECT_GT(counted, 0);
+    }
+}
+
+// A format string's fields go into the record as the server writes them; the response time
+// by the unit of its directive or variable.
+TEST(LogFormatsTest, AFormatStringFillsTheRecord) {
+    struct TCase {
+        const char* Format;
+        const char* Line;
+        TLineRecord Record;
+    };
+    const TCase cases[] = {
+        {R"(%v:%p %h %l %u %t "%r" %>s %O %D "%{X-Forwarded-For}i")",
+         R"(shop.example:8443 10.0.0.9 ident u1 [16/Dec/2026:10:00:00 +0000] "GET /x HTTP/1.1" )"
+         R"(200 12 1500 "203.0.113.9")",
+         {.Client = "10.0.0.9",
+          .Identity = "ident",
+          .User = "u1",
+          .Time = 4006576800,
+          .Method = "GET",
+          .Target = "/x",
+          .Protocol = "HTTP/1.1",
+          .Status = 200,
+          .Bytes = 12,
+          .VirtualHost = "shop.example",
+          .Port = 8443,
+          .ResponseTime = std::chrono::microseconds(1500),
+          .ForwardedFor = "203.0.113.9"}},
+        {"%h %t \"%r\" %s %b %T",
+         R"(h [16/Dec/2026:10:00:00 +0000] "GET / HTTP/1.0" 304 - 2)",
+         {.Client = "h",
+          .Time = 4006576800,
+          .Method = "GET",
+          .Target = "/",
+          .Protocol = "HTTP/1.0",
+          .Status = 304,
+          .ResponseTime = std::chrono::seconds(2)}},
+        {"%h %t %{ms}T",
+         "h [16/Dec/2026:10:00:00 +0000] 37",
+         {.Client = "h",
+          .Time = 4006576800,
+          .Bytes = 0,
+          .ResponseTime = std::chrono::milliseconds(37)}},
+        {R"($remote_addr - $remote_user [$time_local] "$request" $status $body_bytes_sent )"
+         R"("$http_referer" "$http_user_agent" $host $server_port $request_time )"
+         R"("$http_x_forwarded_for")",
+         R"(10.0.0.1 - - [16/Dec/2026:10:00:00 +0000] "POST /api HTTP/2.0" 201 7 "-" "curl/8" )"
+         R"(api.example 443 0.0125 "-")",
+         {.Client = "10.0.0.1",
+          .Time = 4006576800,
+          .Method = "POST",
+          .Target = "/api",
+          .Protocol = "HTTP/2.0",
+          .Status = 201,
+          .Bytes = 7,
+          .Agent = "curl/8",
+          .VirtualHost = "api.example",
+          .Port = 443,
+          .ResponseTime = std::chrono::microseconds(12500)}},
+        // upstream_response_time of two upstreams is no one span.
+        {"$remote_addr [$time_local] $upstream_response_time",
+         "10.0.0.1 [16/Dec/2026:10:00:00 +0000] 0.01, 0.02",
+         {.Client = "10.0.0.1", .Time = 4006576800, .Bytes = 0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Format);
+        const std::variant<TLogFormat, std::string> format = LogFormatNamed(c.Format);
+        ASSERT_TRUE(std::holds_alternative<TLogFormat>(format));
+        TSplitLine split;
+        TLineRecord record;
+        ASSERT_TRUE(ReadLineRecord(c.Line, std::get<TLogFormat>(format), split, record));
+        EXPECT_EQ(record, c.Record);
     }
 }
 

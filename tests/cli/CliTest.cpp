@@ -482,6 +482,31 @@ std::string WithoutReportDate(const std::string& json) {
     return std::regex_replace(json, std::regex("\"ReportDate\": \"[^\"]*\""), "");
 }
 
+// Standard input is read in the format of its first lines, as the file is: a first line with
+// a blank in its user field, which has the shape of a virtual-host line, does not switch it,
+// however many workers read it.
+TEST(CliTest, StandardInputIsReadInTheFormatOfItsFirstLines) {
+    TTempDir dir;
+    std::string text =
+        "10.0.0.2 - x y [16/Dec/2026:10:00:01 +0000] \"GET /b.html HTTP/1.1\" 200 5 \"-\" "
+        "\"curl/8\"\n";
+    // More than one chunk.
+    for (int i = 0; i < 4000; ++i)
+        text += "10.0.0." + std::to_string(i % 50) +
+                " - - [16/Dec/2026:10:" + std::to_string(10 + i % 50) + ":00 +0000] \"GET /a" +
+                std::to_string(i % 7) + ".html HTTP/1.1\" 200 5 \"-\" \"curl/8\"\n";
+    const std::string log = dir.Write("access.log", text);
+    const RunResult plain = RunCli({"--json", log});
+    EXPECT_NE(plain.Out.find("\"TotalHits\": 4000,"), std::string::npos)
+        << plain.Out.substr(0, 400);
+    const std::string expected = std::regex_replace(
+        WithoutReportDate(plain.Out), std::regex("\"path\": \"[^\"]*\""), "\"path\": \"-\"");
+    for (const char* threads : {"1", "16"}) {
+        const RunResult piped = RunCli({"--threads", threads, "--json", "-"}, false, log);
+        EXPECT_EQ(WithoutReportDate(piped.Out), expected) << threads;
+    }
+}
+
 // The worker count changes how a log is read, never what comes of it; a count that is no
 // whole number from 0 to 256 is a usage error.
 TEST(CliTest, TheWorkerCountLeavesTheResultsAsTheyAre) {

@@ -4,6 +4,7 @@
 
 #include "run/LogState.h"
 
+#include "analysis/formats/LogFormats.h"
 #include "core/BinaryData.h"
 #include "core/Errors.h"
 #include "run/AnalysisRun.h"
@@ -198,6 +199,34 @@ TEST_F(LogStateTest, AChangedOrShortenedLogIsReadAnew) {
     }
 }
 
+// A log read before in one format and now given another (the server's configuration changed)
+// goes on in the one given, which is said once; its lines read before stay counted.
+TEST_F(LogStateTest, ALogGoesOnInTheFormatGivenNow) {
+    const TLogFormat common = std::get<TLogFormat>(LogFormatNamed("common"));
+    StartOver(100); // combined, as detected
+    std::string written;
+    for (int i = 0; i < 50; ++i)
+        written += "10.0.0." + std::to_string(i) +
+                   " - - [17/May/2015:11:00:00 +0000] \"GET /c.html HTTP/1.1\" 200 5\n";
+    Append("access.log", written);
+    TAnalysisRun run;
+    run.LogFormat = common;
+    const std::vector<std::string> warnings = RunWithState(run);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("was read in the format combined before; its new lines are read "
+                               "in the format common, as given now."),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_EQ(run.Info.TotalHits, 150);
+    EXPECT_EQ(run.Info.LeftOutLines, 0);
+    // Once read in it, the log goes on in it without a word.
+    Append("access.log", written);
+    TAnalysisRun again;
+    again.LogFormat = common;
+    EXPECT_TRUE(RunWithState(again).empty());
+    EXPECT_EQ(again.Info.TotalHits, 200);
+}
+
 // The logs of servers behind one balancer begin alike, with the same checks at the same
 // seconds: each is a log of its own, counted in full in one run and in every run after,
 // through appends, a server that joins later, and a rotation that compresses them all, which
@@ -343,9 +372,7 @@ TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
         records.Text(in.Text());
         records.Unsigned(in.Unsigned());
         const std::string_view places = in.Raw(static_cast<std::size_t>(TW3cField::Count));
-        records.Raw(version > StateFormatWithoutRequestFields
-                        ? places
-                        : places.substr(0, static_cast<std::size_t>(TW3cField::Method)));
+        records.Raw(places.substr(0, W3cPlacesKept(version)));
         records.Unsigned(in.Unsigned());
         ASSERT_EQ(in.Position(), current.Data.size() - counts.Data().size());
         SaveCounts(records, run, TrafficTablesOf(StateRecords, version));

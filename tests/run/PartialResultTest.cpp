@@ -256,13 +256,14 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
         EXPECT_EQ(FilesOf(run), kept) << version;
     }
     for (const unsigned version :
-         {StateFormatVersion, StateFormatWithoutRequestFields, StateFormatWithoutCountries,
-          StateFormatWithoutKey, StateFormatWithoutDigest}) {
+         {StateFormatVersion, StateFormatWithoutRecordFields, StateFormatWithoutRequestFields,
+          StateFormatWithoutCountries, StateFormatWithoutKey, StateFormatWithoutDigest}) {
         TAnalysisRun run;
         Choose(run);
         TLogState().Load(TestDataFile("formats/state-" + std::to_string(version)), run);
         EXPECT_EQ(Counts(run), Counts(made(StateRecords, version))) << version;
-        EXPECT_EQ(FilesOf(run), version == StateFormatVersion ? FilesOf(tiny) : kept) << version;
+        EXPECT_EQ(FilesOf(run), version >= StateFormatWithoutRecordFields ? FilesOf(tiny) : kept)
+            << version;
     }
 }
 

@@ -25,11 +25,6 @@ std::string ShortFormatText(std::string_view text) {
            " ...";
 }
 
-// The unit of a format: the one the user named, else the first of its tag.
-const TFormatUnit* UnitOf(const TLogFormat& format) {
-    return format.Name.empty() ? FormatUnitOfTag(format.Tag) : FormatUnitNamed(format.Name);
-}
-
 } // namespace
 
 std::span<const TFormatUnit* const> FormatUnits() {
@@ -48,6 +43,10 @@ const TFormatUnit* FormatUnitOfTag(std::string_view tag) {
         if (unit->Tag == tag)
             return unit;
     return nullptr;
+}
+
+const TFormatUnit* FormatUnitOf(const TLogFormat& format) {
+    return format.Name.empty() ? FormatUnitOfTag(format.Tag) : FormatUnitNamed(format.Name);
 }
 
 const TFormatUnit* FormatOfFirstLines(std::string_view head) {
@@ -79,6 +78,11 @@ const TFormatUnit* FormatOfFirstLines(std::string_view head) {
             (read[unit].Lines == read[best].Lines && read[unit].First < read[best].First))
             best = unit;
     return read[best].Lines > 0 ? Units[best] : nullptr;
+}
+
+std::string_view PreferredFormatTag(std::string_view text) {
+    const TFormatUnit* unit = FormatOfFirstLines(text.substr(0, DetectionHeadBytes));
+    return unit != nullptr ? unit->Tag : std::string_view();
 }
 
 std::variant<TLogFormat, std::string> LogFormatNamed(std::string_view text) {
@@ -117,14 +121,18 @@ bool FormatReads(const TLogFormat& format, std::string_view line) {
         thread_local TSplitLine split;
         return SplitUserLine(line, *format.User, split);
     }
-    const TFormatUnit* unit = UnitOf(format);
+    const TFormatUnit* unit = FormatUnitOf(format);
     return format.Shape == TLogShape::W3c || unit == nullptr || unit->Reads(line);
 }
 
 std::string NotInFormatText(const TLogFormat& format) {
+    return "not in " + FormatDescription(format);
+}
+
+std::string FormatDescription(const TLogFormat& format) {
     if (format.Shape == TLogShape::User)
-        return "not in the log format '" + ShortFormatText(format.User->Text) + "'";
-    const TFormatUnit* unit = UnitOf(format);
-    return unit != nullptr ? "not in the format " + std::string(unit->Name)
-                           : std::string("not in the log format given");
+        return "the log format '" + ShortFormatText(format.User->Text) + "'";
+    const TFormatUnit* unit = FormatUnitOf(format);
+    return unit != nullptr ? "the format " + std::string(unit->Name)
+                           : std::string("the log format given");
 }

@@ -83,3 +83,23 @@ bool HostName(std::string_view f) {
                c == '-' || c == '_';
     });
 }
+
+void ReadIdentityAndUser(const TRawFields& raw, std::size_t client, TLineRecord& record) {
+    record.Identity = NamedField(raw.Fields[client + 1]);
+    record.User = NamedField(raw.Fields[client + 2]);
+}
+
+unsigned PortOf(std::string_view field) {
+    const std::size_t colon = PortStart(field);
+    return colon == std::string_view::npos ? 0 : ReadPort(field.substr(colon + 1));
+}
+
+void NcsaRest(std::string_view line, const TLogFormat&, TLineRecord& record) {
+    ReadIdentityAndUser(RawFields(line), 0, record);
+}
+
+void VirtualHostRest(std::string_view line, const TLogFormat&, TLineRecord& record) {
+    const TRawFields raw = RawFields(line);
+    record.Port = PortOf(raw.Fields[0]);
+    ReadIdentityAndUser(raw, 1, record);
+}

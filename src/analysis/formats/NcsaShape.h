@@ -2,6 +2,8 @@
 // The shape of NCSA lines, which the formats of that family are told apart by: the fields of
 // a line as written (quotes and brackets kept) and the tests of their kinds.
 
+#include "analysis/formats/LineRecord.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -44,3 +46,11 @@ bool CombinedShape(const TRawFields& raw, std::size_t from);
 std::size_t PortStart(std::string_view text);
 // A host name of letters, digits, dots, dashes and underscores, with an optional ":port".
 bool HostName(std::string_view field);
+// The identity and user of a line whose client is field `client`.
+void ReadIdentityAndUser(const TRawFields& raw, std::size_t client, TLineRecord& record);
+// The port of a "host:port" field; 0 when it has none.
+unsigned PortOf(std::string_view field);
+// The rest of an NCSA line's record: its identity and user.
+void NcsaRest(std::string_view line, const TLogFormat&, TLineRecord& record);
+// The rest of a virtual-host line's record: the port of its host, its identity and user.
+void VirtualHostRest(std::string_view line, const TLogFormat&, TLineRecord& record);

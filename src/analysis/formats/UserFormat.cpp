@@ -1,6 +1,7 @@
 #include "analysis/formats/UserFormat.h"
 
 #include "analysis/Tokenizer.h"
+#include "analysis/formats/LineRecord.h"
 #include "analysis/formats/NcsaShape.h"
 #include "analysis/formats/Request.h"
 #include "core/SameText.h"
@@ -140,6 +141,13 @@ std::variant<TUserField, std::string> ReadField(std::string_view text, std::size
     return *field;
 }
 
+// The microseconds of a unit of a response time's directive or variable as written.
+std::int64_t DurationUnit(std::string_view directive) {
+    if (directive.ends_with('D') || directive.find("{us}") != std::string_view::npos)
+        return 1;
+    return directive.find("{ms}") != std::string_view::npos ? 1000 : 1000000;
+}
+
 char Unescaped(char c) {
     return c == 't' ? '\t' : c;
 }
@@ -177,7 +185,9 @@ TCompiled CompileUserFormat(std::string_view text) {
             // A field of a kind met before is the first one's repetition: skipped.
             if (kind != TUserField::Skipped && format->Has(kind))
                 kind = TUserField::Skipped;
-            format->Items.push_back({std::move(literal), kind});
+            const std::int64_t unit =
+                kind == TUserField::ResponseTime ? DurationUnit(text.substr(start, at - start)) : 0;
+            format->Items.push_back({std::move(literal), kind, unit});
             literal.clear();
         } else {
             literal += c;
@@ -211,13 +221,33 @@ std::size_t FieldEnd(std::string_view line, std::size_t from, const TUserFormat:
     return next.empty() ? line.size() : line.find(next, from);
 }
 
-std::string_view Named(std::string_view value) {
-    return value == "-" ? value.substr(value.size()) : value;
+// The fields of a record that a split line has no place for.
+void FillRecord(const TUserFormat::TItem& item, std::string_view value, TLineRecord& record) {
+    switch (item.Field) {
+    case TUserField::Identity:
+        record.Identity = NamedField(value);
+        break;
+    case TUserField::User:
+        record.User = NamedField(value);
+        break;
+    case TUserField::Port:
+        record.Port = ReadPort(value);
+        break;
+    case TUserField::ResponseTime:
+        record.ResponseTime = ReadDuration(value, item.Unit);
+        break;
+    case TUserField::ForwardedFor:
+        record.ForwardedFor = NamedField(value);
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace
 
-bool SplitUserLine(std::string_view line, const TUserFormat& format, TSplitLine& out) {
+bool SplitUserLine(std::string_view line, const TUserFormat& format, TSplitLine& out,
+                   TLineRecord* record) {
     const std::string_view none = line.substr(line.size());
     // Without a bytes field a line moved no bytes it tells of; it is no cached hit either.
     out.Fields.LogTime = none;
@@ -271,15 +301,17 @@ bool SplitUserLine(std::string_view line, const TUserFormat& format, TSplitLine&
             out.Fields.Bytes = value;
             break;
         case TUserField::Referrer:
-            out.Named.Referrer = Named(value);
+            out.Named.Referrer = NamedField(value);
             break;
         case TUserField::Agent:
-            out.Named.Agent = Named(value);
+            out.Named.Agent = NamedField(value);
             break;
         case TUserField::VirtualHost:
-            out.VirtualHost = Named(value.substr(0, PortStart(value)));
+            out.VirtualHost = NamedField(value.substr(0, PortStart(value)));
             break;
         default:
+            if (record != nullptr)
+                FillRecord(item, value, *record);
             break;
         }
     }

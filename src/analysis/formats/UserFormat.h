@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+struct TLineRecord;
 struct TSplitLine;
 
 // What a field of a line is to the counting; Skipped for what it does not use.
@@ -35,6 +36,9 @@ struct TUserFormat {
     struct TItem {
         std::string Literal; // the text before the field, as it stands in every line
         TUserField Field = TUserField::Skipped;
+        // ResponseTime: the microseconds of a unit of its value (1 for "%D", 1000000 for "%T"
+        // and "$request_time", 1000 for "%{ms}T").
+        std::int64_t Unit = 0;
     };
     std::string Text;         // the format string as given
     std::vector<TItem> Items; // each field with the text before it
@@ -48,6 +52,9 @@ struct TUserFormat {
 std::variant<std::shared_ptr<const TUserFormat>, std::string>
 CompileUserFormat(std::string_view text);
 
-// Splits a line by the format into `out`; false when the line does not have its shape (a
-// literal text missing where the format has it), `out` then left as far as it came.
-bool SplitUserLine(std::string_view line, const TUserFormat& format, TSplitLine& out);
+// Splits a line by the format into `out`, and into `record`, when given, the fields that
+// `out` has no place for (identity, user, port, response time, forwarded-for); false when
+// the line does not have its shape (a literal text missing where the format has it), `out`
+// then left as far as it came.
+bool SplitUserLine(std::string_view line, const TUserFormat& format, TSplitLine& out,
+                   TLineRecord* record = nullptr);
