@@ -152,8 +152,11 @@ TValue& TKeyTable<TValue>::Entry(std::string_view key, std::uint64_t hash) {
 
 template <typename TValue>
 TValue* TKeyTable<TValue>::TryEntry(std::string_view key, std::uint64_t hash) {
+    // The empty slot a look-up ends at is where the key goes: making room in the budget
+    // leaves the slots as they are.
+    std::size_t index = 0;
     if (!slots_.empty()) {
-        const std::size_t index = SlotOf(key, hash);
+        index = SlotOf(key, hash);
         if (slots_[index].Hash != 0)
             return &slots_[index].Value;
     }
@@ -165,9 +168,11 @@ TValue* TKeyTable<TValue>::TryEntry(std::string_view key, std::uint64_t hash) {
             reserved_ += growth;
         }
     }
-    if (slots_.empty())
+    if (slots_.empty()) {
         slots_.ResizeZeroed(64);
-    return &Insert(SlotOf(key, hash), key, hash);
+        index = SlotOf(key, hash);
+    }
+    return &Insert(index, key, hash);
 }
 
 template <typename TValue> const TValue* TKeyTable<TValue>::Find(std::string_view key) const {
