@@ -105,6 +105,21 @@ constexpr std::array<TPlaceSets, 256> MakePlaces() {
 }
 alignas(64) constexpr std::array<TPlaceSets, 256> Places = MakePlaces();
 
+// For each pair of bytes (the first in the low byte), whether some marker may begin with it:
+// a bit a pair, so that the table stays within the nearest cache, and most places of an
+// agent are passed over after one look-up.
+constexpr std::array<std::uint64_t, 1024> MakePairs() {
+    std::array<std::uint64_t, 1024> pairs{};
+    for (std::size_t first = 0; first < 256; ++first)
+        for (std::size_t second = 0; second < 256; ++second)
+            if ((Places[first].First & Places[second].Second) != 0) {
+                const std::size_t pair = first | second << 8;
+                pairs[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+            }
+    return pairs;
+}
+alignas(64) constexpr std::array<std::uint64_t, 1024> Pairs = MakePairs();
+
 bool HeldAt(std::string_view agent, std::size_t at, const TMarker& marker) {
     const std::string_view text = marker.Text;
     if (agent.size() - at < text.size())
@@ -129,31 +144,39 @@ TAgentFamily ClassifyAgent(std::string_view agent) {
     TAgentFamily family;
     if (agent.empty())
         return family;
-    // One pass over the agent: at each byte, the markers that begin with it and may still
-    // change the outcome are checked. A marker held rules out the later ones of its group, a
-    // robot's every browser and system as well.
+    // One pass over the agent: at each place where a marker may begin by its pair of bytes,
+    // the markers that begin with its three bytes and may still change the outcome are
+    // checked. A marker held rules out the later ones of its group, a robot's every browser
+    // and system as well.
     TMarkerSet held = 0;
     TMarkerSet wanted = (TMarkerSet{1} << MarkerCount) - 1;
     const auto* bytes = reinterpret_cast<const unsigned char*>(agent.data());
-    // The markers that may begin at `at` by its first two bytes, and at `at` + 1 by its first.
-    TMarkerSet byTwo = agent.size() < 3 ? 0 : Places[bytes[0]].First & Places[bytes[1]].Second;
-    TMarkerSet byOne = agent.size() < 3 ? 0 : Places[bytes[1]].First;
-    for (std::size_t at = 0; at + 3 <= agent.size() && wanted != 0; ++at) {
-        const TPlaceSets& third = Places[bytes[at + 2]];
-        TMarkerSet candidates = byTwo & third.Third & wanted;
-        byTwo = byOne & third.Second;
-        byOne = third.First;
-        while (candidates != 0) {
-            const int bit = std::countr_zero(candidates);
-            candidates &= candidates - 1;
-            const TMarker& marker = Markers[bit];
-            if (!HeldAt(agent, at, marker))
-                continue;
-            held |= TMarkerSet{1} << bit;
-            const TMarkerSet group = Groups[static_cast<std::size_t>(marker.Group)];
-            const TMarkerSet earlier = (TMarkerSet{1} << bit) - 1;
-            wanted &= marker.Group == TGroup::Robot ? group & earlier : ~group | earlier;
-            candidates &= wanted;
+    // The places where a marker may begin are found 64 at a time, without a branch each:
+    // most places have none.
+    const std::size_t places = agent.size() < 3 ? 0 : agent.size() - 2;
+    for (std::size_t block = 0; block < places && wanted != 0; block += 64) {
+        const std::size_t count = std::min<std::size_t>(64, places - block);
+        std::uint64_t starts = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t pair = bytes[block + i] | std::size_t{bytes[block + i + 1]} << 8;
+            starts |= (Pairs[pair >> 6] >> (pair & 63) & 1) << i;
+        }
+        for (; starts != 0 && wanted != 0; starts &= starts - 1) {
+            const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(starts));
+            TMarkerSet candidates = Places[bytes[at]].First & Places[bytes[at + 1]].Second &
+                                    Places[bytes[at + 2]].Third & wanted;
+            while (candidates != 0) {
+                const int bit = std::countr_zero(candidates);
+                candidates &= candidates - 1;
+                const TMarker& marker = Markers[bit];
+                if (!HeldAt(agent, at, marker))
+                    continue;
+                held |= TMarkerSet{1} << bit;
+                const TMarkerSet group = Groups[static_cast<std::size_t>(marker.Group)];
+                const TMarkerSet earlier = (TMarkerSet{1} << bit) - 1;
+                wanted &= marker.Group == TGroup::Robot ? group & earlier : ~group | earlier;
+                candidates &= wanted;
+            }
         }
     }
     if (held & Groups[static_cast<std::size_t>(TGroup::Robot)]) {

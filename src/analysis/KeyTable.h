@@ -143,6 +143,8 @@ template <typename TValue> class TKeyTable {
     static std::size_t SlotsFor(std::size_t count);
     // Empties every slot.
     void EmptySlots();
+    // Doubles the slots where they lie: the array grows by remapping where it can, so that
+    // only the added half is fresh memory, and the entries move within it.
     void Grow();
     // Adds `key` at the empty slot `index` found for it.
     TValue& Insert(std::size_t index, std::string_view key, std::uint64_t hash);
@@ -152,7 +154,7 @@ template <typename TValue> class TKeyTable {
     // Brings what is taken from the budget to the footprint.
     void Account();
 
-    std::vector<TSlot, TSlotAllocator<TSlot>> slots_;
+    TPlainArray<TSlot> slots_;
     // The filled slots, so that going through or emptying a sparse table costs its entries,
     // not its capacity.
     std::vector<std::size_t, TSlotAllocator<std::size_t>> used_;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace key_table_detail {
 
@@ -123,6 +125,7 @@ TValue& TKeyTable<TValue>::Insert(std::size_t index, std::string_view key, std::
     }
     TSlot& slot = slots_[index];
     slot.Hash = hash;
+    slot.Value = TValue{}; // an empty slot may be zero bytes
     slot.KeyLength = static_cast<std::uint32_t>(key.size());
     if (key.size() <= InlineKeyBytes) {
         // An empty key may have no bytes at all behind it.
@@ -140,7 +143,7 @@ TValue& TKeyTable<TValue>::Insert(std::size_t index, std::string_view key, std::
 template <typename TValue>
 TValue& TKeyTable<TValue>::Entry(std::string_view key, std::uint64_t hash) {
     if (slots_.empty())
-        slots_.resize(64);
+        slots_.ResizeZeroed(64);
     const std::size_t index = SlotOf(key, hash);
     if (slots_[index].Hash != 0)
         return slots_[index].Value;
@@ -149,8 +152,11 @@ TValue& TKeyTable<TValue>::Entry(std::string_view key, std::uint64_t hash) {
 
 template <typename TValue>
 TValue* TKeyTable<TValue>::TryEntry(std::string_view key, std::uint64_t hash) {
+    // The empty slot a look-up ends at is where the key goes: making room in the budget
+    // leaves the slots as they are.
+    std::size_t index = 0;
     if (!slots_.empty()) {
-        const std::size_t index = SlotOf(key, hash);
+        index = SlotOf(key, hash);
         if (slots_[index].Hash != 0)
             return &slots_[index].Value;
     }
@@ -162,9 +168,11 @@ TValue* TKeyTable<TValue>::TryEntry(std::string_view key, std::uint64_t hash) {
             reserved_ += growth;
         }
     }
-    if (slots_.empty())
-        slots_.resize(64);
-    return &Insert(SlotOf(key, hash), key, hash);
+    if (slots_.empty()) {
+        slots_.ResizeZeroed(64);
+        index = SlotOf(key, hash);
+    }
+    return &Insert(index, key, hash);
 }
 
 template <typename TValue> const TValue* TKeyTable<TValue>::Find(std::string_view key) const {
@@ -208,7 +216,7 @@ template <typename TValue> std::size_t TKeyTable<TValue>::SlotsFor(std::size_t c
 template <typename TValue> void TKeyTable<TValue>::SizeSlotsFor(std::size_t count) {
     if (!empty() || !slots_.empty())
         return;
-    decltype(slots_)(SlotsFor(count)).swap(slots_);
+    slots_.ResizeZeroed(SlotsFor(count));
     Account();
 }
 
@@ -222,7 +230,8 @@ template <typename TValue> bool TKeyTable<TValue>::Reserve(std::size_t count) {
         return true;
     if (slots * sizeof(TSlot) + count * sizeof(std::size_t) > room)
         return false;
-    decltype(slots_)(slots).swap(slots_);
+    decltype(slots_)().swap(slots_);
+    slots_.ResizeZeroed(slots);
     used_.reserve(count);
     Account();
     return true;
@@ -249,14 +258,47 @@ std::size_t TKeyTable<TValue>::GrowthBound(const TGrowthState& state, std::size_
 }
 
 template <typename TValue> void TKeyTable<TValue>::Grow() {
-    decltype(slots_) old(slots_.size() * 2);
-    old.swap(slots_);
+    const std::size_t old = slots_.size();
+    slots_.ResizeZeroed(2 * old);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t& index : used_) {
-        const TSlot& slot = old[index];
-        index = slot.Hash & mask;
+    // Each slot tells its entry's place in used_ while it moves, and used_ keeps the offset
+    // of its key meanwhile.
+    for (std::size_t entry = 0; entry < used_.size(); ++entry)
+        used_[entry] = std::exchange(slots_[used_[entry]].KeyOffset, entry);
+    const auto place = [&](std::size_t index, const TSlot& slot) {
+        slots_[index] = slot;
+        const std::size_t entry = slot.KeyOffset;
+        slots_[index].KeyOffset = used_[entry];
+        used_[entry] = index;
+    };
+    // The old slots are taken out one by one, each put back where a look-up finds it, from
+    // one past an empty slot on: an entry's run of filled slots then never spans one not yet
+    // taken out, so that taking that one out leaves no gap in it. An entry whose look-up
+    // would cross such a slot (one that wraps past the end) is put back once all are.
+    std::size_t empty = 0;
+    while (slots_[empty].Hash != 0)
+        ++empty;
+    std::vector<TSlot> later;
+    for (std::size_t step = 1; step < old; ++step) {
+        const std::size_t at = (empty + step) & (old - 1);
+        if (slots_[at].Hash == 0)
+            continue;
+        const TSlot slot = std::exchange(slots_[at], TSlot{});
+        for (std::size_t index = slot.Hash & mask;; index = (index + 1) & mask) {
+            if (index < old && ((index - empty) & (old - 1)) > step) {
+                later.push_back(slot);
+                break;
+            }
+            if (slots_[index].Hash == 0) {
+                place(index, slot);
+                break;
+            }
+        }
+    }
+    for (const TSlot& slot : later) {
+        std::size_t index = slot.Hash & mask;
         while (slots_[index].Hash != 0)
             index = (index + 1) & mask;
-        slots_[index] = slot;
+        place(index, slot);
     }
 }

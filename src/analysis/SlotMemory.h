@@ -15,6 +15,9 @@ void* AllocateSlots(std::size_t bytes, std::size_t alignment);
 void FreeSlots(void* block, std::size_t bytes, std::size_t alignment);
 // The block moved to `newBytes`, its first bytes kept; a large block is remapped, not copied.
 void* ResizeSlots(void* block, std::size_t bytes, std::size_t newBytes, std::size_t alignment);
+// Whether a block of `bytes` from AllocateSlots or ResizeSlots comes with zero bytes past
+// those it kept: fresh pages of the system, which it cleared.
+bool SlotsComeZeroed(std::size_t bytes);
 template <typename T> struct TSlotAllocator {
     using value_type = T;
     TSlotAllocator() = default;
@@ -72,6 +75,14 @@ template <typename T> class TPlainArray {
         if (count != 0)
             std::memcpy(data_ + size_, values, count * sizeof(T));
         size_ += count;
+    }
+    // Exactly `count` records, `count` being at least size(); those added are zero bytes,
+    // cleared here only where the system did not clear them.
+    void ResizeZeroed(std::size_t count) {
+        Reallocate(count);
+        if (!SlotsComeZeroed(count * sizeof(T)))
+            std::memset(static_cast<void*>(data_ + size_), 0, (count - size_) * sizeof(T));
+        size_ = count;
     }
     // Keeps the first `count` records, `count` being at most size().
     void Truncate(std::size_t count) { size_ = count; }
