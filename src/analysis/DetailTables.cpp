@@ -178,10 +178,17 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
     const auto order = [](const TEntry& a, const TEntry& b) {
         return a.second.Hits != b.second.Hits ? a.second.Hits > b.second.Hits : a.first < b.first;
     };
-    // The best `limit` entries so far, the least of them on top: the memory follows the
-    // entries asked for, not the size of the table.
     std::vector<TEntry> entries;
     entries.reserve(std::min(limit, table.size()));
+    if (limit >= table.size()) { // every entry: sorted once, no heap kept on the way
+        table.ForEach([&](std::string_view key, const TTraffic& traffic) {
+            entries.emplace_back(key, traffic);
+        });
+        std::sort(entries.begin(), entries.end(), order);
+        return entries;
+    }
+    // The best `limit` entries so far, the least of them on top: the memory follows the
+    // entries asked for, not the size of the table.
     table.ForEach([&](std::string_view key, const TTraffic& traffic) {
         if (entries.size() < limit) {
             entries.emplace_back(key, traffic);
