@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -128,6 +129,34 @@ THostPlace CachedPlace(const TCountryDatabase& database, std::string_view host) 
     return slot.Place;
 }
 
+// The place a record of the database `database` names. The networks of a country share its
+// record, so a thread works out each record's place once: a database holds a few hundred.
+THostPlace PlaceOfRecord(std::uint64_t database, MMDB_entry_s& entry) {
+    struct TKnown {
+        std::uint64_t Database = 0; // none
+        std::unordered_map<std::uint32_t, THostPlace> Places;
+    };
+    static constexpr std::size_t MostKnown = 4096; // a database of finer records: no more
+    static thread_local TKnown known;
+    if (known.Database != database) {
+        known.Database = database;
+        known.Places.clear();
+    }
+    if (const auto at = known.Places.find(entry.offset); at != known.Places.end())
+        return at->second;
+    // GeoLite2 and DB-IP name the country under "country", the ip-location-db files at the top.
+    std::string_view country = TextAt(entry, "country", "iso_code");
+    if (country.empty())
+        country = TextAt(entry, "country_code");
+    THostPlace place;
+    if (TwoLetters(country))
+        place.Country = country; // in the database's memory, which lives as long as it
+    place.Continent = ContinentName(TextAt(entry, "continent", "code"), place.Country);
+    if (known.Places.size() < MostKnown)
+        known.Places.emplace(entry.offset, place);
+    return place;
+}
+
 std::atomic<std::uint64_t> DatabasesOpened{0};
 
 std::mutex RunDatabaseLock;
@@ -188,15 +217,7 @@ THostPlace TCountryDatabase::Find(std::string_view host) const {
     MMDB_lookup_result_s found = MMDB_lookup_sockaddr(database_.get(), address, &error);
     if (error != MMDB_SUCCESS || !found.found_entry)
         return {};
-    // GeoLite2 and DB-IP name the country under "country", the ip-location-db files at the top.
-    std::string_view country = TextAt(found.entry, "country", "iso_code");
-    if (country.empty())
-        country = TextAt(found.entry, "country_code");
-    THostPlace place;
-    if (TwoLetters(country))
-        place.Country = country; // in the database's memory, which lives as long as it
-    place.Continent = ContinentName(TextAt(found.entry, "continent", "code"), place.Country);
-    return place;
+    return PlaceOfRecord(number_, found.entry);
 }
 
 std::string DefaultCountryDatabase() {
