@@ -6,6 +6,7 @@
 
 #include "core/ReplaceFile.h"
 #include "core/Errors.h"
+#include "support/Deadline.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,14 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -308,11 +309,15 @@ TEST(ReplaceFileTest, AWriteInPlaceNeverFollowsALinkSwappedIn) {
     dir.Write("report/page.htm", "old");
     fs::permissions(page, fs::perms(0666));
 
-    std::atomic<bool> done = false;
-    std::thread swapper([&] {
+    // The swapper is a process of its own, not a thread: a child forked beside a running
+    // thread may start with a lock that thread held (the allocator's, under the sanitizers)
+    // and wait for it for ever.
+    const pid_t swapper = ::fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
         const fs::path link = folder / "link";
         const fs::path regular = folder / "regular";
-        for (int round = 0; !done; ++round) {
+        for (int round = 0;; ++round) {
             std::error_code ignored;
             if (round % 2 == 0) {
                 fs::create_symlink(victim, link, ignored);
@@ -323,15 +328,15 @@ TEST(ReplaceFileTest, AWriteInPlaceNeverFollowsALinkSwappedIn) {
                 fs::rename(regular, page, ignored);
             }
         }
-    });
+    }
     const std::string written = RunWithoutRoot([&] {
         int inPlace = 0;
         for (int round = 0; round < 3000; ++round)
             inPlace += ErrorOf(page.string(), "report data") == "no error";
         return inPlace > 0 ? std::string("written") : std::string("never written");
     });
-    done = true;
-    swapper.join();
+    ::kill(swapper, SIGKILL);
+    EXPECT_TRUE(WaitForChild(swapper, TDeadline("the swapping process to end")));
     EXPECT_EQ(written, "written");
     EXPECT_EQ(ReadWholeFile(victim), "alias ll='ls -l'\n");
 }
