@@ -77,10 +77,11 @@ TEST_F(AboutBoxTest, HandsItsAddressesAndTheHelpFileToTheDesktop) {
     QCoreApplication::sendEvent(form.Image, &press);
     QCoreApplication::sendEvent(form.Image, &release);
     form.Button2->click();
-    EXPECT_EQ(Opened,
-              QList<QUrl>({QUrl(QString(HomePageURL) + "?v1.1.0.116"),
-                           QUrl(QString("mailto:") + SupportEmail), QUrl(HomePageURL),
-                           QUrl::fromLocalFile(QString::fromStdString(FolderFile("help/index.htm")))}));
+    EXPECT_EQ(
+        Opened,
+        QList<QUrl>({QUrl(QString(HomePageURL) + "?v1.1.0.116"),
+                     QUrl(QString("mailto:") + SupportEmail), QUrl(HomePageURL),
+                     QUrl::fromLocalFile(QString::fromStdString(FolderFile("help/index.htm")))}));
     EXPECT_EQ(form.Image->cursor().shape(), Qt::PointingHandCursor);
     // None of them closes the box; "&OK" does.
     form.show();

@@ -45,8 +45,8 @@ TEST(PackageTest, ThePackageHoldsTheInstalledLayoutAndNamesItsLibraries) {
 #endif
     for (const std::string& library : libraries)
         EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
-    // The report, the CSV folder and the help open through xdg-open; Qt's own texts come in
-    // the user's language from Qt's translations.
+        // The report, the CSV folder and the help open through xdg-open; Qt's own texts come in
+        // the user's language from Qt's translations.
 #ifdef QUORVANE_GUI
     const std::string recommends = "xdg-utils, qt6-translations-l10n\n";
 #else

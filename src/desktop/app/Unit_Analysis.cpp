@@ -318,7 +318,9 @@ void TAnalysisForm::ButtonAnalysisClick() {
     settings.WriteString(DomainSetting, domain);
     // A stored number or log format that cannot be read counts as its default, and the user
     // is told which key of which file to mend.
-    const auto tell = [](const std::string& message) { ShowWarningBox(TranslatedMessage(message)); };
+    const auto tell = [](const std::string& message) {
+        ShowWarningBox(TranslatedMessage(message));
+    };
     const auto number = [&settings, &tell](const TTextSetting& setting, TNumberRange range) {
         return settings.ReadWholeNumber(setting, range, tell);
     };
