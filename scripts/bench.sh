@@ -9,6 +9,8 @@
 #   BENCH_SIZES="100 1024"   sizes of the generated realistic logs in MB
 #   BENCH_FLOOD_SIZES="490"  sizes of the logs of scanner and flood traffic ("" for none)
 #   BENCH_DATA=DIR           where the logs and reports go (default build/bench-data)
+#   BENCH_WORKERS="1 2 8 16" the worker counts (--threads) quorvane-cli is timed at on the
+#                            realistic logs; each row names its target ratio to wc -l
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" goaccess time
 configure_and_build -DQUORVANE_BENCH=ON
@@ -16,6 +18,7 @@ configure_and_build -DQUORVANE_BENCH=ON
 DATA="${BENCH_DATA:-$BUILD_DIR/bench-data}"
 SIZES="${BENCH_SIZES:-100 1024}"
 FLOOD_SIZES="${BENCH_FLOOD_SIZES-490}"
+WORKERS="${BENCH_WORKERS:-1 2 8 16}"
 mkdir -p "$DATA/report"
 
 # measure NAME RUNS COMMAND...: runs the command RUNS times and keeps its best wall time
@@ -40,14 +43,27 @@ measure() {
     done
 }
 
-printf '%-34s %9s %9s %12s %9s %9s %9s\n' tool seconds MB/s lines/s 'peak MB' 'x wc -l' \
-    'x goaccess'
-row() { # NAME SECONDS PEAK_KB BYTES LINES WC_SECONDS GOACCESS_SECONDS
-    awk -v n="$1" -v s="$2" -v k="$3" -v b="$4" -v l="$5" -v w="$6" -v g="$7" 'BEGIN {
+printf '%-40s %9s %9s %12s %9s %9s %9s %s\n' tool seconds MB/s lines/s 'peak MB' 'x wc -l' \
+    'x goaccess' target
+row() { # NAME SECONDS PEAK_KB BYTES LINES WC_SECONDS GOACCESS_SECONDS [TARGET]
+    awk -v n="$1" -v s="$2" -v k="$3" -v b="$4" -v l="$5" -v w="$6" -v g="$7" -v t="${8:-}" 'BEGIN {
         if (s < 0.001) s = 0.001
-        printf "%-34s %9.2f %9.1f %12.0f %9.1f %9.2f %9s\n", n, s, b / 1048576 / s, l / s,
-            k / 1024, w / s, (g == "" ? "-" : sprintf("%.1f", g / s))
+        verdict = t == "" ? "" : sprintf("%s x wc -l: %s", t, (w / s >= t ? "met" : "missed"))
+        printf "%-40s %9.2f %9.1f %12.0f %9.1f %9.2f %9s %s\n", n, s, b / 1048576 / s, l / s,
+            k / 1024, w / s, (g == "" ? "-" : sprintf("%.1f", g / s)), verdict
     }'
+}
+
+# target KIND WORKERS: the ratio to wc -l that quorvane-cli aims at on a realistic log, KIND
+# count (--no-report) or report; none where no aim is set.
+target() {
+    case "$1:$2" in
+    count:8 | count:16) echo 1.0 ;;
+    count:2) echo 0.5 ;;
+    report:8 | report:16) echo 0.5 ;;
+    report:2) echo 0.2 ;;
+    report:1) echo 0.12 ;;
+    esac
 }
 
 declare -A WC_SECONDS # wc -l on each plain log, for the ratios of its compressed copy
@@ -80,6 +96,16 @@ bench_log() {
     measure report 5 "$BUILD_DIR/quorvane-cli" --report "$DATA/report" "$log"
     row "quorvane-cli (tables and report)" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
         "$wc_seconds" "$goaccess_seconds"
+    [ "$keys" = realistic ] || return 0
+    local workers
+    for workers in $WORKERS; do
+        measure count 5 "$BUILD_DIR/quorvane-cli" --threads "$workers" --no-report "$log"
+        row "  --no-report, $workers workers" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
+            "$wc_seconds" "$goaccess_seconds" "$(target count "$workers")"
+        measure report 5 "$BUILD_DIR/quorvane-cli" --threads "$workers" --report "$DATA/report" "$log"
+        row "  report, $workers workers" "$SECONDS_TAKEN" "$PEAK_KB" "$bytes" "$lines" \
+            "$wc_seconds" "$goaccess_seconds" "$(target report "$workers")"
+    done
 }
 
 for format in common combined; do
