@@ -76,6 +76,26 @@ std::string_view RequestPath(std::string_view target) {
     return target.substr(0, target.find('?'));
 }
 
+void TFewKeys::Add(std::string_view key, const TTraffic& delta, std::string& scratch) {
+    for (std::size_t i = 0; i < size_; ++i)
+        if (keys_[i] == key) {
+            sums_[i] += delta;
+            return;
+        }
+    if (size_ < Most && key.size() <= LongestKey) {
+        keys_[size_].assign(key);
+        sums_[size_++] = delta;
+        return;
+    }
+    table_.Add(HeldKey(key, scratch), delta);
+}
+
+void TFewKeys::MoveToTable() {
+    for (std::size_t i = 0; i < size_; ++i)
+        table_.Add(keys_[i], sums_[i]);
+    size_ = 0;
+}
+
 void TDetailCollector::Apply(TDeferred& deferred) {
     if (deferred.Table != nullptr)
         deferred.Table->Add(deferred.Key, deferred.Hash, deferred.Delta);
@@ -97,12 +117,16 @@ void AddAgentFamilies(TDetailTables& tables) {
     TFamilySums systems;
     TFamilySums robots;
     tables.Agents.ForEach([&](std::string_view agent, const TTraffic& traffic) {
-        const TAgentFamily family = ClassifyAgent(HeldText(agent));
+        const std::string_view text = HeldText(agent);
+        const TAgentFamily family = ClassifyAgent(text);
         if (!family.Robot.empty()) {
             robots.Add(family.Robot, traffic);
         } else {
             browsers.Add(family.Browser, traffic);
             systems.Add(family.System, traffic);
+            const TAgentVersions versions = AgentVersions(text, family);
+            tables.BrowserVersions.Add(versions.Browser, traffic);
+            tables.SystemVersions.Add(versions.System, traffic);
         }
     });
     browsers.AddTo(tables.Browsers);
@@ -111,8 +135,10 @@ void AddAgentFamilies(TDetailTables& tables) {
 }
 
 void TDetailCollector::Flush() {
-    for (TDeferred* deferred : {&host_, &path_, &notFound_, &referrer_, &agent_})
+    for (TDeferred* deferred : {&host_, &path_, &notFound_, &referrer_, &agent_, &pageMethod_})
         Apply(*deferred);
+    methods_.MoveToTable();
+    protocols_.MoveToTable();
     if (!holdsBack_)
         hits_.MoveTo(tables_.Visits, visitGap_);
 }
@@ -153,6 +179,16 @@ TLineRead TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& s
           {1, page, values.Bytes});
     if (line.Status == "404")
         Defer(notFound_, tables_.NotFound, path_.Key, {1, 0, 0});
+    const TTraffic traffic{1, page, values.Bytes};
+    const std::string_view method = split.Method.empty() ? NoRequestPart : split.Method;
+    methods_.Add(method, traffic, heldKey_);
+    protocols_.Add(split.Protocol.empty() ? NoRequestPart : split.Protocol, traffic, heldKey_);
+    if (page != 0) {
+        pageMethodKey_.assign(method).append(1, ' ').append(path);
+        Defer(pageMethod_, tables_.PageMethods, HeldKey(pageMethodKey_, heldKey_), traffic);
+    }
+    if (!split.User.empty() && split.User != "-")
+        tables_.Users.Add(HeldKey(split.User, heldKey_), traffic);
     if (!split.VirtualHost.empty())
         tables_.VirtualHosts.Add(HeldKey(split.VirtualHost, heldKey_), {1, page, values.Bytes});
     return TLineRead::Counted;

@@ -7,6 +7,8 @@
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,13 +16,35 @@
 // The quoted referrer and agent as a person reads them ("-" and empty give nothing).
 TRefererAgent ReadRefererAgent(std::string_view rest);
 
-// Adds to the family tables of `tables`, gathered over some lines alone, the families of
-// their agents, each classified once: most lines share their agent with many others.
+// Adds to the family and version tables of `tables`, gathered over some lines alone, the
+// families of their agents and their versions, each agent classified once: most lines share
+// their agent with many others.
 void AddAgentFamilies(TDetailTables& tables);
 
 // The path of a request's target, as written, without its query ("/a/b.gif?x=1" gives
 // "/a/b.gif", "http://host/a?b" gives "http://host/a").
 std::string_view RequestPath(std::string_view target);
+
+// The method or protocol of a request that names none, as the tables key it.
+inline constexpr std::string_view NoRequestPart = "none";
+
+// The traffic of the few keys that most lines of a table share (the methods, the protocols),
+// summed apart: a line compares its key with a few short texts and the table is looked up once
+// a key, when the sums move to it. A key past those kept goes to the table at once.
+class TFewKeys {
+  public:
+    explicit TFewKeys(TTrafficTable& table) : table_(table) {}
+    void Add(std::string_view key, const TTraffic& delta, std::string& scratch);
+    void MoveToTable();
+
+  private:
+    static constexpr std::size_t Most = 8;
+    static constexpr std::size_t LongestKey = 24;
+    TTrafficTable& table_;
+    std::array<std::string, Most> keys_;
+    std::array<TTraffic, Most> sums_{};
+    std::size_t size_ = 0;
+};
 
 // Counts lines and gathers them into the tables, but for the families of their agents
 // (AddAgentFamilies). The hits of visits go to the tables' visits a
@@ -32,7 +56,7 @@ class TDetailCollector {
   public:
     explicit TDetailCollector(TDetailTables& tables, TVisitHits* heldBack = nullptr)
         : tables_(tables), hits_(heldBack != nullptr ? *heldBack : ownHits_),
-          holdsBack_(heldBack != nullptr) {}
+          holdsBack_(heldBack != nullptr), methods_(tables.Methods), protocols_(tables.Protocols) {}
     ~TDetailCollector() { Flush(); }
     TDetailCollector(const TDetailCollector&) = delete;
     TDetailCollector& operator=(const TDetailCollector&) = delete;
@@ -69,6 +93,10 @@ class TDetailCollector {
     TDeferred notFound_;
     TDeferred referrer_;
     TDeferred agent_;
+    TDeferred pageMethod_;
+    std::string pageMethodKey_; // "METHOD path"
+    TFewKeys methods_;
+    TFewKeys protocols_;
 };
 
 // One line through a collector of its own, its agent's family with it.

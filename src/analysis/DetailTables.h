@@ -2,7 +2,8 @@
 // The tables behind the report's detail pages, gathered in the same pass as the counting
 // and over the same lines: traffic per day and per hour, status codes, requested paths,
 // hosts, virtual hosts, referrers, user agents and the browser and system families drawn
-// from them.
+// from them, with their versions, countries, request methods and protocols, the methods of
+// each page, authenticated users.
 
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
@@ -20,7 +21,9 @@ class TDataReader;
 class TDataWriter;
 
 // The keyed traffic tables of TDetailTables.
-inline constexpr std::size_t TrafficTableCount = 15;
+inline constexpr std::size_t TrafficTableCount = 21;
+// The last of them, from Methods on: those of records that hold no methods yet leave them empty.
+inline constexpr std::size_t MethodTableCount = 6;
 // The hits of an hour of the day, as an overflow names them.
 inline constexpr std::string_view HourHits = "the hits of an hour of the day";
 
@@ -41,6 +44,15 @@ struct TDetailTables {
     // The countries and continents of the hosts (AddHostCountries).
     TTrafficTable Countries;
     TTrafficTable Continents;
+    // The request's method and protocol as written ("none" for a request without one).
+    TTrafficTable Methods;
+    TTrafficTable Protocols;
+    // The pages (Paths' pages) by method: "POST /login.php".
+    TTrafficTable PageMethods;
+    TTrafficTable Users; // the authenticated user, as written
+    // The browser and system with their versions (AgentVersions): "Firefox 121", "Windows 10".
+    TTrafficTable BrowserVersions;
+    TTrafficTable SystemVersions;
     TVisitTable Visits;
 
     // The keyed traffic tables, in the order of DetailTableList.

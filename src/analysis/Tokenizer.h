@@ -40,8 +40,8 @@ enum class TW3cField : std::uint8_t {
     Agent,
     Method,  // cs-method
     Version, // cs-version: the protocol
+    User,    // cs-username: counted (the users), and read into a line's record
     // Read into a line's record alone (formats/LineRecord.h), not counted.
-    User,         // cs-username
     ServerPort,   // s-port
     TimeTaken,    // time-taken: milliseconds
     Host,         // cs-host
@@ -143,7 +143,8 @@ struct TSplitLine {
     // where the line gives none.
     std::string_view Method;
     std::string_view Protocol;
-    std::string Joined; // the fields that were put together from pieces
+    std::string_view User; // the authenticated user as written ("-": none); empty where none
+    std::string Joined;    // the fields that were put together from pieces
 };
 // With a format: splits the line into `out` and returns true. With none, and for a line that
 // a compiled format string does not read: false.

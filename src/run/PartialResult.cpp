@@ -157,8 +157,11 @@ void SaveCounts(TDataWriter& out, const TAnalysisRun& run, std::size_t trafficTa
 }
 
 std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version) {
-    // The countries and continents are the last two tables.
-    return version >= kind.CountriesSince ? TrafficTableCount : TrafficTableCount - 2;
+    // The methods and the tables after them are the last, the countries and continents the two
+    // before them.
+    if (version >= kind.MethodsSince)
+        return TrafficTableCount;
+    return TrafficTableCount - MethodTableCount - (version >= kind.CountriesSince ? 0 : 2);
 }
 
 bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,

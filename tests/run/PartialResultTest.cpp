@@ -238,8 +238,22 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
     UseCountryDatabase(nullptr);
     placed.Outcomes().front().Path = "tiny.log";
     ASSERT_EQ(placed.Details.Countries.size(), 1u);
-    const auto made = [&](const TRecordsKind& kind, unsigned version) -> const TAnalysisRun& {
-        return TrafficTablesOf(kind, version) == TrafficTableCount ? placed : tiny;
+    // A file holds the tables of its format; the methods and the tables after them came last.
+    const auto countsHeld = [](TAnalysisRun& run, std::size_t held) {
+        const auto tables = run.Details.TrafficTables();
+        for (std::size_t table = held; table < tables.size(); ++table)
+            tables[table]->Clear();
+        return Counts(run);
+    };
+    constexpr std::size_t withoutMethods = TrafficTableCount - MethodTableCount;
+    const std::string current = Counts(placed);
+    const std::string placedBefore = countsHeld(placed, withoutMethods);
+    const std::string tinyBefore = countsHeld(tiny, withoutMethods - 2);
+    const auto made = [&](const TRecordsKind& kind, unsigned version) {
+        const std::size_t held = TrafficTablesOf(kind, version);
+        return held == TrafficTableCount ? current
+               : held == withoutMethods  ? placedBefore
+                                         : tinyBefore;
     };
     const std::string partial = "formats/partial-" + std::to_string(PartialFormatVersion) + ".qvp";
     const std::string state = "formats/state-" + std::to_string(StateFormatVersion);
@@ -247,21 +261,23 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
               PartialFormatVersion);
     EXPECT_EQ(UnwrapRecords(TestDataFile(state), StateRecords, 1 << 20).Version,
               StateFormatVersion);
-    for (const unsigned version : {PartialFormatVersion, PartialFormatWithoutCountries,
-                                   PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
+    for (const unsigned version :
+         {PartialFormatVersion, PartialFormatWithoutMethods, PartialFormatWithoutCountries,
+          PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
         TAnalysisRun run;
         MergePartialResult(run, TestDataFile("formats/partial-" + std::to_string(version) + ".qvp"),
                            true);
-        EXPECT_EQ(Counts(run), Counts(made(PartialRecords, version))) << version;
-        EXPECT_EQ(FilesOf(run), kept) << version;
+        EXPECT_EQ(Counts(run), made(PartialRecords, version)) << version;
+        EXPECT_EQ(FilesOf(run), version == PartialFormatVersion ? FilesOf(tiny) : kept) << version;
     }
     for (const unsigned version :
-         {StateFormatVersion, StateFormatWithoutRecordFields, StateFormatWithoutRequestFields,
-          StateFormatWithoutCountries, StateFormatWithoutKey, StateFormatWithoutDigest}) {
+         {StateFormatVersion, StateFormatWithoutMethods, StateFormatWithoutRecordFields,
+          StateFormatWithoutRequestFields, StateFormatWithoutCountries, StateFormatWithoutKey,
+          StateFormatWithoutDigest}) {
         TAnalysisRun run;
         Choose(run);
         TLogState().Load(TestDataFile("formats/state-" + std::to_string(version)), run);
-        EXPECT_EQ(Counts(run), Counts(made(StateRecords, version))) << version;
+        EXPECT_EQ(Counts(run), made(StateRecords, version)) << version;
         EXPECT_EQ(FilesOf(run), version >= StateFormatWithoutRecordFields ? FilesOf(tiny) : kept)
             << version;
     }

@@ -261,6 +261,7 @@ bool SplitUserLine(std::string_view line, const TUserFormat& format, TSplitLine&
     out.Named = {none, none};
     out.Method = none;
     out.Protocol = none;
+    out.User = none;
     std::size_t pos = 0;
     for (std::size_t k = 0; k < format.Items.size(); ++k) {
         const TUserFormat::TItem& item = format.Items[k];
@@ -309,6 +310,9 @@ bool SplitUserLine(std::string_view line, const TUserFormat& format, TSplitLine&
         case TUserField::VirtualHost:
             out.VirtualHost = NamedField(value.substr(0, PortStart(value)));
             break;
+        case TUserField::User:
+            out.User = NamedField(value);
+            [[fallthrough]]; // into the record too
         default:
             if (record != nullptr)
                 FillRecord(item, value, *record);
