@@ -76,12 +76,7 @@ std::string_view RequestPath(std::string_view target) {
     return target.substr(0, target.find('?'));
 }
 
-void TFewKeys::Add(std::string_view key, const TTraffic& delta, std::string& scratch) {
-    for (std::size_t i = 0; i < size_; ++i)
-        if (keys_[i] == key) {
-            sums_[i] += delta;
-            return;
-        }
+void TFewKeys::AddNew(std::string_view key, const TTraffic& delta, std::string& scratch) {
     if (size_ < Most && key.size() <= LongestKey) {
         keys_[size_].assign(key);
         sums_[size_++] = delta;
@@ -94,6 +89,28 @@ void TFewKeys::MoveToTable() {
     for (std::size_t i = 0; i < size_; ++i)
         table_.Add(keys_[i], sums_[i]);
     size_ = 0;
+}
+
+std::string_view TDetailCollector::PageMethodKey(std::string_view method, std::string_view page) {
+    pageMethodKey_.assign(method).append(1, ' ').append(HeldText(page));
+    return HeldKey(pageMethodKey_, heldKey_);
+}
+
+void TDetailCollector::AddPageGets() {
+    const bool others = !otherPageMethods_.empty();
+    tables_.Paths[static_cast<std::size_t>(TFileKind::Page)].ForEach(
+        [&](std::string_view page, TTraffic traffic) {
+            if (const TTraffic* other = others ? otherPageMethods_.Find(page) : nullptr;
+                other != nullptr) {
+                traffic.Hits -= other->Hits;
+                traffic.PageViews -= other->PageViews;
+                traffic.Bytes -= other->Bytes;
+            }
+            if (traffic.Hits != 0)
+                tables_.PageMethods.Add(PageMethodKey("GET", page), traffic);
+        });
+    otherPageMethods_.Clear();
+    pageLines_ = false;
 }
 
 void TDetailCollector::Apply(TDeferred& deferred) {
@@ -135,8 +152,10 @@ void AddAgentFamilies(TDetailTables& tables) {
 }
 
 void TDetailCollector::Flush() {
-    for (TDeferred* deferred : {&host_, &path_, &notFound_, &referrer_, &agent_, &pageMethod_})
+    for (TDeferred* deferred : {&host_, &path_, &notFound_, &referrer_, &agent_})
         Apply(*deferred);
+    if (pageLines_)
+        AddPageGets();
     methods_.MoveToTable();
     protocols_.MoveToTable();
     if (!holdsBack_)
@@ -183,9 +202,10 @@ TLineRead TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& s
     const std::string_view method = split.Method.empty() ? NoRequestPart : split.Method;
     methods_.Add(method, traffic, heldKey_);
     protocols_.Add(split.Protocol.empty() ? NoRequestPart : split.Protocol, traffic, heldKey_);
-    if (page != 0) {
-        pageMethodKey_.assign(method).append(1, ' ').append(path);
-        Defer(pageMethod_, tables_.PageMethods, HeldKey(pageMethodKey_, heldKey_), traffic);
+    pageLines_ |= page != 0;
+    if (page != 0 && method != "GET") {
+        tables_.PageMethods.Add(PageMethodKey(method, path_.Key), traffic);
+        otherPageMethods_.Add(path_.Key, traffic);
     }
     if (!split.User.empty() && split.User != "-")
         tables_.Users.Add(HeldKey(split.User, heldKey_), traffic);

@@ -34,10 +34,19 @@ inline constexpr std::string_view NoRequestPart = "none";
 class TFewKeys {
   public:
     explicit TFewKeys(TTrafficTable& table) : table_(table) {}
-    void Add(std::string_view key, const TTraffic& delta, std::string& scratch);
+    void Add(std::string_view key, const TTraffic& delta, std::string& scratch) {
+        for (std::size_t i = 0; i < size_; ++i)
+            if (std::string_view(keys_[i]) == key) {
+                sums_[i] += delta;
+                return;
+            }
+        AddNew(key, delta, scratch);
+    }
     void MoveToTable();
 
   private:
+    void AddNew(std::string_view key, const TTraffic& delta, std::string& scratch);
+
     static constexpr std::size_t Most = 8;
     static constexpr std::size_t LongestKey = 24;
     TTrafficTable& table_;
@@ -47,11 +56,13 @@ class TFewKeys {
 };
 
 // Counts lines and gathers them into the tables, but for the families of their agents
-// (AddAgentFamilies). The hits of visits go to the tables' visits a
-// batch at a time, or, when the collector is given `heldBack`, there, for its owner to add. The
-// updates of the tables that grow with the log (hosts, paths, referrers, agents), where a look-up
-// would mostly wait on memory, are held back by one line, after their slots were asked into the
-// cache; the tables are whole after Flush (or the end of the collector).
+// (AddAgentFamilies). A page's hits by GET, most of them, are worked out as the collector ends
+// (Flush), from its hits and those by the other methods, each counted as its line is. The hits of
+// visits go to the tables' visits a batch at a time, or, when the collector is given `heldBack`,
+// there, for its owner to add. The updates of the tables that grow with the log (hosts, paths,
+// referrers, agents), where a look-up would mostly wait on memory, are held back by one line, after
+// their slots were asked into the cache; the tables are whole after Flush (or the end of the
+// collector).
 class TDetailCollector {
   public:
     explicit TDetailCollector(TDetailTables& tables, TVisitHits* heldBack = nullptr)
@@ -64,6 +75,7 @@ class TDetailCollector {
     // CountLogLine that also gathers the line; nothing of a line whose time or bytes cannot
     // be read counts.
     TLineRead CountLine(TAnalysisStruct& info, const TSplitLine& line);
+    // Makes the tables whole; the collector counts no line after it.
     void Flush();
     TDetailTables& Tables() { return tables_; }
 
@@ -79,6 +91,11 @@ class TDetailCollector {
     static void Defer(TDeferred& deferred, TTrafficTable& table, std::string_view key,
                       const TTraffic& delta);
     static void Apply(TDeferred& deferred);
+    // The key of a page's hits by `method` in PageMethods: "METHOD path", of the page's key in
+    // the pages table (held cut as that is).
+    std::string_view PageMethodKey(std::string_view method, std::string_view page);
+    // Adds the hits of each page by GET to PageMethods: its hits less those by the other methods.
+    void AddPageGets();
 
     TDetailTables& tables_;
     std::string heldKey_;
@@ -93,8 +110,10 @@ class TDetailCollector {
     TDeferred notFound_;
     TDeferred referrer_;
     TDeferred agent_;
-    TDeferred pageMethod_;
     std::string pageMethodKey_; // "METHOD path"
+    // The traffic of each page (by its key in the pages table) by the methods but GET.
+    TTrafficTable otherPageMethods_;
+    bool pageLines_ = false; // lines of pages were counted since the last Flush
     TFewKeys methods_;
     TFewKeys protocols_;
 };
