@@ -229,7 +229,16 @@
       hitsColumn("Hits", allHits),
       pageViewsColumn(),
       bytesColumn()
-    ], "name")
+    ], "name"),
+    methods: keyed("methods", "Method", "methods", [hitsColumn("Hits", allHits), pageViewsColumn(), bytesColumn()]),
+    protocols: keyed("protocols", "Protocol", "protocols", [hitsColumn("Hits", allHits), pageViewsColumn(), bytesColumn()]),
+    pageMethods: keyed("pageMethods", "Method and page", "pages by method", [
+      hitsColumn("Page views", function () { return results().TotalPageViews; }),
+      bytesColumn()
+    ]),
+    users: keyed("users", "User", "users", [hitsColumn("Hits", allHits), pageViewsColumn(), bytesColumn()]),
+    browserVersions: keyed("browserVersions", "Browser and version", "browser versions", [hitsColumn("Hits", allHits)], "name"),
+    systemVersions: keyed("systemVersions", "System and version", "system versions", [hitsColumn("Hits", allHits)], "name")
   };
 
   // ---- Tables ----
