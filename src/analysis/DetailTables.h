@@ -24,6 +24,9 @@ class TDataWriter;
 inline constexpr std::size_t TrafficTableCount = 21;
 // The last of them, from Methods on: those of records that hold no methods yet leave them empty.
 inline constexpr std::size_t MethodTableCount = 6;
+// The tables that the JSON of the tables writes before the days of the week and the months, the
+// first by their JSON places; the others, added later, follow the months.
+inline constexpr std::size_t TablesBeforeCalendar = 15;
 // The hits of an hour of the day, as an overflow names them.
 inline constexpr std::string_view HourHits = "the hits of an hour of the day";
 

@@ -7,7 +7,9 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -89,9 +91,13 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
     for (const std::int64_t hits : tables.Hours)
         json.Integer(hits);
     json.EndArray();
-    for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace))
-        WriteTable(json, table->JsonName, table->In(tables),
-                   table->WithVisits ? &tables.Visits : nullptr);
+    const std::vector<const TDetailTable*> list = DetailTablesBy(&TDetailTable::JsonPlace);
+    const auto writeTables = [&](std::span<const TDetailTable* const> some) {
+        for (const TDetailTable* table : some)
+            WriteTable(json, table->JsonName, table->In(tables),
+                       table->WithVisits ? &tables.Visits : nullptr);
+    };
+    writeTables(std::span(list).first(TablesBeforeCalendar));
     json.Key("weekdays").BeginArray();
     const std::array<TPeriodTraffic, 7> weekdays = WeekdayTraffic(tables);
     for (std::size_t weekday = 0; weekday < weekdays.size(); ++weekday) {
@@ -105,7 +111,9 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
         WritePeriod(json, tables, period.Traffic, period.Visits);
         json.EndObject();
     }
-    json.EndArray().EndObject();
+    json.EndArray();
+    writeTables(std::span(list).subspan(TablesBeforeCalendar));
+    json.EndObject();
 }
 
 void AppendDetailsJson(std::string& out, const TDetailTables& tables) {
