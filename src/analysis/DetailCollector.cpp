@@ -78,7 +78,7 @@ std::string_view RequestPath(std::string_view target) {
 
 void TFewKeys::AddNew(std::string_view key, const TTraffic& delta, std::string& scratch) {
     if (size_ < Most && key.size() <= LongestKey) {
-        keys_[size_].assign(key);
+        keys_[size_] = std::string(key);
         sums_[size_++] = delta;
         return;
     }
@@ -92,7 +92,9 @@ void TFewKeys::MoveToTable() {
 }
 
 std::string_view TDetailCollector::PageMethodKey(std::string_view method, std::string_view page) {
-    pageMethodKey_.assign(method).append(1, ' ').append(HeldText(page));
+    // Appended, not assigned: the assignment of the held-back keys stays inlined.
+    pageMethodKey_.clear();
+    pageMethodKey_.append(method).append(" ").append(HeldText(page));
     return HeldKey(pageMethodKey_, heldKey_);
 }
 
