@@ -193,14 +193,14 @@ TAgentFamily ClassifyAgent(std::string_view agent) {
 
 namespace {
 
-// Where a family's version is written in an agent: after `Marker`, with `Parts` numbers
+// Where a family's version is written in an agent: after `Marker`, with `Numbers` numbers
 // (1: the major version alone), or named outright (`Name`) where the marker is found.
 // `Renamed` gives a version read the name its family gives it. A family's rules are tried in
 // their order, the first that gives a version deciding.
 struct TVersionRule {
     std::string_view Family;
     std::string_view Marker;
-    std::size_t Parts = 1;
+    std::size_t Numbers = 1;
     std::string_view Name = {};
     std::string (*Renamed)(std::string version) = nullptr;
 };
@@ -212,18 +212,18 @@ bool IsDigit(char c) {
 // A version number longer than this is no version.
 constexpr std::size_t VersionDigits = 9;
 
-// The version at the start of `text`: up to `parts` numbers, written with '.' between them
+// The version at the start of `text`: up to `numbers` numbers, written with '.' between them
 // (iOS and macOS write '_'); empty when `text` begins with no number.
-std::string ReadVersion(std::string_view text, std::size_t parts) {
+std::string ReadVersion(std::string_view text, std::size_t numbers) {
     std::string version;
     std::size_t at = 0;
-    for (std::size_t part = 0; part < parts; ++part) {
+    for (std::size_t number = 0; number < numbers; ++number) {
         const std::size_t start = at;
         while (at < text.size() && IsDigit(text[at]))
             ++at;
         if (at == start || at - start > VersionDigits)
-            return part == 0 ? std::string() : version;
-        if (part != 0)
+            return number == 0 ? std::string() : version;
+        if (number != 0)
             version += '.';
         version.append(text.substr(start, at - start));
         if (at + 1 >= text.size() || (text[at] != '.' && text[at] != '_') || !IsDigit(text[at + 1]))
@@ -293,8 +293,9 @@ std::string WithVersion(std::string_view agent, std::string_view family,
         for (std::size_t at = agent.find(rule.Marker); at != std::string_view::npos;
              at = agent.find(rule.Marker, at + 1)) {
             std::string version =
-                !rule.Name.empty() ? std::string(rule.Name)
-                                   : ReadVersion(agent.substr(at + rule.Marker.size()), rule.Parts);
+                !rule.Name.empty()
+                    ? std::string(rule.Name)
+                    : ReadVersion(agent.substr(at + rule.Marker.size()), rule.Numbers);
             if (version.empty())
                 continue;
             if (rule.Renamed != nullptr)
