@@ -321,7 +321,7 @@ TEST(CliTest, RangeTimeShiftAndSessionsFromOptions) {
                                       "--to", "2000-10-11 23:59:59", log});
     for (const char* expected :
          {"\"to\": \"2000-10-11 23:59:59\", \"timeShiftHours\": 11, \"sessionMinutes\": 45, "
-          "\"format\": \"html\"}",
+          "\"format\": \"html\", ",
           "\"TotalHits\": 2,", "\"FirstTimeText\": \"2000-10-11 00:55:36\"",
           "\"LastTimeText\": \"2000-10-11 01:10:00\"",
           // The two hits, 864 seconds apart, are one visit under 45 minutes, two under 10.
