@@ -295,7 +295,8 @@ TInputOptions DeclareOptions(CLI::App& app, TOptions& options, bool& version) {
                    "name under NAME; may be given again (default: the \"ExcludeHosts\"\n"
                    "setting)")
         ->type_name("HOST")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
     app.add_flag("--ignore-robots", options.IgnoreRobots,
                  "leave the hits of robots and crawlers (as the robots table names them) out\n"
                  "of every figure and table, counted apart as RobotHits; the robots table\n"
