@@ -178,7 +178,7 @@ TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(OptionPageControl);
     layout->addLayout(buttons);
-    resize(440, 340);
+    resize(460, 430);
 
     connect(mxFlatButton1, &QPushButton::clicked, this, &TFormOption::mxFlatButton1Click);
     connect(ButtonGeoIPDatabase, &QPushButton::clicked, this,
