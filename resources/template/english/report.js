@@ -683,6 +683,12 @@
       return "The analysis filters left " + parts.join(" and ") +
         " out of every figure and table of this report.";
     },
+    robotsLeftOut: function () {
+      var robots = results().RobotHits;
+      if (!robots) return "";
+      return "The analysis left the hits of robots out: " + count(robots) +
+        (robots === 1 ? " hit" : " hits") + ", counted apart, which this table does not list.";
+    },
     leftOut: function () {
       var lines = results().LeftOutLines;
       if (!lines) return "";
