@@ -716,6 +716,10 @@ Vor dem Schließen der Liste als Protokollprojekt speichern?</translation>
         <source>Excluded hosts: cannot read &apos;%1&apos;</source>
         <translation>Ausgelassene Hosts: „%1“ kann nicht gelesen werden</translation>
     </message>
+    <message>
+        <source>Excluded hosts: the list is longer than %1 characters</source>
+        <translation>Ausgelassene Hosts: die Liste ist länger als %1 Zeichen</translation>
+    </message>
 </context>
 <context>
     <name>TFormProgress</name>

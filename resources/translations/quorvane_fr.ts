@@ -716,6 +716,10 @@ Les enregistrer comme projet de journaux avant de fermer la liste ?</translation
         <source>Excluded hosts: cannot read &apos;%1&apos;</source>
         <translation>Hôtes écartés : impossible de lire « %1 »</translation>
     </message>
+    <message>
+        <source>Excluded hosts: the list is longer than %1 characters</source>
+        <translation>Hôtes écartés : la liste dépasse %1 caractères</translation>
+    </message>
 </context>
 <context>
     <name>TFormProgress</name>

@@ -569,8 +569,9 @@ TEST_F(AnalysisCommandTest, OptionsTakeTheLogFormatThatCompiles) {
 }
 
 // The filters and the country database: the stored ones are shown, one host a line; a host
-// that cannot be read, or a file that does not open as a country database, is told, and the
-// dialog stays open with nothing stored; empty stands for the shipped database.
+// that cannot be read, a list longer than the settings file keeps, or a file that does not open
+// as a country database, is told, and the dialog stays open with nothing stored; empty stands
+// for the shipped database.
 TEST_F(AnalysisCommandTest, OptionsTakeTheFiltersAndACountryDatabaseThatOpens) {
     Settings().WriteString("Option", "ExcludeHosts", "10.0.0.0/8, *.example.com");
     Settings().WriteString("Option", "IgnoreRobots", "1");
@@ -586,6 +587,8 @@ TEST_F(AnalysisCommandTest, OptionsTakeTheFiltersAndACountryDatabaseThatOpens) {
             EXPECT_TRUE(form.EditGeoIPDatabase->text().isEmpty());
             form.MemoExcludeHosts->setPlainText("192.0.2.0/24\n10.0.0.0/33 ok.example");
         } else if (time == 2) {
+            form.MemoExcludeHosts->setPlainText(QString("a.example\n").repeated(300));
+        } else if (time == 3) {
             form.MemoExcludeHosts->setPlainText("192.0.2.0/24\nok.example,  2001:db8::/32\n");
             form.EditGeoIPDatabase->setText(QString::fromStdString(notADatabase));
         } else {
@@ -596,11 +599,12 @@ TEST_F(AnalysisCommandTest, OptionsTakeTheFiltersAndACountryDatabaseThatOpens) {
         Click(form.ButtonOK);
     };
     user.Run([] { ShowModalForm<TFormOption>(); });
-    ASSERT_EQ(user.Boxes.size(), 2);
+    ASSERT_EQ(user.Boxes.size(), 3);
     EXPECT_EQ(user.Boxes[0], "Excluded hosts: cannot read '10.0.0.0/33'");
-    EXPECT_TRUE(user.Boxes[1].startsWith(
+    EXPECT_EQ(user.Boxes[1], "Excluded hosts: the list is longer than 2047 characters");
+    EXPECT_TRUE(user.Boxes[2].startsWith(
         QString::fromStdString("The country database \"" + notADatabase + "\" cannot be read: ")))
-        << user.Boxes[1].toStdString();
+        << user.Boxes[2].toStdString();
     EXPECT_EQ(Settings().ReadString("Option", "ExcludeHosts", ""),
               "192.0.2.0/24 ok.example 2001:db8::/32");
     EXPECT_EQ(Settings().ReadString("Option", "IgnoreRobots", ""), "0");

@@ -253,6 +253,12 @@ void TFormOption::ButtonOKClick() {
         ShowWarningBox(tr("Excluded hosts: cannot read '%1'").arg(FromLocal(*item)));
         return;
     }
+    // The settings file keeps no longer value: a list cut there could name other hosts.
+    if (HostListText(hosts).size() > MaxSettingsValueLength) {
+        ShowWarningBox(tr("Excluded hosts: the list is longer than %1 characters")
+                           .arg(MaxSettingsValueLength));
+        return;
+    }
     // A database that does not open is told, as the run would tell it.
     const std::string database = ToLocal(EditGeoIPDatabase->text().trimmed());
     if (!database.empty()) {
