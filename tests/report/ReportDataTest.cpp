@@ -532,9 +532,9 @@ TEST(ReportDataTest, TheReportNamesTheFormatsItsFilesWereReadIn) {
     };
     const auto merged = [&](TAnalysisRun& run) {
         for (const std::string& log : {combined, w3c}) {
-            TAnalysisRun part;
-            part.ReadFile(log);
-            MergePartialResult(run, logs.Write(log + ".qvp", PartialResultData(part)),
+            TAnalysisRun piece;
+            piece.ReadFile(log);
+            MergePartialResult(run, logs.Write(log + ".qvp", PartialResultData(piece)),
                                log == combined);
         }
     };
