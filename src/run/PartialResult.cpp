@@ -98,21 +98,21 @@ bool SameChoices(const TAnalysisStruct& a, const TAnalysisStruct& b) {
            from(a) == from(b) && to(a) == to(b);
 }
 
-// What of the choices of `file`, counted with `part`, keeps it from joining `run`'s results;
+// What of the choices of `file`, counted with `counted`, keeps it from joining `run`'s results;
 // none when nothing does.
-std::optional<std::string> ChoicesApart(const std::string& file, const TAnalysisStruct& part,
+std::optional<std::string> ChoicesApart(const std::string& file, const TAnalysisStruct& counted,
                                         const TAnalysisStruct& run) {
-    if (!SameChoices(part, run))
+    if (!SameChoices(counted, run))
         return "\"" + file +
                "\" was counted with other choices (time zone, session minutes or report range) "
                "than the results it would join; they cannot be put together.";
-    if (part.Filters != run.Filters)
-        return "\"" + file + "\" was counted with other filters (" + FiltersText(part.Filters) +
+    if (counted.Filters != run.Filters)
+        return "\"" + file + "\" was counted with other filters (" + FiltersText(counted.Filters) +
                ") than the results it would join (" + FiltersText(run.Filters) +
                "); they cannot be put together.";
-    if (part.CountryDatabase != run.CountryDatabase)
+    if (counted.CountryDatabase != run.CountryDatabase)
         return "\"" + file + "\" was counted with another country database (" +
-               DatabaseText(part.CountryDatabase) + ") than the results it would join (" +
+               DatabaseText(counted.CountryDatabase) + ") than the results it would join (" +
                DatabaseText(run.CountryDatabase) +
                "); they cannot be put together: count its logs again with the same database.";
     return std::nullopt;
