@@ -52,6 +52,8 @@ constexpr std::array<TDetailTable, TrafficTableCount> DetailTableList{{
     {&TableOf<&TTables::Robots>, "robots", 13, "robots.csv", 13},
     {&TableOf<&TTables::Countries>, "countries", 14, "countries.csv", 14},
     {&TableOf<&TTables::Continents>, "continents", 15, "continents.csv", 15},
+    {&TableOf<&TTables::EntryPages>, "entryPages", 16, "entry-pages.csv", 16},
+    {&TableOf<&TTables::ExitPages>, "exitPages", 17, "exit-pages.csv", 17},
 }};
 
 } // namespace
@@ -116,7 +118,7 @@ void TDetailTables::Save(TDataWriter& out, std::size_t trafficTables) const {
     for (const TTrafficTable* table :
          std::span(tables).first(std::min(trafficTables, tables.size())))
         table->Save(out);
-    Visits.Save(out);
+    Visits.Save(out, trafficTables >= TrafficTablesWithVisitPages);
 }
 
 void TDetailTables::Load(TDataReader& in, bool ownSampleKey, std::size_t trafficTables) {
@@ -143,7 +145,7 @@ void TDetailTables::Load(TDataReader& in, bool ownSampleKey, std::size_t traffic
         if (table->Estimated() && !ownSampleKey)
             throw EOtherSampleKey();
     }
-    Visits.Load(in, ownSampleKey);
+    Visits.Load(in, ownSampleKey, trafficTables >= TrafficTablesWithVisitPages);
 }
 
 void TDetailTables::Absorb(TDetailTables&& other, std::int64_t visitGap) {
@@ -170,6 +172,29 @@ std::map<std::int64_t, std::int64_t> TDetailTables::VisitsPerDay() const {
         count = std::min(count, traffic == Days.end() ? 0 : traffic->second.Hits);
     }
     return visits;
+}
+
+void TDetailTables::CountVisitPages(std::int64_t visits) {
+    EntryPages.Clear();
+    ExitPages.Clear();
+    const TTrafficTable& pages = Paths[static_cast<std::size_t>(TFileKind::Page)];
+    std::int64_t most = 0;
+    for (const TPageVisits& page : Visits.PageVisits()) {
+        const TTraffic* views = pages.Estimated() ? nullptr : pages.Find(page.Page);
+        const std::int64_t bound = views != nullptr ? std::min(views->PageViews, visits) : visits;
+        const std::int64_t entries = std::min(page.Entries, bound);
+        const std::int64_t exits = std::min(page.Exits, bound);
+        if (entries != 0)
+            EntryPages.Add(page.Page, {entries, entries, 0});
+        if (exits != 0)
+            ExitPages.Add(page.Page, {exits, exits, 0});
+        most = std::max({most, entries, exits});
+    }
+    // From a sample of the hosts: each count lies within the bound of the largest.
+    if (Visits.Estimated()) {
+        EntryPages.MarkEstimate(Visits.ErrorBound(most), 0);
+        ExitPages.MarkEstimate(Visits.ErrorBound(most), 0);
+    }
 }
 
 std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,

@@ -20,7 +20,10 @@ class TDataReader;
 class TDataWriter;
 
 // The keyed traffic tables of TDetailTables.
-inline constexpr std::size_t TrafficTableCount = 15;
+inline constexpr std::size_t TrafficTableCount = 17;
+// The traffic tables of records that hold the pages of the visits too: the entry and exit
+// pages came with them, the last two.
+inline constexpr std::size_t TrafficTablesWithVisitPages = 17;
 // The hits of an hour of the day, as an overflow names them.
 inline constexpr std::string_view HourHits = "the hits of an hour of the day";
 
@@ -41,6 +44,10 @@ struct TDetailTables {
     // The countries and continents of the hosts (AddHostCountries).
     TTrafficTable Countries;
     TTrafficTable Continents;
+    // The pages by which visits entered and left (CountVisitPages): each entry's hits and page
+    // views are its visits.
+    TTrafficTable EntryPages;
+    TTrafficTable ExitPages;
     TVisitTable Visits;
 
     // The keyed traffic tables, in the order of DetailTableList.
@@ -65,6 +72,10 @@ struct TDetailTables {
     // The visits that began on each day, never more than the day's hits, which are exact
     // where the visits may come from a sample.
     std::map<std::int64_t, std::int64_t> VisitsPerDay() const;
+    // Counts EntryPages and ExitPages anew from the visits, once they are whole: none passes the
+    // page views of its page (exact where the visits may come from a sample), nor `visits`, the
+    // run's.
+    void CountVisitPages(std::int64_t visits);
 
     // Writes every table; Load reads tables written so into these, which it empties first.
     // Throws EDataError; EDataPastBudget before the tables pass their budget, checking each

@@ -157,8 +157,11 @@ void SaveCounts(TDataWriter& out, const TAnalysisRun& run, std::size_t trafficTa
 }
 
 std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version) {
-    // The countries and continents are the last two tables.
-    return version >= kind.CountriesSince ? TrafficTableCount : TrafficTableCount - 2;
+    // The entry and exit pages are the last two tables, the countries and continents the two
+    // before.
+    return version >= kind.VisitPagesSince  ? TrafficTablesWithVisitPages
+           : version >= kind.CountriesSince ? TrafficTablesWithVisitPages - 2
+                                            : TrafficTablesWithVisitPages - 4;
 }
 
 bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,

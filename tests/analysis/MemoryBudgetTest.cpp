@@ -366,7 +366,9 @@ TEST(MemoryBudgetTest, PartialResultsMergeOnlyUnderTheSampleKeyOfTheirSamples) {
     };
     for (const TCase& mergeCase : cases) {
         TAnalysisRun run;
-        run.Budget.SetLimit(1 << 20);
+        // The flood's tables took the whole budget they were counted under; reading them takes
+        // the room of their text besides.
+        run.Budget.SetLimit(2 << 20);
         TMergedPartials merged;
         for (std::size_t i = 0; i < mergeCase.Merged.size(); ++i) {
             const std::string& path = mergeCase.Merged[i];

@@ -105,7 +105,7 @@ headers = {"summary.csv": ["name", "number", "shown"], "hourly.csv": ["hour", "h
            "monthly.csv": ["month", "hits", "pageViews", "bytes", "visits"]}
 for name in ["statuses", "pages", "downloads", "images", "other-paths", "not-found", "hosts",
              "virtual-hosts", "referrers", "agents", "browsers", "systems", "robots",
-             "countries", "continents"]:
+             "countries", "continents", "entry-pages", "exit-pages"]:
     headers[name + ".csv"] = ["key", "hits", "pageViews", "bytes"]
 headers["hosts.csv"].append("visits")
 assert sorted(os.listdir(folder)) == sorted(headers), sorted(os.listdir(folder))

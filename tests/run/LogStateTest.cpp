@@ -85,16 +85,19 @@ class LogStateTest : public testing::Test {
     }
 
     // What one run over `text` counts.
-    std::string OneRunCounts(const std::string& text) const {
+    std::string OneRunCounts(const std::string& text, bool visitPages = true) const {
         const std::string whole = folder_.Write("whole.txt", text);
         TAnalysisRun run;
         run.Info.SessionMinutes = 30;
         run.ReadFile(whole);
         fs::remove(whole);
-        return Counts(run);
+        return Counts(run, visitPages);
     }
-    // What one run over all the lines counts.
-    std::string WholeCounts() const { return OneRunCounts(Lines(0, lines_.size())); }
+    // What one run over all the lines counts; without the entry and exit pages, which the
+    // visits of a state of a format before do not have.
+    std::string WholeCounts(bool visitPages = true) const {
+        return OneRunCounts(Lines(0, lines_.size()), visitPages);
+    }
 
     TTempDir folder_;
     std::vector<std::string> lines_; // 10,000
@@ -391,7 +394,7 @@ TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
     Append("access.log", Lines(4000, lines_.size()));
     TAnalysisRun run;
     EXPECT_TRUE(RunWithState(run).empty());
-    EXPECT_EQ(Counts(run), WholeCounts());
+    EXPECT_EQ(Counts(run, false), WholeCounts(false));
     EXPECT_EQ(versionNow(), StateFormatVersion);
     rewrite(run, StateFormatVersion + 1, true);
     TAnalysisRun later;

@@ -238,8 +238,13 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
     UseCountryDatabase(nullptr);
     placed.Outcomes().front().Path = "tiny.log";
     ASSERT_EQ(placed.Details.Countries.size(), 1u);
-    const auto made = [&](const TRecordsKind& kind, unsigned version) -> const TAnalysisRun& {
-        return TrafficTablesOf(kind, version) == TrafficTableCount ? placed : tiny;
+    ASSERT_FALSE(placed.Details.EntryPages.empty());
+    // The visits of the formats before held no pages: none entered or left by one.
+    const auto made = [&](const TRecordsKind& kind, unsigned version) {
+        const std::size_t tables = TrafficTablesOf(kind, version);
+        return tables == TrafficTableCount       ? Counts(placed)
+               : tables == TrafficTableCount - 2 ? Counts(placed, false)
+                                                 : Counts(tiny, false);
     };
     const std::string partial = "formats/partial-" + std::to_string(PartialFormatVersion) + ".qvp";
     const std::string state = "formats/state-" + std::to_string(StateFormatVersion);
@@ -247,21 +252,23 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
               PartialFormatVersion);
     EXPECT_EQ(UnwrapRecords(TestDataFile(state), StateRecords, 1 << 20).Version,
               StateFormatVersion);
-    for (const unsigned version : {PartialFormatVersion, PartialFormatWithoutCountries,
-                                   PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
+    for (const unsigned version :
+         {PartialFormatVersion, PartialFormatWithoutVisitPages, PartialFormatWithoutCountries,
+          PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
         TAnalysisRun run;
         MergePartialResult(run, TestDataFile("formats/partial-" + std::to_string(version) + ".qvp"),
                            true);
-        EXPECT_EQ(Counts(run), Counts(made(PartialRecords, version))) << version;
-        EXPECT_EQ(FilesOf(run), kept) << version;
+        EXPECT_EQ(Counts(run), made(PartialRecords, version)) << version;
+        EXPECT_EQ(FilesOf(run), version == PartialFormatVersion ? FilesOf(tiny) : kept) << version;
     }
     for (const unsigned version :
-         {StateFormatVersion, StateFormatWithoutRecordFields, StateFormatWithoutRequestFields,
-          StateFormatWithoutCountries, StateFormatWithoutKey, StateFormatWithoutDigest}) {
+         {StateFormatVersion, StateFormatWithoutVisitPages, StateFormatWithoutRecordFields,
+          StateFormatWithoutRequestFields, StateFormatWithoutCountries, StateFormatWithoutKey,
+          StateFormatWithoutDigest}) {
         TAnalysisRun run;
         Choose(run);
         TLogState().Load(TestDataFile("formats/state-" + std::to_string(version)), run);
-        EXPECT_EQ(Counts(run), Counts(made(StateRecords, version))) << version;
+        EXPECT_EQ(Counts(run), made(StateRecords, version)) << version;
         EXPECT_EQ(FilesOf(run), version >= StateFormatWithoutRecordFields ? FilesOf(tiny) : kept)
             << version;
     }
