@@ -229,7 +229,14 @@
       hitsColumn("Hits", allHits),
       pageViewsColumn(),
       bytesColumn()
-    ], "name")
+    ], "name"),
+    // The visits that entered or left by each page: its "hits".
+    entryPages: keyed("entryPages", "Entry page", "entry pages", [
+      hitsColumn("Visits", function () { return results().TotalVisits; })
+    ]),
+    exitPages: keyed("exitPages", "Exit page", "exit pages", [
+      hitsColumn("Visits", function () { return results().TotalVisits; })
+    ])
   };
 
   // ---- Tables ----
