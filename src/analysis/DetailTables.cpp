@@ -190,11 +190,11 @@ void TDetailTables::CountVisitPages(std::int64_t visits) {
             ExitPages.Add(page.Page, {exits, exits, 0});
         most = std::max({most, entries, exits});
     }
-    // From a sample of the hosts: each count lies within the bound of the largest.
-    if (Visits.Estimated()) {
-        EntryPages.MarkEstimate(Visits.ErrorBound(most), 0);
-        ExitPages.MarkEstimate(Visits.ErrorBound(most), 0);
-    }
+    // From a sample of the hosts: each count lies within the bound of the largest, besides
+    // what a table past its budget left out.
+    if (Visits.Estimated())
+        for (TTrafficTable* table : {&EntryPages, &ExitPages})
+            table->MarkEstimate(table->HitsError() + Visits.ErrorBound(most), 0);
 }
 
 std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,
