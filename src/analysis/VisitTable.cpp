@@ -739,7 +739,7 @@ void TVisitTable::Load(TDataReader& in, bool ownSampleKey, bool withPages) {
 }
 
 void TVisitTable::LoadPages(TDataReader& in) {
-    hits_ = in.Unsigned();
+    hits_ = in.UpTo(MaxLoadedCount);
     const std::size_t pages = in.Count(1);
     if (pages >= std::numeric_limits<std::uint32_t>::max())
         throw EDataError("a table of visits holds too many pages");
@@ -763,6 +763,8 @@ void TVisitTable::LoadPages(TDataReader& in) {
         latestPages_[host] = ReadPages(in, *latest[host], count, hits_);
     }
     closed_.Pages = in.Text();
+    if (pages_.Budget() != nullptr && pages_.Budget()->Exceeded())
+        throw EDataPastBudget();
 }
 
 void TVisitTable::Close(std::int64_t margin) {
