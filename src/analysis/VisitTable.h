@@ -1,8 +1,10 @@
 #pragma once
 // The visits of each host. The counted hits of one host, ordered by time, belong to one visit
 // as long as each follows the one before it by at most the session gap; the lines may come in
-// any order, and tables gathered apart merge into the visits of all their hits together.
-// Memory grows with the hosts and their visits, never with the lines.
+// any order, and tables gathered apart merge into the visits of all their hits together. Each
+// visit keeps its first and its last page view, by which it entered and left.
+// Memory grows with the hosts, their visits and the pages they entered and left by, never with
+// the lines.
 
 #include "analysis/TrafficTable.h"
 
