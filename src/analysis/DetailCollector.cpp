@@ -149,7 +149,7 @@ TLineRead TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& s
           {1, page, values.Bytes});
     // A page view's page is held as the pages table holds it.
     hits_.Add(host_.Key, host_.Hash, seconds,
-              page != 0 ? std::optional<std::string_view>(path_.Key) : std::nullopt);
+              page != 0 ? std::optional(TPageView{path_.Key, path_.Hash}) : std::nullopt);
     visitGap_ = VisitGapSeconds(info.SessionMinutes);
     if (!holdsBack_ && hits_.size() == VisitBatch)
         hits_.MoveTo(tables_.Visits, visitGap_);

@@ -132,14 +132,14 @@ void TVisitTable::Record(THostVisits& entry, const TVisit& visit, const TVisitPa
     ++entry.Earlier;
 }
 
-std::uint32_t TVisitTable::PageOf(std::string_view page, std::string_view host) {
+std::uint32_t TVisitTable::PageOf(const TPageView& page, std::string_view host) {
     for (;;) {
         if (!Holds(host))
             return 0;
         const std::size_t pages = pages_.size();
-        std::uint32_t* number = pages_.TryEntry(page, KeyHash(page));
+        std::uint32_t* number = pages_.TryEntry(page.Page, page.Hash);
         if (number == nullptr && pages_.empty())
-            number = &pages_.Entry(page, KeyHash(page)); // no room at all: one page regardless
+            number = &pages_.Entry(page.Page, page.Hash); // no room at all: one page regardless
         if (number == nullptr) {
             Halve();
             continue;
@@ -308,7 +308,7 @@ std::int64_t TVisitTable::ErrorBound(std::int64_t figure) const {
 }
 
 void TVisitTable::Add(std::string_view host, std::uint64_t hash, std::int64_t seconds,
-                      std::int64_t gap, std::optional<std::string_view> page) {
+                      std::int64_t gap, std::optional<TPageView> page) {
     gap_ = gap;
     const std::uint64_t hit = hits_++;
     if (seconds < closed_.ReopenBelow)
@@ -898,14 +898,17 @@ void TVisitHits::MoveTo(TVisitTable& table, std::int64_t gap) {
     // The look-up of a hit a few places on is asked into the cache while this one is added.
     constexpr std::size_t ahead = 32;
     for (std::size_t i = 0; i < hits_.size(); ++i) {
-        if (i + ahead < hits_.size())
+        if (i + ahead < hits_.size()) {
             table.Prefetch(hits_[i + ahead].Hash);
+            if (hits_[i + ahead].PageLength != NoPage)
+                table.PrefetchPage(hits_[i + ahead].PageHash);
+        }
         const THit& hit = hits_[i];
         const std::string_view keys(keys_);
-        table.Add(keys.substr(hit.Offset, hit.Length), hit.Hash, hit.Seconds, gap,
-                  hit.PageLength == NoPage
-                      ? std::nullopt
-                      : std::optional(keys.substr(hit.Offset + hit.Length, hit.PageLength)));
+        std::optional<TPageView> page;
+        if (hit.PageLength != NoPage)
+            page = TPageView{keys.substr(hit.Offset + hit.Length, hit.PageLength), hit.PageHash};
+        table.Add(keys.substr(hit.Offset, hit.Length), hit.Hash, hit.Seconds, gap, page);
     }
     Clear();
     table.CloseWhenMany();

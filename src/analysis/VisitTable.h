@@ -37,6 +37,12 @@ struct TVisitPages {
     void Join(const TVisitPages& other);
 };
 
+// A page viewed by a hit, and its KeyHash.
+struct TPageView {
+    std::string_view Page;
+    std::uint64_t Hash = 0;
+};
+
 // The visits that entered and that left by one page.
 struct TPageVisits {
     std::string_view Page;
@@ -82,8 +88,9 @@ class TVisitTable {
     // `gap`: the longest pause, in seconds, within one visit, the same for every hit and table
     // of a run. The hits are numbered as they come, in the order of the lines.
     void Add(std::string_view host, std::uint64_t hash, std::int64_t seconds, std::int64_t gap,
-             std::optional<std::string_view> page = std::nullopt);
+             std::optional<TPageView> page = std::nullopt);
     void Prefetch(std::uint64_t hash) const { hosts_.Prefetch(hash); }
+    void PrefetchPage(std::uint64_t hash) const { pages_.Prefetch(hash); }
     // Adds the hits behind `other`, whatever their times; its hits come after this table's in
     // the order of the lines.
     void Merge(const TVisitTable& other, std::int64_t gap);
@@ -186,7 +193,7 @@ class TVisitTable {
     void Record(THostVisits& entry, const TVisit& visit, const TVisitPages& pages);
     // The number of `page` among the pages, added when new; 0 when the host of its hit fell out
     // of the sample to make room for it.
-    std::uint32_t PageOf(std::string_view page, std::string_view host);
+    std::uint32_t PageOf(const TPageView& page, std::string_view host);
     // Keeps the pages that a visit enters or leaves by (or pinnedPage_ names), numbered anew.
     void KeepUsedPages();
     // Reads the pages of the visits that Load read, and of the closed ones.
@@ -244,12 +251,13 @@ class TVisitHits {
   public:
     // A hit of `host`, a view of `page` when given.
     void Add(std::string_view host, std::uint64_t hash, std::int64_t seconds,
-             std::optional<std::string_view> page = std::nullopt) {
-        hits_.push_back({hash, seconds, keys_.size(), static_cast<std::uint32_t>(host.size()),
-                         page ? static_cast<std::uint32_t>(page->size()) : NoPage});
+             std::optional<TPageView> page = std::nullopt) {
+        hits_.push_back({hash, seconds, keys_.size(), page ? page->Hash : 0,
+                         static_cast<std::uint32_t>(host.size()),
+                         page ? static_cast<std::uint32_t>(page->Page.size()) : NoPage});
         keys_.append(host);
         if (page)
-            keys_.append(*page);
+            keys_.append(page->Page);
     }
     std::size_t size() const { return hits_.size(); }
     // The time of the earliest hit; the largest time when there is none.
@@ -273,6 +281,7 @@ class TVisitHits {
         std::uint64_t Hash;
         std::int64_t Seconds;
         std::size_t Offset; // of the host, the page after it
+        std::uint64_t PageHash;
         std::uint32_t Length;
         std::uint32_t PageLength; // NoPage: no page view
     };
