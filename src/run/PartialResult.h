@@ -35,7 +35,7 @@
 //                             (TVisitTable::Save: the sample's level, the session gap; per
 //                             host its name, its closed visits' number, its open visits'
 //                             times; then the closed visits' totals, per day, and times; then,
-//                             not in PartialFormatWithoutVisitPages, the hits counted, the
+//                             from PartialFormatVersion on, the hits counted, the
 //                             pages, each open and each closed visit's entry and exit pages)
 //   files                     their number, then for each: path, counted lines, format
 //                             tag, lines left out, the first of them (line number,
