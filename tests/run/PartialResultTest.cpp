@@ -355,11 +355,11 @@ TEST(VisitPagesTest, EachVisitEntersByItsFirstPageViewAndLeavesByItsLast) {
     for (const std::size_t split : {1, 2, 7, 11}) {
         std::vector<std::string> partials;
         for (const auto& [from, to] : {std::pair(std::size_t{0}, split), {split, lines.size()}}) {
-            TAnalysisRun part;
-            part.Info.SessionMinutes = 30;
-            part.ReadFile(folder.Write("part.log", text(from, to)));
+            TAnalysisRun half;
+            half.Info.SessionMinutes = 30;
+            half.ReadFile(folder.Write("half.log", text(from, to)));
             partials.push_back(
-                folder.Write("part" + std::to_string(from) + ".qvp", PartialResultData(part)));
+                folder.Write("half" + std::to_string(from) + ".qvp", PartialResultData(half)));
         }
         TAnalysisRun merged;
         for (const std::string& partial : partials)
