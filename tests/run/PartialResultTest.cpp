@@ -281,12 +281,12 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
             << version;
     }
     // A partial result of a format that did not name its country database joins results
-    // counted with any.
+    // counted with any (its visits, of a format before, without pages).
     TAnalysisRun joined;
     Choose(joined);
     joined.Info.CountryDatabase = shipped;
     MergePartialResult(joined, TestDataFile("formats/partial-5.qvp"), false);
-    EXPECT_EQ(Counts(joined), Counts(placed));
+    EXPECT_EQ(Counts(joined), Counts(placed, false));
     // A state goes on under whatever database the run has (the one shipped when state-9 was
     // made, or another): a newer database does not throw its history away.
     for (const TDatabaseIdentity& database : {shipped, TDatabaseIdentity{"Other", 1}}) {
