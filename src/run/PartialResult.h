@@ -26,9 +26,9 @@
 //                             1899), hits, cached hits, page views, downloads, images, 404s,
 //                             206s, bytes, lines left out, the hits of excluded hosts and of
 //                             robots left out (not in PartialFormatWithoutFilters)
-//   tables                    TDetailTables::Save: days, hours, the 21 traffic tables (15,
+//   tables                    TDetailTables::Save: days, hours, the 23 traffic tables (15,
 //                             without the methods, protocols, pages by method, users,
-//                             browser and system versions, in
+//                             browser and system versions, entry and exit pages, in
 //                             PartialFormatWithoutMethods and before; 13, without the
 //                             countries and continents either, in
 //                             PartialFormatWithoutCountries and before)
@@ -36,7 +36,9 @@
 //                             keys; its entries in key order), the visits of every host
 //                             (TVisitTable::Save: the sample's level, the session gap; per
 //                             host its name, its closed visits' number, its open visits'
-//                             times; then the closed visits' totals, per day, and times)
+//                             times; then the closed visits' totals, per day, and times; then,
+//                             from PartialFormatVersion on, the hits counted, the
+//                             pages, each open and each closed visit's entry and exit pages)
 //   files                     their number, then for each: path, counted lines, format
 //                             tag, lines left out, the first of them (line number,
 //                             message, text), the error or none
@@ -71,12 +73,12 @@ class TDataReader;
 class TDataWriter;
 
 // The format; the one before, whose tables had no methods, protocols, pages by method, users,
-// browser and system versions; the one before that, whose choices had no filters and no
-// country database, and whose figures no hits left out by filters; the one before that,
-// whose tables had no countries and continents; the one before that, whose samples were
-// drawn under FixedSampleKey and whose header had no fingerprint of it; and the one before
-// that, whose header had no length and digest of the records either (they are the same
-// records).
+// browser and system versions, entry and exit pages, and whose visits had no pages; the one
+// before that, whose choices had no filters and no country database, and whose figures no hits
+// left out by filters; the one before that, whose tables had no countries and continents; the
+// one before that, whose samples were drawn under FixedSampleKey and whose header had no
+// fingerprint of it; and the one before that, whose header had no length and digest of the
+// records either (they are the same records).
 inline constexpr unsigned PartialFormatVersion = 7;
 inline constexpr unsigned PartialFormatWithoutMethods = 6;
 inline constexpr unsigned PartialFormatWithoutFilters = 5;
@@ -126,7 +128,8 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
 // records, from `KeySince` on the SampleKeyFingerprint of CurrentSampleKey, and the records,
 // whose tables hold the countries and continents from `CountriesSince` on, whose choices the
 // filters and the country database from `FiltersSince` on, whose tables the methods and the
-// rest of the last MethodTableCount tables from `MethodsSince` on. Versions from `Oldest` to
+// rest of the last MethodTableCount tables, and whose visits their pages, from `MethodsSince`
+// on. Versions from `Oldest` to
 // `Newest` are read.
 struct TRecordsKind {
     std::string_view Magic;

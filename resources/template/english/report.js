@@ -238,7 +238,14 @@
     ]),
     users: keyed("users", "User", "users", [hitsColumn("Hits", allHits), pageViewsColumn(), bytesColumn()]),
     browserVersions: keyed("browserVersions", "Browser and version", "browser versions", [hitsColumn("Hits", allHits)], "name"),
-    systemVersions: keyed("systemVersions", "System and version", "system versions", [hitsColumn("Hits", allHits)], "name")
+    systemVersions: keyed("systemVersions", "System and version", "system versions", [hitsColumn("Hits", allHits)], "name"),
+    // The visits that entered or left by each page: its "hits".
+    entryPages: keyed("entryPages", "Entry page", "entry pages", [
+      hitsColumn("Visits", function () { return results().TotalVisits; })
+    ]),
+    exitPages: keyed("exitPages", "Exit page", "exit pages", [
+      hitsColumn("Visits", function () { return results().TotalVisits; })
+    ])
   };
 
   // ---- Tables ----
