@@ -1,6 +1,7 @@
 #include "analysis/DetailTables.h"
 
 #include "analysis/HeldKey.h"
+#include "analysis/Referrers.h"
 
 #include "core/BinaryData.h"
 #include "core/Counts.h"
@@ -52,6 +53,10 @@ constexpr std::array<TDetailTable, TrafficTableCount> DetailTableList{{
     {&TableOf<&TTables::Robots>, "robots", 13, "robots.csv", 13},
     {&TableOf<&TTables::Countries>, "countries", 14, "countries.csv", 14},
     {&TableOf<&TTables::Continents>, "continents", 15, "continents.csv", 15},
+    {&TableOf<&TTables::ReferringSites>, "referringSites", 16, "referring-sites.csv", 16, false,
+     "internalReferrers"},
+    {&TableOf<&TTables::SearchPhrases>, "searchPhrases", 17, "search-phrases.csv", 17},
+    {&TableOf<&TTables::SearchEngines>, "searchEngines", 18, "search-engines.csv", 18},
 }};
 
 } // namespace
@@ -172,8 +177,8 @@ std::map<std::int64_t, std::int64_t> TDetailTables::VisitsPerDay() const {
     return visits;
 }
 
-std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,
-                                                              std::size_t limit) {
+std::vector<std::pair<std::string_view, TTraffic>>
+TopEntries(const TTrafficTable& table, std::size_t limit, std::string_view leftOut) {
     using TEntry = std::pair<std::string_view, TTraffic>;
     const auto order = [](const TEntry& a, const TEntry& b) {
         return a.second.Hits != b.second.Hits ? a.second.Hits > b.second.Hits : a.first < b.first;
@@ -182,7 +187,8 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
     entries.reserve(std::min(limit, table.size()));
     if (limit >= table.size()) { // every entry: sorted once, no heap kept on the way
         table.ForEach([&](std::string_view key, const TTraffic& traffic) {
-            entries.emplace_back(key, traffic);
+            if (!InternalSite(key, leftOut))
+                entries.emplace_back(key, traffic);
         });
         std::sort(entries.begin(), entries.end(), order);
         return entries;
@@ -190,6 +196,8 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
     // The best `limit` entries so far, the least of them on top: the memory follows the
     // entries asked for, not the size of the table.
     table.ForEach([&](std::string_view key, const TTraffic& traffic) {
+        if (InternalSite(key, leftOut))
+            return;
         if (entries.size() < limit) {
             entries.emplace_back(key, traffic);
             std::push_heap(entries.begin(), entries.end(), order);

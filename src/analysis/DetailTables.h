@@ -20,7 +20,7 @@ class TDataReader;
 class TDataWriter;
 
 // The keyed traffic tables of TDetailTables.
-inline constexpr std::size_t TrafficTableCount = 15;
+inline constexpr std::size_t TrafficTableCount = 18;
 // The hits of an hour of the day, as an overflow names them.
 inline constexpr std::string_view HourHits = "the hits of an hour of the day";
 
@@ -41,6 +41,11 @@ struct TDetailTables {
     // The countries and continents of the hosts (AddHostCountries).
     TTrafficTable Countries;
     TTrafficTable Continents;
+    // The sites of the referrers, the phrases searched for at the search engines among them,
+    // and those engines (AddReferringSites).
+    TTrafficTable ReferringSites;
+    TTrafficTable SearchPhrases;
+    TTrafficTable SearchEngines;
     TVisitTable Visits;
 
     // The keyed traffic tables, in the order of DetailTableList.
@@ -90,6 +95,10 @@ struct TDetailTable {
     int CsvPlace = 0;
     // Each key's visits beside its traffic: the key is a host.
     bool WithVisits = false;
+    // The referring sites: the JSON leaves the run's own site (InternalSite) out of the
+    // table's entries and gives its hits beside the table under this member; the CSV file
+    // marks its rows in a column "internal".
+    std::string_view ApartMember = {};
 
     TTrafficTable& In(TDetailTables& tables) const { return Table(tables); }
     const TTrafficTable& In(const TDetailTables& tables) const {
@@ -106,8 +115,9 @@ std::vector<const TDetailTable*> DetailTablesBy(int TDetailTable::*place);
 // The detail tables of the desktop program's run, beside AnalysisInfo.
 extern TDetailTables& AnalysisDetails;
 
-// The top `limit` entries of a table, most hits first, then by key.
-std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,
-                                                              std::size_t limit);
+// The top `limit` entries of a table, most hits first, then by key; those of the site
+// `leftOut` (InternalSite) left out when it is given.
+std::vector<std::pair<std::string_view, TTraffic>>
+TopEntries(const TTrafficTable& table, std::size_t limit, std::string_view leftOut = {});
 
 inline constexpr std::size_t TopEntryCount = 100;

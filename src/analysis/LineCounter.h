@@ -5,6 +5,7 @@
 #include "analysis/DetailCollector.h"
 #include "analysis/DetailTables.h"
 #include "analysis/LogReader.h"
+#include "analysis/Referrers.h"
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
 #include "analysis/formats/LogFormats.h"
@@ -25,13 +26,14 @@ class TLineCounter {
             collector_.emplace(*tables, &heldBack);
     }
 
-    // The tables are whole, the families of their agents and the countries of their hosts in
-    // them.
+    // The tables are whole, the families of their agents, the countries of their hosts and the
+    // sites of their referrers in them.
     void Finish() {
         if (collector_) {
             collector_->Flush();
             AddAgentFamilies(collector_->Tables());
             AddHostCountries(collector_->Tables());
+            AddReferringSites(collector_->Tables());
         }
     }
 

@@ -157,8 +157,11 @@ void SaveCounts(TDataWriter& out, const TAnalysisRun& run, std::size_t trafficTa
 }
 
 std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version) {
-    // The countries and continents are the last two tables.
-    return version >= kind.CountriesSince ? TrafficTableCount : TrafficTableCount - 2;
+    // The countries and continents are the two tables before the last three: the referring
+    // sites, search phrases and search engines.
+    if (version >= kind.ReferringSitesSince)
+        return TrafficTableCount;
+    return version >= kind.CountriesSince ? TrafficTableCount - 3 : TrafficTableCount - 5;
 }
 
 bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,

@@ -65,6 +65,10 @@ TEST(CsvReportTest, EveryFileReadsBackWithItsRowsAndInertCells) {
     // files must keep them inert all the same.
     run.Details.Agents["\r=cmd"] = {1, 0, 0};
     run.Details.Referrers["two\nlines, \"q\""] = {1, 0, 0};
+    // The run's own site is marked among the referring sites.
+    run.Info.DomainName = "www.example.com";
+    run.Details.ReferringSites["blog.example.com"] = {2, 0, 0};
+    run.Details.ReferringSites["partner.example"] = {1, 0, 0};
     std::vector<std::int32_t> figures;
     run.BuildReport([&](std::int32_t percent) { figures.push_back(percent); });
     ASSERT_FALSE(figures.empty());
@@ -95,6 +99,8 @@ TEST(CsvReportTest, EveryFileReadsBackWithItsRowsAndInertCells) {
         {"agents.csv", {"Mozilla \\\"x\\\", y", "1"}},
         {"agents.csv", {KhtmlAgent, "1"}},
         {"pages.csv", {"/a\xEF\xBF\xBD\xEF\xBF\xBD.html", "1"}},
+        {"referring-sites.csv", {"blog.example.com", "2", "0", "0", "1"}},
+        {"referring-sites.csv", {"partner.example", "1", "0", "0", "0"}},
     };
     std::vector<std::string> args = {"python3", "-c", R"(
 import csv, io, os, re, sys
@@ -105,9 +111,10 @@ headers = {"summary.csv": ["name", "number", "shown"], "hourly.csv": ["hour", "h
            "monthly.csv": ["month", "hits", "pageViews", "bytes", "visits"]}
 for name in ["statuses", "pages", "downloads", "images", "other-paths", "not-found", "hosts",
              "virtual-hosts", "referrers", "agents", "browsers", "systems", "robots",
-             "countries", "continents"]:
+             "countries", "continents", "referring-sites", "search-phrases", "search-engines"]:
     headers[name + ".csv"] = ["key", "hits", "pageViews", "bytes"]
 headers["hosts.csv"].append("visits")
+headers["referring-sites.csv"].append("internal")
 assert sorted(os.listdir(folder)) == sorted(headers), sorted(os.listdir(folder))
 rows = {}
 for name, header in headers.items():

@@ -84,13 +84,16 @@ class LogStateTest : public testing::Test {
         RunWithState();
     }
 
-    // What one run over `text` counts.
-    std::string OneRunCounts(const std::string& text) const {
+    // One run over `text`, and what it counts.
+    void OneRun(TAnalysisRun& run, const std::string& text) const {
         const std::string whole = folder_.Write("whole.txt", text);
-        TAnalysisRun run;
         run.Info.SessionMinutes = 30;
         run.ReadFile(whole);
         fs::remove(whole);
+    }
+    std::string OneRunCounts(const std::string& text) const {
+        TAnalysisRun run;
+        OneRun(run, text);
         return Counts(run);
     }
     // What one run over all the lines counts.
@@ -391,7 +394,20 @@ TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
     Append("access.log", Lines(4000, lines_.size()));
     TAnalysisRun run;
     EXPECT_TRUE(RunWithState(run).empty());
-    EXPECT_EQ(Counts(run), WholeCounts());
+    // The older formats hold no referring sites, search phrases and engines: the run has those
+    // of the lines read since the state of StateFormatWithoutDigest alone.
+    TAnalysisRun whole;
+    OneRun(whole, Lines(0, lines_.size()));
+    TAnalysisRun since;
+    OneRun(since, Lines(4000, lines_.size()));
+    ASSERT_GT(since.Details.ReferringSites.size(), 0u);
+    for (TTrafficTable TDetailTables::*table :
+         {&TDetailTables::ReferringSites, &TDetailTables::SearchPhrases,
+          &TDetailTables::SearchEngines}) {
+        (whole.Details.*table).Clear();
+        (whole.Details.*table).Merge(since.Details.*table);
+    }
+    EXPECT_EQ(Counts(run), Counts(whole));
     EXPECT_EQ(versionNow(), StateFormatVersion);
     rewrite(run, StateFormatVersion + 1, true);
     TAnalysisRun later;

@@ -238,8 +238,18 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
     UseCountryDatabase(nullptr);
     placed.Outcomes().front().Path = "tiny.log";
     ASSERT_EQ(placed.Details.Countries.size(), 1u);
-    const auto made = [&](const TRecordsKind& kind, unsigned version) -> const TAnalysisRun& {
-        return TrafficTablesOf(kind, version) == TrafficTableCount ? placed : tiny;
+    // tiny.log's referrer is of one site; the formats before the current ones hold no
+    // referring sites, search phrases and engines.
+    ASSERT_EQ(placed.Details.ReferringSites.size(), 1u);
+    const std::string current = Counts(placed);
+    for (TAnalysisRun* run : {&placed, &tiny})
+        for (TTrafficTable* table : {&run->Details.ReferringSites, &run->Details.SearchPhrases,
+                                     &run->Details.SearchEngines})
+            table->Clear();
+    const auto made = [&](const TRecordsKind& kind, unsigned version) {
+        if (TrafficTablesOf(kind, version) == TrafficTableCount)
+            return current;
+        return Counts(version >= kind.CountriesSince ? placed : tiny);
     };
     const std::string partial = "formats/partial-" + std::to_string(PartialFormatVersion) + ".qvp";
     const std::string state = "formats/state-" + std::to_string(StateFormatVersion);
@@ -247,21 +257,24 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
               PartialFormatVersion);
     EXPECT_EQ(UnwrapRecords(TestDataFile(state), StateRecords, 1 << 20).Version,
               StateFormatVersion);
-    for (const unsigned version : {PartialFormatVersion, PartialFormatWithoutCountries,
-                                   PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
+    for (const unsigned version :
+         {PartialFormatVersion, PartialFormatWithoutReferringSites, PartialFormatWithoutCountries,
+          PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
         TAnalysisRun run;
         MergePartialResult(run, TestDataFile("formats/partial-" + std::to_string(version) + ".qvp"),
                            true);
-        EXPECT_EQ(Counts(run), Counts(made(PartialRecords, version))) << version;
-        EXPECT_EQ(FilesOf(run), kept) << version;
+        EXPECT_EQ(Counts(run), made(PartialRecords, version)) << version;
+        EXPECT_EQ(FilesOf(run), version > PartialFormatWithoutReferringSites ? FilesOf(tiny) : kept)
+            << version;
     }
     for (const unsigned version :
-         {StateFormatVersion, StateFormatWithoutRecordFields, StateFormatWithoutRequestFields,
-          StateFormatWithoutCountries, StateFormatWithoutKey, StateFormatWithoutDigest}) {
+         {StateFormatVersion, StateFormatWithoutReferringSites, StateFormatWithoutRecordFields,
+          StateFormatWithoutRequestFields, StateFormatWithoutCountries, StateFormatWithoutKey,
+          StateFormatWithoutDigest}) {
         TAnalysisRun run;
         Choose(run);
         TLogState().Load(TestDataFile("formats/state-" + std::to_string(version)), run);
-        EXPECT_EQ(Counts(run), Counts(made(StateRecords, version))) << version;
+        EXPECT_EQ(Counts(run), made(StateRecords, version)) << version;
         EXPECT_EQ(FilesOf(run), version >= StateFormatWithoutRecordFields ? FilesOf(tiny) : kept)
             << version;
     }
