@@ -131,7 +131,8 @@ TEST(ReferrersTest, TheSiteOfTheDomainNameAndItsSubDomainsAreInternal) {
 // dropped), notexample.com once; "-" and a relative referrer count under no site.
 TEST(ReferrersTest, AReadingCountsReferringSitesSearchEnginesAndPhrases) {
     const std::string path = TestDataFile("referrers.log");
-    const auto read = [&](unsigned threads, std::size_t chunkBytes) {
+    const auto read = [&](unsigned threads, std::size_t chunkBytes,
+                          std::string_view domain = "www.example.com") {
         TAnalysisStruct info;
         TDetailTables tables;
         TReadOptions options;
@@ -141,7 +142,7 @@ TEST(ReferrersTest, AReadingCountsReferringSitesSearchEnginesAndPhrases) {
         AnalyseLogFile(info, path, options);
         EXPECT_EQ(info.TotalHits, 12);
         std::string json;
-        AppendDetailsJson(json, tables, "www.example.com");
+        AppendDetailsJson(json, tables, domain);
         return json;
     };
     const std::string whole = read(1, 1 << 20);
@@ -162,13 +163,7 @@ TEST(ReferrersTest, AReadingCountsReferringSitesSearchEnginesAndPhrases) {
                                 entry("DuckDuckGo", 1) + "]}";
     EXPECT_NE(whole.find(sites + phrases + engines), std::string::npos) << whole;
     // Without a domain name nothing is internal.
-    TAnalysisStruct info;
-    TDetailTables tables;
-    TReadOptions options;
-    options.Tables = &tables;
-    AnalyseLogFile(info, path, options);
-    std::string json;
-    AppendDetailsJson(json, tables);
+    const std::string json = read(1, 1 << 20, "");
     EXPECT_NE(json.find(R"("referringSites": {"distinct": 9, )"), std::string::npos) << json;
     EXPECT_NE(json.find(R"("internalReferrers": 0, )"), std::string::npos) << json;
     for (const unsigned workers : WorkerCounts)
