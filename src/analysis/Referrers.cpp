@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,32 +100,36 @@ std::string HostOf(std::string_view authority) {
     return site;
 }
 
-// Whether the site is `engine`'s.
-bool EngineSite(std::string_view site, const TSearchEngine& engine) {
-    const auto rest = [&](std::string_view name) {
-        if (!name.starts_with(engine.Stem))
-            return false;
-        std::string_view suffix = name.substr(engine.Stem.size());
-        if (engine.WholeName || suffix.empty())
-            return engine.WholeName && suffix.empty();
-        if (suffix.front() != '.' || suffix.size() == 1)
-            return false;
-        suffix.remove_prefix(1);
-        const std::size_t dot = suffix.find('.');
-        return dot == std::string_view::npos ||
-               (dot != 0 && dot <= 3 && dot + 1 < suffix.size() &&
-                suffix.find('.', dot + 1) == std::string_view::npos);
-    };
-    if (rest(site))
-        return true;
-    const std::size_t dot = site.find('.');
-    if (dot == std::string_view::npos)
+// Whether `name`, a site or the site without its front label, is `engine`'s stem and suffix.
+bool StemAndSuffix(std::string_view name, const TSearchEngine& engine) {
+    if (name.empty() || name.front() != engine.Stem.front() || !name.starts_with(engine.Stem))
         return false;
-    const std::string_view front = site.substr(0, dot);
-    const bool country =
-        front.size() == 2 &&
-        front.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string_view::npos;
-    return (front == "www" || front == "m" || country) && rest(site.substr(dot + 1));
+    std::string_view suffix = name.substr(engine.Stem.size());
+    if (engine.WholeName || suffix.empty())
+        return engine.WholeName && suffix.empty();
+    if (suffix.front() != '.' || suffix.size() == 1)
+        return false;
+    suffix.remove_prefix(1);
+    const std::size_t dot = suffix.find('.');
+    return dot == std::string_view::npos || (dot != 0 && dot <= 3 && dot + 1 < suffix.size() &&
+                                             suffix.find('.', dot + 1) == std::string_view::npos);
+}
+
+// The search engine whose site `site` is, if any.
+const TSearchEngine* EngineOf(std::string_view site) {
+    std::string_view unfronted;
+    if (const std::size_t dot = site.find('.'); dot != std::string_view::npos) {
+        const std::string_view front = site.substr(0, dot);
+        const bool country =
+            front.size() == 2 &&
+            front.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string_view::npos;
+        if (front == "www" || front == "m" || country)
+            unfronted = site.substr(dot + 1);
+    }
+    for (const TSearchEngine& engine : SearchEngines)
+        if (StemAndSuffix(site, engine) || (!unfronted.empty() && StemAndSuffix(unfronted, engine)))
+            return &engine;
+    return nullptr;
 }
 
 int HexDigit(char c) {
@@ -215,12 +218,7 @@ TReferrerOrigin ReadReferrerOrigin(std::string_view referrer) {
     origin.Site = HostOf(referrer.substr(start, end - start));
     if (origin.Site.empty())
         return origin;
-    const TSearchEngine* engine = nullptr;
-    for (const TSearchEngine& known : SearchEngines)
-        if (EngineSite(origin.Site, known)) {
-            engine = &known;
-            break;
-        }
+    const TSearchEngine* engine = EngineOf(origin.Site);
     if (engine == nullptr)
         return origin;
     origin.Engine = engine->Name;
@@ -258,26 +256,51 @@ bool InternalSite(std::string_view site, std::string_view own) {
 namespace {
 
 // The origins of the referrers a thread read last, with the hash of each site: most
-// referrers come back in the next lines gathered apart. Only the time of the reading depends
-// on it.
+// referrers come back in the next lines gathered apart. A referrer's place is one of the
+// `Ways` slots of the set its hash in the tables (TTrafficTable::HashOf, the same in every
+// chunk of the process) names; the hashes of a set lie together, apart from its slots. Only
+// the time of the reading depends on it.
 struct TOriginCache {
-    static constexpr std::size_t Slots = 8192;
+    static constexpr std::size_t Sets = 2048;
+    static constexpr std::size_t Ways = 4;
     static constexpr std::size_t LongestReferrer = 512; // a longer one is read each time
     struct TSlot {
-        std::uint64_t Hash = 0; // of Referrer, empty when the slot holds none
-        std::string Referrer;
+        std::string Referrer; // empty: none
         TReferrerOrigin Origin;
         std::uint64_t SiteHash = 0;
     };
-    std::array<TSlot, Slots> Slot;
+    struct alignas(64) TSet {
+        std::array<std::uint64_t, Ways> Hash{};
+        std::size_t Next = 0; // the way taken next
+    };
+    std::array<TSet, Sets> Set;
+    std::array<TSlot, Sets * Ways> Slot;
+
+    // The slot of `hash` in its set, if the set holds it.
+    TSlot* Find(std::size_t set, std::uint64_t hash) {
+        for (std::size_t way = 0; way < Ways; ++way)
+            if (Set[set].Hash[way] == hash)
+                return &Slot[set * Ways + way];
+        return nullptr;
+    }
+    // The slot that takes the referrer of `hash` in its set, in place of the one read longest
+    // ago.
+    TSlot& Take(std::size_t set, std::uint64_t hash) {
+        TSet& ways = Set[set];
+        const std::size_t way = ways.Next;
+        ways.Next = (way + 1) % Ways;
+        ways.Hash[way] = hash;
+        return Slot[set * Ways + way];
+    }
 };
 
-// A referrer of the lines gathered and the slot of its origin.
+// A referrer of the lines gathered and the slot that may hold its origin.
 struct TPendingOrigin {
     std::string_view Referrer;
     TTraffic Traffic;
     std::uint64_t Hash;
-    TOriginCache::TSlot* Slot; // none: too long to be kept
+    std::size_t Set;
+    TOriginCache::TSlot* Slot = nullptr;
 };
 
 } // namespace
@@ -286,42 +309,50 @@ void AddReferringSites(TDetailTables& tables) {
     static thread_local std::unique_ptr<TOriginCache> cache;
     if (!cache)
         cache = std::make_unique<TOriginCache>();
-    // The slots are asked into the memory cache before they are read, then the texts they
-    // hold: the slots of a thread lie far apart, and each referrer is read once a chunk.
+    // The sets are asked into the memory cache before they are read, then the slots and the
+    // texts they hold: a thread's slots lie far apart, and each referrer is read once a chunk.
     static thread_local std::vector<TPendingOrigin> pending;
     pending.clear();
-    tables.Referrers.ForEach([&](std::string_view held, const TTraffic& traffic) {
-        const std::string_view referrer = HeldText(held);
-        const std::uint64_t hash = std::hash<std::string_view>()(referrer);
-        TOriginCache::TSlot* slot = referrer.size() > TOriginCache::LongestReferrer
-                                        ? nullptr
-                                        : &cache->Slot[hash % TOriginCache::Slots];
-        if (slot != nullptr) {
-            __builtin_prefetch(slot);
-            __builtin_prefetch(reinterpret_cast<const char*>(slot + 1) - 1);
+    // The table's slots are still in this core's cache: asking them ahead costs nothing.
+    const TTrafficTable& referrers = tables.Referrers;
+    referrers.ForEachAhead(referrers,
+                           [&](std::string_view held, std::uint64_t hash, const TTraffic& traffic) {
+                               const std::size_t set = hash % TOriginCache::Sets;
+                               __builtin_prefetch(&cache->Set[set]);
+                               pending.push_back({HeldText(held), traffic, hash, set});
+                           });
+    for (TPendingOrigin& origin : pending) {
+        if (origin.Referrer.size() > TOriginCache::LongestReferrer)
+            continue;
+        origin.Slot = cache->Find(origin.Set, origin.Hash);
+        if (origin.Slot != nullptr) {
+            __builtin_prefetch(origin.Slot);
+            __builtin_prefetch(reinterpret_cast<const char*>(origin.Slot + 1) - 1);
         }
-        pending.push_back({referrer, traffic, hash, slot});
-    });
+    }
     for (const TPendingOrigin& origin : pending)
-        if (origin.Slot != nullptr && origin.Slot->Hash == origin.Hash) {
+        if (origin.Slot != nullptr) {
             __builtin_prefetch(origin.Slot->Referrer.data());
             __builtin_prefetch(origin.Slot->Origin.Site.data());
         }
     TOriginCache::TSlot unkept;
     std::string scratch;
     for (const TPendingOrigin& pendingOrigin : pending) {
-        TOriginCache::TSlot& slot = pendingOrigin.Slot != nullptr ? *pendingOrigin.Slot : unkept;
-        if (slot.Hash != pendingOrigin.Hash || slot.Referrer != pendingOrigin.Referrer) {
-            slot.Hash = pendingOrigin.Hash;
-            slot.Referrer.assign(pendingOrigin.Referrer);
-            slot.Origin = ReadReferrerOrigin(pendingOrigin.Referrer);
-            slot.SiteHash = TTrafficTable::HashOf(slot.Origin.Site);
+        // A slot found may since have been taken by another referrer of these lines.
+        TOriginCache::TSlot* slot = pendingOrigin.Slot;
+        if (slot == nullptr || slot->Referrer != pendingOrigin.Referrer) {
+            slot = pendingOrigin.Referrer.size() > TOriginCache::LongestReferrer
+                       ? &unkept
+                       : &cache->Take(pendingOrigin.Set, pendingOrigin.Hash);
+            slot->Referrer.assign(pendingOrigin.Referrer);
+            slot->Origin = ReadReferrerOrigin(pendingOrigin.Referrer);
+            slot->SiteHash = TTrafficTable::HashOf(slot->Origin.Site);
         }
-        const TReferrerOrigin& origin = slot.Origin;
+        const TReferrerOrigin& origin = slot->Origin;
         const TTraffic& traffic = pendingOrigin.Traffic;
         if (origin.Site.empty())
             continue;
-        tables.ReferringSites.Add(origin.Site, slot.SiteHash, traffic);
+        tables.ReferringSites.Add(origin.Site, slot->SiteHash, traffic);
         if (origin.Engine.empty())
             continue;
         tables.SearchEngines.Add(origin.Engine, traffic);
