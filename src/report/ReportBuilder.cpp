@@ -15,6 +15,18 @@ namespace {
 constexpr std::int32_t SummaryPageSteps = 31;
 constexpr std::int32_t DetailPageSteps = 6;
 
+void WriteReading(TJsonWriter& json, const TReportReading& reading) {
+    json.Key("reading").BeginObject().Key("formats").BeginArray();
+    for (const TReadFormat& format : reading.Formats) {
+        json.BeginObject().Key(format.FormatString ? "formatString" : "name").String(format.Text);
+        json.Key("files").Integer(format.Files).EndObject();
+    }
+    json.EndArray().Key("withoutFormat").Integer(reading.WithoutFormat);
+    json.Key("extensions").BeginObject().Key("page").String(reading.Lists.Page);
+    json.Key("download").String(reading.Lists.Download);
+    json.Key("image").String(reading.Lists.Image).EndObject().EndObject();
+}
+
 } // namespace
 
 std::string ReportPageFileName(int page) {
@@ -31,10 +43,11 @@ std::string TemplateFolder(const std::string& appDir) {
 
 TReportBuild::TReportBuild(std::string templateFolder, std::string reportFolder,
                            const TAnalysisStruct& info, std::string homePageUrl,
-                           TBuildProgress progress, const TDetailTables* details)
+                           TBuildProgress progress, const TDetailTables* details,
+                           const TReportReading* reading)
     : templateFolder_(std::move(templateFolder)), reportFolder_(std::move(reportFolder)),
       info_(info), homePageUrl_(std::move(homePageUrl)), progress_(std::move(progress)),
-      details_(details) {
+      details_(details), reading_(reading) {
     PageSteps[1] = SummaryPageSteps;
     for (int page = 2; page <= ReportPageCount; ++page)
         PageSteps[page] = DetailPageSteps;
@@ -77,19 +90,27 @@ void TReportBuild::WriteReportData() {
     const TDetailTables& details = details_ != nullptr ? *details_ : empty;
     WriteDetailsJson(json, details, info_.DomainName);
     std::vector<std::pair<const TDetailTable*, TListedTable>> whole;
-    for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace))
+    std::vector<const TDetailTable*> without; // no rows file of theirs in this report
+    for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace)) {
         if (TListedTable listed(*table, details, info_.DomainName); listed.size() > TopEntryCount)
             whole.emplace_back(table, std::move(listed));
+        else
+            without.push_back(table);
+    }
     if (!whole.empty()) {
         json.Key("rows").BeginObject();
         for (const auto& [table, listed] : whole)
             json.Key(table->JsonName).Integer(static_cast<std::int64_t>(listed.size()));
         json.EndObject();
     }
+    if (reading_ != nullptr)
+        WriteReading(json, *reading_);
     json.EndObject();
     script += ";\r\n";
     files_.Add(reportFolder_ + PathSeparator + ReportDataFile, std::move(script));
 
+    for (const TDetailTable* table : without)
+        files_.Remove(reportFolder_ + PathSeparator + ReportRowsFile(table->JsonName));
     for (const auto& [table, listed] : whole) {
         std::string text(ReportRowsPrefix);
         text += "window.QuorvaneRows[" + JsonString(table->JsonName) + "] = ";

@@ -10,6 +10,7 @@
 #include "core/Json.h"
 #include "report/CsvReport.h"
 
+#include <algorithm>
 #include <exception>
 #include <random>
 #include <variant>
@@ -35,6 +36,30 @@ void WriteFileJson(TJsonWriter& json, const TFileOutcome& outcome) {
     else
         json.Null();
     json.EndObject();
+}
+
+// How the files of the run were read, for the report: the formats by their names (the one the
+// user chose for its files, of a tag that units share) or format strings, the files of each.
+TReportReading ReadingOf(const std::vector<TFileOutcome>& outcomes, const TLogFormat& given) {
+    TReportReading reading;
+    reading.Lists = ExtensionListsInUse();
+    for (const TFileOutcome& outcome : outcomes) {
+        const std::string& tag = outcome.Analysis.LogFormat;
+        if (tag.empty()) {
+            ++reading.WithoutFormat;
+            continue;
+        }
+        TReadFormat read{tag, true};
+        if (const TFormatUnit* unit = FormatUnitOfTag(tag))
+            read = {std::string(!given.Name.empty() && given.Tag == tag ? given.Name : unit->Name),
+                    false};
+        const auto same = [&](const TReadFormat& format) {
+            return format.Text == read.Text && format.FormatString == read.FormatString;
+        };
+        const auto known = std::ranges::find_if(reading.Formats, same);
+        (known != reading.Formats.end() ? *known : reading.Formats.emplace_back(read)).Files += 1;
+    }
+    return reading;
 }
 
 std::string DateTimeText(TDateTime value) {
@@ -147,9 +172,12 @@ std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() con
 void TAnalysisRun::BuildReport(TBuildProgress progress) const {
     if (Info.ReportFormat == TReportFormat::Csv)
         WriteCsvReport(Info.ReportDir, Info, Details, progress);
-    else
-        TReportBuild(Templates, Info.ReportDir, Info, HomePageURL, std::move(progress), &Details)
+    else {
+        const TReportReading reading = ReadingOf(outcomes_, LogFormat);
+        TReportBuild(Templates, Info.ReportDir, Info, HomePageURL, std::move(progress), &Details,
+                     &reading)
             .Run();
+    }
 }
 
 std::string TAnalysisRun::ReportStartFile() const {
