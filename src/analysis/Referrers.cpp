@@ -258,16 +258,22 @@ namespace {
 // The origins of the referrers a thread read last, with the hash of each site: most
 // referrers come back in the next lines gathered apart. A referrer's place is one of the
 // `Ways` slots of the set its hash in the tables (TTrafficTable::HashOf, the same in every
-// chunk of the process) names; the hashes of a set lie together, apart from its slots. Only
-// the time of the reading depends on it.
+// chunk of the process) names; the hashes of a set lie together, apart from its slots. The
+// texts it holds stay within HeldBytes, so that a thread's cache takes about a megabyte at
+// most, whatever the referrers. Only the time of the reading depends on it.
 struct TOriginCache {
-    static constexpr std::size_t Sets = 2048;
+    static constexpr std::size_t Sets = 1024;
     static constexpr std::size_t Ways = 4;
     static constexpr std::size_t LongestReferrer = 512; // a longer one is read each time
+    static constexpr std::size_t HeldBytes = std::size_t{512} << 10;
     struct TSlot {
         std::string Referrer; // empty: none
         TReferrerOrigin Origin;
         std::uint64_t SiteHash = 0;
+
+        std::size_t TextBytes() const {
+            return Referrer.size() + Origin.Site.size() + Origin.Phrase.size();
+        }
     };
     struct alignas(64) TSet {
         std::array<std::uint64_t, Ways> Hash{};
@@ -275,6 +281,7 @@ struct TOriginCache {
     };
     std::array<TSet, Sets> Set;
     std::array<TSlot, Sets * Ways> Slot;
+    std::size_t Held = 0; // the TextBytes of the slots
 
     // The slot of `hash` in its set, if the set holds it.
     TSlot* Find(std::size_t set, std::uint64_t hash) {
@@ -283,14 +290,18 @@ struct TOriginCache {
                 return &Slot[set * Ways + way];
         return nullptr;
     }
-    // The slot that takes the referrer of `hash` in its set, in place of the one read longest
-    // ago.
-    TSlot& Take(std::size_t set, std::uint64_t hash) {
+    // Keeps `origin`, a referrer of `hash` and its origin, in its set in place of the slot read
+    // longest ago, unless the texts held would pass HeldBytes.
+    void Keep(std::size_t set, std::uint64_t hash, const TSlot& origin) {
         TSet& ways = Set[set];
         const std::size_t way = ways.Next;
+        TSlot& slot = Slot[set * Ways + way];
+        if (Held - slot.TextBytes() + origin.TextBytes() > HeldBytes)
+            return;
+        Held = Held - slot.TextBytes() + origin.TextBytes();
         ways.Next = (way + 1) % Ways;
         ways.Hash[way] = hash;
-        return Slot[set * Ways + way];
+        slot = TSlot(origin); // texts of their own length, not of the longest held there
     }
 };
 
@@ -335,18 +346,18 @@ void AddReferringSites(TDetailTables& tables) {
             __builtin_prefetch(origin.Slot->Referrer.data());
             __builtin_prefetch(origin.Slot->Origin.Site.data());
         }
-    TOriginCache::TSlot unkept;
+    TOriginCache::TSlot read;
     std::string scratch;
     for (const TPendingOrigin& pendingOrigin : pending) {
         // A slot found may since have been taken by another referrer of these lines.
-        TOriginCache::TSlot* slot = pendingOrigin.Slot;
+        const TOriginCache::TSlot* slot = pendingOrigin.Slot;
         if (slot == nullptr || slot->Referrer != pendingOrigin.Referrer) {
-            slot = pendingOrigin.Referrer.size() > TOriginCache::LongestReferrer
-                       ? &unkept
-                       : &cache->Take(pendingOrigin.Set, pendingOrigin.Hash);
-            slot->Referrer.assign(pendingOrigin.Referrer);
-            slot->Origin = ReadReferrerOrigin(pendingOrigin.Referrer);
-            slot->SiteHash = TTrafficTable::HashOf(slot->Origin.Site);
+            read.Referrer.assign(pendingOrigin.Referrer);
+            read.Origin = ReadReferrerOrigin(pendingOrigin.Referrer);
+            read.SiteHash = TTrafficTable::HashOf(read.Origin.Site);
+            if (pendingOrigin.Referrer.size() <= TOriginCache::LongestReferrer)
+                cache->Keep(pendingOrigin.Set, pendingOrigin.Hash, read);
+            slot = &read;
         }
         const TReferrerOrigin& origin = slot->Origin;
         const TTraffic& traffic = pendingOrigin.Traffic;

@@ -170,4 +170,34 @@ TEST(ReferrersTest, AReadingCountsReferringSitesSearchEnginesAndPhrases) {
         EXPECT_EQ(read(workers, 300), whole) << workers;
 }
 
+// Referrers that come back in chunk after chunk, more than a thread keeps the origins of, many
+// too long to be kept: every hit still counts for its own site, at any number of workers.
+TEST(ReferrersTest, ReferrersOfManyChunksCountForTheirSitesWhateverAThreadKeeps) {
+    TTempDir folder;
+    std::string log;
+    for (int line = 0; line < 12000; ++line) {
+        const int referrer = line % 3000;
+        log += "192.0.2.1 - - [10/Oct/2024:13:00:00 +0000] \"GET / HTTP/1.1\" 200 1 \"http://r" +
+               std::to_string(referrer % 100) + ".example/" + std::string(referrer % 700, 'x') +
+               "/" + std::to_string(referrer) + "\" \"-\"\n";
+    }
+    const std::string path = folder.Write("access.log", log);
+    for (const unsigned workers : WorkerCounts) {
+        TAnalysisStruct info;
+        TDetailTables tables;
+        TReadOptions options;
+        options.Tables = &tables;
+        options.Threads = workers;
+        options.ChunkBytes = 64 << 10;
+        AnalyseLogFile(info, path, options);
+        ASSERT_EQ(tables.ReferringSites.size(), 100u) << workers;
+        for (int site = 0; site < 100; ++site) {
+            const TTraffic* hits =
+                tables.ReferringSites.Find("r" + std::to_string(site) + ".example");
+            ASSERT_NE(hits, nullptr) << site;
+            EXPECT_EQ(hits->Hits, 120) << site << " at " << workers << " workers";
+        }
+    }
+}
+
 } // namespace
