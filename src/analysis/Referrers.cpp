@@ -65,7 +65,8 @@ std::string HostOf(std::string_view authority) {
             return {};
         host = authority.substr(0, close + 1);
         port = authority.substr(close + 1);
-        if (host.find_first_not_of("[]0123456789abcdefABCDEF:.") != std::string_view::npos)
+        if (host.find(':') == std::string_view::npos ||
+            host.find_first_not_of("[]0123456789abcdefABCDEF:.") != std::string_view::npos)
             return {};
     } else if (const std::size_t colon = authority.find(':'); colon != std::string_view::npos) {
         host = authority.substr(0, colon);

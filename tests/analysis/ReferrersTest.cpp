@@ -48,6 +48,7 @@ TEST(ReferrersTest, EachReferrerGivesItsSiteEngineAndPhrase) {
         {"http://host:8o/", "", "", ""},
         {"http://a..b/", "", "", ""},
         {"http://[2001:db8::1/", "", "", ""},
+        {"http://[]/", "", "", ""},
         {"http://b\xFC"
          "cher.de/",
          "", "", ""},
