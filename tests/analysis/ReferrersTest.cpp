@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -126,22 +127,29 @@ TEST(ReferrersTest, TheSiteOfTheDomainNameAndItsSubDomainsAreInternal) {
             << expected.Domain << " " << expected.Site;
 }
 
+// The log at `path` read into `tables` by `workers` workers, in chunks of `chunkBytes`; its
+// number of hits.
+std::int64_t ReadInto(TDetailTables& tables, const std::string& path, unsigned workers,
+                      std::size_t chunkBytes) {
+    TAnalysisStruct info;
+    TReadOptions options;
+    options.Tables = &tables;
+    options.Threads = workers;
+    options.ChunkBytes = chunkBytes;
+    AnalyseLogFile(info, path, options);
+    return info.TotalHits;
+}
+
 // referrers.log: twelve lines, one referrer each. Internal, of www.example.com: the first
 // three. Search engines: Google twice with the same phrase (its blanks collapsed), Bing with
 // a hostile one, DuckDuckGo with none. Other sites: partner.org twice (user info and port
 // dropped), notexample.com once; "-" and a relative referrer count under no site.
 TEST(ReferrersTest, AReadingCountsReferringSitesSearchEnginesAndPhrases) {
     const std::string path = TestDataFile("referrers.log");
-    const auto read = [&](unsigned threads, std::size_t chunkBytes,
+    const auto read = [&](unsigned workers, std::size_t chunkBytes,
                           std::string_view domain = "www.example.com") {
-        TAnalysisStruct info;
         TDetailTables tables;
-        TReadOptions options;
-        options.Tables = &tables;
-        options.Threads = threads;
-        options.ChunkBytes = chunkBytes;
-        AnalyseLogFile(info, path, options);
-        EXPECT_EQ(info.TotalHits, 12);
+        EXPECT_EQ(ReadInto(tables, path, workers, chunkBytes), 12);
         std::string json;
         AppendDetailsJson(json, tables, domain);
         return json;
@@ -184,13 +192,8 @@ TEST(ReferrersTest, ReferrersOfManyChunksCountForTheirSitesWhateverAThreadKeeps)
     }
     const std::string path = folder.Write("access.log", log);
     for (const unsigned workers : WorkerCounts) {
-        TAnalysisStruct info;
         TDetailTables tables;
-        TReadOptions options;
-        options.Tables = &tables;
-        options.Threads = workers;
-        options.ChunkBytes = 64 << 10;
-        AnalyseLogFile(info, path, options);
+        ReadInto(tables, path, workers, 64 << 10);
         ASSERT_EQ(tables.ReferringSites.size(), 100u) << workers;
         for (int site = 0; site < 100; ++site) {
             const TTraffic* hits =
