@@ -260,11 +260,11 @@ namespace {
 // referrers come back in the next lines gathered apart. A referrer's place is one of the
 // `Ways` slots of the set its hash in the tables (TTrafficTable::HashOf, the same in every
 // chunk of the process) names; the hashes of a set lie together, apart from its slots. The
-// texts it holds stay within HeldBytes, so that a thread's cache takes about a megabyte at
-// most, whatever the referrers. Only the time of the reading depends on it.
+// texts it holds stay within HeldBytes, so that a thread's cache takes about a megabyte and a
+// half at most, whatever the referrers. Only the time of the reading depends on it.
 struct TOriginCache {
     static constexpr std::size_t Sets = 1024;
-    static constexpr std::size_t Ways = 4;
+    static constexpr std::size_t Ways = 7; // a set's hashes and Next fill one cache line
     static constexpr std::size_t LongestReferrer = 512; // a longer one is read each time
     static constexpr std::size_t HeldBytes = std::size_t{512} << 10;
     struct TSlot {
@@ -280,6 +280,7 @@ struct TOriginCache {
         std::array<std::uint64_t, Ways> Hash{};
         std::size_t Next = 0; // the way taken next
     };
+    static_assert(sizeof(TSet) == 64);
     std::array<TSet, Sets> Set;
     std::array<TSlot, Sets * Ways> Slot;
     std::size_t Held = 0; // the TextBytes of the slots
