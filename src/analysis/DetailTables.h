@@ -21,10 +21,10 @@ class TDataReader;
 class TDataWriter;
 
 // The keyed traffic tables of TDetailTables.
-inline constexpr std::size_t TrafficTableCount = 23;
+inline constexpr std::size_t TrafficTableCount = 26;
 // The last of them, from Methods on, came with the pages of the visits: records that hold none of
 // them leave them empty, and their visits have no pages.
-inline constexpr std::size_t MethodTableCount = 8;
+inline constexpr std::size_t MethodTableCount = 11;
 // The tables that the JSON of the tables writes before the days of the week and the months, the
 // first by their JSON places; the others, added later, follow the months.
 inline constexpr std::size_t TablesBeforeCalendar = 15;
@@ -61,6 +61,11 @@ struct TDetailTables {
     // views are its visits.
     TTrafficTable EntryPages;
     TTrafficTable ExitPages;
+    // The sites of the referrers, the phrases searched for at the search engines among them,
+    // and those engines (AddReferringSites).
+    TTrafficTable ReferringSites;
+    TTrafficTable SearchPhrases;
+    TTrafficTable SearchEngines;
     TVisitTable Visits;
 
     // The keyed traffic tables, in the order of DetailTableList.
@@ -114,6 +119,10 @@ struct TDetailTable {
     int CsvPlace = 0;
     // Each key's visits beside its traffic: the key is a host.
     bool WithVisits = false;
+    // The referring sites: the JSON leaves the run's own site (InternalSite) out of the
+    // table's entries and gives its hits beside the table under this member; the CSV file
+    // marks its rows in a column "internal".
+    std::string_view ApartMember = {};
 
     TTrafficTable& In(TDetailTables& tables) const { return Table(tables); }
     const TTrafficTable& In(const TDetailTables& tables) const {
@@ -130,8 +139,9 @@ std::vector<const TDetailTable*> DetailTablesBy(int TDetailTable::*place);
 // The detail tables of the desktop program's run, beside AnalysisInfo.
 extern TDetailTables& AnalysisDetails;
 
-// The top `limit` entries of a table, most hits first, then by key.
-std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,
-                                                              std::size_t limit);
+// The top `limit` entries of a table, most hits first, then by key; those of the site
+// `leftOut` (InternalSite) left out when it is given.
+std::vector<std::pair<std::string_view, TTraffic>>
+TopEntries(const TTrafficTable& table, std::size_t limit, std::string_view leftOut = {});
 
 inline constexpr std::size_t TopEntryCount = 100;

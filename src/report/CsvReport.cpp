@@ -3,6 +3,7 @@
 #include "analysis/Calendar.h"
 
 #include "analysis/HeldKey.h"
+#include "analysis/Referrers.h"
 #include "core/DateTime.h"
 #include "core/ReplaceFile.h"
 #include "core/Utf8.h"
@@ -243,9 +244,18 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
     hosts.push_back({"visits", [&](std::string_view host, const TTraffic&) {
                          return details.Visits.VisitsOf(host);
                      }});
+    // The rows of the run's own site among the referring sites (InternalSite): 1, else 0.
+    const std::string own = OwnSite(info.DomainName);
+    TCsvColumns sites = traffic;
+    sites.push_back({"internal", [&](std::string_view site, const TTraffic&) {
+                         return std::optional<std::int64_t>(InternalSite(site, own));
+                     }});
     std::vector<TTableFile> tables;
     for (const TDetailTable* table : DetailTablesBy(&TDetailTable::CsvPlace))
-        tables.push_back({table->CsvFile, table->In(details), table->WithVisits ? hosts : traffic});
+        tables.push_back({table->CsvFile, table->In(details),
+                          table->WithVisits             ? hosts
+                          : !table->ApartMember.empty() ? sites
+                                                        : traffic});
     constexpr int fixedFiles = 5; // summary, daily, hourly, weekdays, monthly
     const int totalFiles = fixedFiles + static_cast<int>(tables.size());
     int written = 0;

@@ -88,15 +88,19 @@ void TReportBuild::WriteReportData() {
     // The run's own tables, never a copy of them: they may take the whole memory budget.
     const TDetailTables empty{};
     const TDetailTables& details = details_ != nullptr ? *details_ : empty;
-    WriteDetailsJson(json, details);
-    std::vector<const TDetailTable*> whole;
+    WriteDetailsJson(json, details, info_.DomainName);
+    std::vector<std::pair<const TDetailTable*, TListedTable>> whole;
     std::vector<const TDetailTable*> without; // no rows file of theirs in this report
-    for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace))
-        (table->In(details).size() > TopEntryCount ? whole : without).push_back(table);
+    for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace)) {
+        if (TListedTable listed(*table, details, info_.DomainName); listed.size() > TopEntryCount)
+            whole.emplace_back(table, std::move(listed));
+        else
+            without.push_back(table);
+    }
     if (!whole.empty()) {
         json.Key("rows").BeginObject();
-        for (const TDetailTable* table : whole)
-            json.Key(table->JsonName).Integer(static_cast<std::int64_t>(table->In(details).size()));
+        for (const auto& [table, listed] : whole)
+            json.Key(table->JsonName).Integer(static_cast<std::int64_t>(listed.size()));
         json.EndObject();
     }
     if (reading_ != nullptr)
@@ -107,13 +111,11 @@ void TReportBuild::WriteReportData() {
 
     for (const TDetailTable* table : without)
         files_.Remove(reportFolder_ + PathSeparator + ReportRowsFile(table->JsonName));
-    for (const TDetailTable* table : whole) {
-        const TTrafficTable& rows = table->In(details);
+    for (const auto& [table, listed] : whole) {
         std::string text(ReportRowsPrefix);
         text += "window.QuorvaneRows[" + JsonString(table->JsonName) + "] = ";
         TJsonWriter entries(text);
-        WriteTableEntries(entries, rows, rows.size(),
-                          table->WithVisits ? &details.Visits : nullptr);
+        WriteTableEntries(entries, listed, listed.size());
         text += ";\r\n";
         files_.Add(reportFolder_ + PathSeparator + ReportRowsFile(table->JsonName),
                    std::move(text));

@@ -211,7 +211,7 @@ std::string TAnalysisRun::Json() const {
     json.BeginObject().Key("results");
     WriteResultsJson(json, Info);
     json.Key("details");
-    WriteDetailsJson(json, Details);
+    WriteDetailsJson(json, Details, Info.DomainName);
     json.Key("choices").BeginObject();
     const auto time = [&](std::optional<std::int64_t> seconds) {
         if (seconds)

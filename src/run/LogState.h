@@ -50,7 +50,8 @@
 class TAnalysisRun;
 
 // The state's format; the one before, whose counts had no methods, protocols, pages by method,
-// users, browser and system versions, entry and exit pages, and whose visits had no pages (as
+// users, browser and system versions, entry and exit pages, referring sites, search phrases and
+// search engines, and whose visits had no pages (as
 // PartialFormatWithoutMethods); the one before that,
 // whose counts had no filters and no country database (as PartialFormatWithoutFilters); the
 // one before that, whose W3C formats had no places of the fields read into a line's record

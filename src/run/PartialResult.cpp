@@ -215,8 +215,8 @@ void SaveCounts(TDataWriter& out, const TAnalysisRun& run, std::size_t trafficTa
 }
 
 std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version) {
-    // The methods and the tables after them (the entry and exit pages among them) are the last, the
-    // countries and continents the two before them.
+    // The methods and the tables after them (the entry and exit pages and the referring sites among
+    // them) are the last, the countries and continents the two before them.
     if (version >= kind.MethodsSince)
         return TrafficTableCount;
     return TrafficTableCount - MethodTableCount - (version >= kind.CountriesSince ? 0 : 2);

@@ -26,9 +26,10 @@
 //                             1899), hits, cached hits, page views, downloads, images, 404s,
 //                             206s, bytes, lines left out, the hits of excluded hosts and of
 //                             robots left out (not in PartialFormatWithoutFilters)
-//   tables                    TDetailTables::Save: days, hours, the 23 traffic tables (15,
+//   tables                    TDetailTables::Save: days, hours, the 26 traffic tables (15,
 //                             without the methods, protocols, pages by method, users,
-//                             browser and system versions, entry and exit pages, in
+//                             browser and system versions, entry and exit pages,
+//                             referring sites, search phrases and search engines, in
 //                             PartialFormatWithoutMethods and before; 13, without the
 //                             countries and continents either, in
 //                             PartialFormatWithoutCountries and before)
@@ -73,7 +74,8 @@ class TDataReader;
 class TDataWriter;
 
 // The format; the one before, whose tables had no methods, protocols, pages by method, users,
-// browser and system versions, entry and exit pages, and whose visits had no pages; the one
+// browser and system versions, entry and exit pages, referring sites, search phrases and search
+// engines, and whose visits had no pages; the one
 // before that, whose choices had no filters and no country database, and whose figures no hits
 // left out by filters; the one before that, whose tables had no countries and continents; the
 // one before that, whose samples were drawn under FixedSampleKey and whose header had no

@@ -441,6 +441,38 @@ TEST(ReportDataTest, TheHostsPageShowsTheCountriesWhereTheRunHasThem) {
     EXPECT_NE(none.find("data-only-with=\"countries\" hidden=\"\">"), std::string::npos) << none;
 }
 
+// The referrers page draws the referring sites without the run's own, whose hits it tells
+// apart, the search engines with their chart and the phrases, a hostile one as text; their
+// cards are left out for a log without referrers.
+TEST(ReportDataTest, TheReferrersPageShowsReferringSitesSearchEnginesAndPhrases) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    TBuiltReport referred;
+    referred.Info.DomainName = "www.example.com";
+    BuildFromLog(referred, ReadWholeFile(TestDataFile("referrers.log")));
+    const std::string shown = LoadedPage(chromium, referred.Report.Path() / "r08.htm");
+    EXPECT_NE(shown.find("data-report=\"drawn\""), std::string::npos) << shown;
+    for (const char* card : {"referringSites internalReferrers", "searchEngines", "searchPhrases"})
+        EXPECT_NE(shown.find("data-only-with=\"" + std::string(card) + "\">"), std::string::npos)
+            << card << "\n"
+            << shown;
+    EXPECT_NE(shown.find("3 hits came from the site's own pages"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Hits by search engine"), std::string::npos) << shown;
+    for (const char* cell : {">partner.org</td>", ">www.google.de</td>", ">Google</td>",
+                             ">quorvane logs</td>", ">&lt;/script&gt;</td>"})
+        EXPECT_EQ(CountOf(shown, cell), 1u) << cell << "\n" << shown;
+    EXPECT_EQ(CountOf(shown, ">blog.example.com</td>"), 0u) << shown;
+    TBuiltReport plain;
+    BuildFromLog(plain, "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 5\n");
+    const std::string none = LoadedPage(chromium, plain.Report.Path() / "r08.htm");
+    for (const char* card : {"referringSites internalReferrers", "searchEngines", "searchPhrases"})
+        EXPECT_NE(none.find("data-only-with=\"" + std::string(card) + "\" hidden=\"\">"),
+                  std::string::npos)
+            << card << "\n"
+            << none;
+}
+
 // The daily page draws the days of the week and the months, each with its chart and table.
 TEST(ReportDataTest, TheDailyPageShowsTheDaysOfTheWeekAndTheMonths) {
     const std::string chromium = FindChromium();
