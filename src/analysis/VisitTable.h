@@ -122,6 +122,11 @@ class TVisitTable {
                                                   std::size_t hosts, std::size_t hostBytes,
                                                   std::int64_t earliest);
 
+    // Sorts the records by host and time and joins those that make one visit, once a hit
+    // came out of time order or a table was merged in; the readers do it first, so that
+    // several threads may read the table at once once it was called.
+    void Settle() const;
+
   private:
     // A visit before a host's latest one.
     struct TRecord {
@@ -143,9 +148,6 @@ class TVisitTable {
     bool RoomForRecord();
     void AccountRecords();
     void Record(THostVisits& entry, const TVisit& visit);
-    // Sorts the records by host and time and joins those that make one visit, once a hit
-    // came out of time order or a table was merged in; the readers do it first.
-    void Settle() const;
 
     // Takes the closed visits back among the records.
     void Reopen();

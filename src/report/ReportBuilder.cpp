@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/Json.h"
 #include "core/ProgramFolders.h"
+#include "report/TextsInOrder.h"
 
 #include <algorithm>
 #include <numeric>
@@ -67,19 +68,43 @@ void TReportBuild::CopyTemplateAssets() {
 }
 
 void TReportBuild::WriteReportData() {
+    // The run's own tables, never a copy of them: they may take the whole memory budget.
+    const TDetailTables empty{};
+    const TDetailTables& details = details_ != nullptr ? *details_ : empty;
+    std::vector<const TDetailTable*> whole;
+    for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace))
+        if (table->In(details).size() > TopEntryCount)
+            whole.push_back(table);
+    // The data file, then the rows file of each table in `whole`, read by several threads.
+    details.Visits.Settle();
+    const auto make = [&](std::size_t file) {
+        if (file == 0)
+            return DataScript(details, whole);
+        const TDetailTable& table = *whole[file - 1];
+        const TTrafficTable& rows = table.In(details);
+        std::string text(ReportRowsPrefix);
+        text += "window.QuorvaneRows[" + JsonString(table.JsonName) + "] = ";
+        TJsonWriter entries(text);
+        WriteTableEntries(entries, rows, rows.size(), table.WithVisits ? &details.Visits : nullptr);
+        text += ";\r\n";
+        return text;
+    };
+    MakeTextsInOrder(whole.size() + 1, Threads, make, [&](std::size_t file, std::string text) {
+        files_.Add(reportFolder_ + PathSeparator +
+                       (file == 0 ? std::string(ReportDataFile)
+                                  : ReportRowsFile(whole[file - 1]->JsonName)),
+                   std::move(text));
+    });
+}
+
+std::string TReportBuild::DataScript(const TDetailTables& details,
+                                     const std::vector<const TDetailTable*>& whole) const {
     std::string script(ReportDataPrefix);
     TJsonWriter json(script);
     json.BeginObject().Key("results");
     WriteResultsJson(json, info_);
     json.Key("details");
-    // The run's own tables, never a copy of them: they may take the whole memory budget.
-    const TDetailTables empty{};
-    const TDetailTables& details = details_ != nullptr ? *details_ : empty;
     WriteDetailsJson(json, details);
-    std::vector<const TDetailTable*> whole;
-    for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace))
-        if (table->In(details).size() > TopEntryCount)
-            whole.push_back(table);
     if (!whole.empty()) {
         json.Key("rows").BeginObject();
         for (const TDetailTable* table : whole)
@@ -88,19 +113,7 @@ void TReportBuild::WriteReportData() {
     }
     json.EndObject();
     script += ";\r\n";
-    files_.Add(reportFolder_ + PathSeparator + ReportDataFile, std::move(script));
-
-    for (const TDetailTable* table : whole) {
-        const TTrafficTable& rows = table->In(details);
-        std::string text(ReportRowsPrefix);
-        text += "window.QuorvaneRows[" + JsonString(table->JsonName) + "] = ";
-        TJsonWriter entries(text);
-        WriteTableEntries(entries, rows, rows.size(),
-                          table->WithVisits ? &details.Visits : nullptr);
-        text += ";\r\n";
-        files_.Add(reportFolder_ + PathSeparator + ReportRowsFile(table->JsonName),
-                   std::move(text));
-    }
+    return script;
 }
 
 void TReportBuild::Commit() {

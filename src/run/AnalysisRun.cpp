@@ -8,6 +8,7 @@
 #include "core/Figures.h"
 #include "core/Helpers.h"
 #include "core/Json.h"
+#include "core/Workers.h"
 #include "report/CsvReport.h"
 
 #include <exception>
@@ -146,10 +147,13 @@ std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() con
 
 void TAnalysisRun::BuildReport(TBuildProgress progress) const {
     if (Info.ReportFormat == TReportFormat::Csv)
-        WriteCsvReport(Info.ReportDir, Info, Details, progress);
-    else
-        TReportBuild(Templates, Info.ReportDir, Info, HomePageURL, std::move(progress), &Details)
-            .Run();
+        WriteCsvReport(Info.ReportDir, Info, Details, progress, WorkerCount(Threads, 0));
+    else {
+        TReportBuild build(Templates, Info.ReportDir, Info, HomePageURL, std::move(progress),
+                           &Details);
+        build.Threads = WorkerCount(Threads, 0);
+        build.Run();
+    }
 }
 
 std::string TAnalysisRun::ReportStartFile() const {
