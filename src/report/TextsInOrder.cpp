@@ -17,6 +17,9 @@ void MakeTextsInOrder(std::size_t count, unsigned threads,
             take(at, make(at));
         return;
     }
+    // The makers make the texts while the calling thread hands them on, which mostly waits
+    // for the system to write them.
+    const std::size_t ahead = 2 * makers;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::optional<std::string>> made(count);
@@ -31,45 +34,35 @@ void MakeTextsInOrder(std::size_t count, unsigned threads,
         stop = true;
         changed.notify_all();
     };
-    // Makes the next text, once it is among the `makers` from the one taken next; false
-    // when there is none to make, or `wait` is false and its turn has not come.
-    const auto makeNext = [&](std::unique_lock<std::mutex>& lock, bool wait) {
-        const auto due = [&] { return stop || next == count || next < taken + makers; };
-        if (wait)
-            changed.wait(lock, due);
-        if (stop || next == count || !due())
-            return false;
-        const std::size_t mine = next++;
-        lock.unlock();
-        std::string text;
-        try {
-            text = make(mine);
-        } catch (...) {
-            fail();
+    const auto makeTexts = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || next == count || next < taken + ahead; });
+            if (stop || next == count)
+                return;
+            const std::size_t mine = next++;
+            lock.unlock();
+            std::string text;
+            try {
+                text = make(mine);
+            } catch (...) {
+                fail();
+                return;
+            }
             lock.lock();
-            return false;
+            made[mine] = std::move(text);
+            changed.notify_all();
         }
-        lock.lock();
-        made[mine] = std::move(text);
-        changed.notify_all();
-        return true;
     };
     std::vector<std::thread> running;
-    for (std::size_t helper = 1; helper < makers; ++helper)
-        running.emplace_back([&] {
-            std::unique_lock lock(mutex);
-            while (makeNext(lock, true)) {
-            }
-        });
+    for (std::size_t maker = 0; maker < makers; ++maker)
+        running.emplace_back(makeTexts);
     {
         std::unique_lock lock(mutex);
         while (!stop && taken < count) {
-            if (!made[taken]) {
-                // Its maker is at it, or it is the calling thread's to make.
-                if (!makeNext(lock, false))
-                    changed.wait(lock, [&] { return stop || made[taken].has_value(); });
-                continue;
-            }
+            changed.wait(lock, [&] { return stop || made[taken].has_value(); });
+            if (stop)
+                break;
             std::string text = std::move(*made[taken]);
             made[taken].reset();
             lock.unlock();
