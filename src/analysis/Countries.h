@@ -3,6 +3,8 @@
 // libmaxminddb): the one shipped in the program folder (DefaultCountryDatabase), or the
 // user's own GeoLite2 or DB-IP country file.
 
+#include "core/Unit_Util.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -39,6 +41,8 @@ class TCountryDatabase {
     THostPlace Find(std::string_view host) const;
     // The place of each of `hosts` into `places`, of the same size, as Find gives it.
     void FindEach(std::span<const std::string_view> hosts, std::span<THostPlace> places) const;
+    // Its type and build time, as its metadata names them: what partial results keep.
+    TDatabaseIdentity Identity() const;
     // Tells the databases of a process apart, 1 first.
     std::uint64_t Number() const { return number_; }
 
@@ -70,6 +74,13 @@ std::string DefaultCountryDatabase();
 // The user's database at `path`, or when `path` is empty the shipped one, none when it is
 // missing. Throws EInOutError when the file cannot be read.
 std::shared_ptr<const TCountryDatabase> OpenCountryDatabase(const std::string& path);
+
+// The identity of `database`; none for no database.
+std::optional<TDatabaseIdentity>
+IdentityOf(const std::shared_ptr<const TCountryDatabase>& database);
+// A database as messages name it: "GeoLite2-Country, built 2024-05-01 10:00:00 UTC", or "no
+// country database".
+std::string DatabaseText(const std::optional<TDatabaseIdentity>& identity);
 
 // The database of the run's countries, set before a reading starts (none: no countries are
 // counted, and the tables of countries and continents stay empty).

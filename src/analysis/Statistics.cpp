@@ -103,6 +103,10 @@ void UseExtensionLists(const TExtensionLists& lists) {
     ListsSet.fetch_add(1, std::memory_order_relaxed);
 }
 
+const TExtensionLists& ExtensionListsInUse() {
+    return Lists;
+}
+
 TFileKind ClassifyExtension(std::string_view extension) {
     if (extension.empty())
         return TFileKind::Other;

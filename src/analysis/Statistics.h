@@ -26,6 +26,8 @@ struct TExtensionLists {
 // The lists of the process from now on; called only while no file is being read, as a run
 // starts.
 void UseExtensionLists(const TExtensionLists& lists);
+// The lists of the process, as the last UseExtensionLists set them: those the report shows.
+const TExtensionLists& ExtensionListsInUse();
 
 // How the values of a line read: counted; its time outside the report range, nothing of the
 // line counting; or its time or its bytes field unreadable (a negative count included),

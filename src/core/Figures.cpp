@@ -174,6 +174,16 @@ constexpr auto Figures = std::to_array<TFigure>({
      .PagePlace = 8,
      .OfVisits = true},
     {.Key = "VisitsError", .Kind = Error, .Real = &TInfo::VisitsError},
+    {.Key = "ExcludedHits",
+     .Merge = Sum,
+     .Number = &TInfo::ExcludedHits,
+     .Row = "Hits of excluded hosts",
+     .OfFilters = true},
+    {.Key = "RobotHits",
+     .Merge = Sum,
+     .Number = &TInfo::RobotHits,
+     .Row = "Hits of robots left out",
+     .OfFilters = true},
 });
 
 } // namespace

@@ -125,6 +125,7 @@ enum class TWay {
     Rename,  // a hidden file beside it, renamed over it
     InPlace, // written over the regular file itself
     Through, // written to the device, FIFO or socket that stands there
+    Remove,  // the regular file removed
 };
 
 // The hidden files of `name`: ".", the name (cut so that the whole stays within the longest
@@ -157,6 +158,8 @@ struct TFileReplacement::TTarget {
     // Opens the folder of `file` and decides by what stands at its name how it is written.
     // `path` names it in messages.
     void Examine(const std::string& path, const std::string& file, TForeignFiles foreign);
+    // Whether the file at `path` is a regular file of the user's own, to be removed.
+    bool ExamineRemoval(const std::string& path);
     // Writes the hidden file, or finds that the file must be written in place.
     void Stage(std::string_view text);
     // Reserves the room of a write in place; zero, or the reason why there is none.
@@ -222,6 +225,18 @@ void TFileReplacement::TTarget::Examine(const std::string& path, const std::stri
         ThrowWriteError(path, EACCES);
     if (::faccessat(Folder.Get(), Name.c_str(), W_OK, AT_EACCESS) != 0)
         ThrowWriteError(path, errno);
+}
+
+bool TFileReplacement::TTarget::ExamineRemoval(const std::string& path) {
+    const fs::path location(path);
+    Path = path;
+    Name = location.filename().string();
+    Way = TWay::Remove;
+    const std::string folder = location.has_parent_path() ? location.parent_path().string() : ".";
+    Folder = TDescriptor(::open(folder.c_str(), FolderOpening));
+    return Folder.Get() >= 0 && !Name.empty() &&
+           ::fstatat(Folder.Get(), Name.c_str(), &Seen, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(Seen.st_mode) && Seen.st_uid == ::geteuid();
 }
 
 // A new, empty hidden file beside the file, known to the signal handler before it exists:
@@ -304,6 +319,13 @@ void TFileReplacement::TTarget::Finish(std::string_view text) {
         EndWrite(fd, WriteAll(fd.Get(), text), Path);
         return;
     }
+    case TWay::Remove: {
+        struct stat now;
+        if (::fstatat(Folder.Get(), Name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(now.st_mode) && SameFile(now, Seen))
+            ::unlinkat(Folder.Get(), Name.c_str(), 0);
+        return;
+    }
     }
 }
 
@@ -367,6 +389,12 @@ void TFileReplacement::Add(const std::string& path, std::string text) {
     }
 }
 
+void TFileReplacement::Remove(const std::string& path) {
+    auto target = std::make_unique<TTarget>();
+    if (target->ExamineRemoval(path))
+        targets_.push_back(std::move(target));
+}
+
 void TFileReplacement::Commit() {
     try {
         // What can still fail for want of room fails before any file is touched.
@@ -374,10 +402,13 @@ void TFileReplacement::Commit() {
             if (const int error = target->Reserve(target->Kept.size()))
                 ThrowWriteError(target->Path, error);
         for (const auto& target : targets_)
-            if (target->Way != TWay::Rename)
+            if (target->Way == TWay::InPlace || target->Way == TWay::Through)
                 target->Finish(target->Kept);
         for (const auto& target : targets_)
             if (target->Way == TWay::Rename)
+                target->Finish({});
+        for (const auto& target : targets_)
+            if (target->Way == TWay::Remove)
                 target->Finish({});
     } catch (...) {
         targets_.clear();

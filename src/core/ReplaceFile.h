@@ -60,10 +60,11 @@ void ReplaceFileContent(const std::string& path, std::string_view text,
 std::string ReadRegularFile(const std::string& path);
 
 // Files replaced together: each Add writes its file's new content to its hidden file at
-// once; Commit then puts them all in place, in the order of the Adds, and the set is empty
-// again. A failure of an Add, or a set that goes without a Commit, leaves every old file as
-// it was, removes the hidden files and empties the set. A file written in place or through
-// (see above) is written by Commit, before the renames, its content kept till then.
+// once; Commit then puts them all in place, in the order of the Adds, removes the files
+// given to Remove, and the set is empty again. A failure of an Add, or a set that goes without a
+// Commit, leaves every old file as it was, removes the hidden files and empties the set. A file
+// written in place or through (see above) is written by Commit, before the renames, its content
+// kept till then.
 class TFileReplacement {
   public:
     explicit TFileReplacement(TForeignFiles foreign = TForeignFiles::Replace);
@@ -73,6 +74,12 @@ class TFileReplacement {
 
     // Throws EInOutError "Cannot write file \"<path>\": <reason>".
     void Add(const std::string& path, std::string text);
+    // A file of an earlier set that this one has no place for: the regular file of the
+    // user's own at `path` is removed by Commit, after the renames, unless another file took
+    // its name meanwhile. Nothing else that stands there (a link, a folder, a device, a FIFO,
+    // another user's file) is touched, nor is a missing one; a file that cannot be removed
+    // stays, throwing nothing, as no file put in place names it any more.
+    void Remove(const std::string& path);
     // Throws EInOutError naming the file that failed, and empties the set. A file renamed
     // before it keeps its new content; such a failure (a file that took a name after it was
     // looked at, in a shared folder) is rare, since everything that may fail for want of

@@ -16,6 +16,18 @@ namespace {
 constexpr std::int32_t SummaryPageSteps = 31;
 constexpr std::int32_t DetailPageSteps = 6;
 
+void WriteReading(TJsonWriter& json, const TReportReading& reading) {
+    json.Key("reading").BeginObject().Key("formats").BeginArray();
+    for (const TReadFormat& format : reading.Formats) {
+        json.BeginObject().Key(format.FormatString ? "formatString" : "name").String(format.Text);
+        json.Key("files").Integer(format.Files).EndObject();
+    }
+    json.EndArray().Key("withoutFormat").Integer(reading.WithoutFormat);
+    json.Key("extensions").BeginObject().Key("page").String(reading.Lists.Page);
+    json.Key("download").String(reading.Lists.Download);
+    json.Key("image").String(reading.Lists.Image).EndObject().EndObject();
+}
+
 } // namespace
 
 std::string ReportPageFileName(int page) {
@@ -32,10 +44,11 @@ std::string TemplateFolder(const std::string& appDir) {
 
 TReportBuild::TReportBuild(std::string templateFolder, std::string reportFolder,
                            const TAnalysisStruct& info, std::string homePageUrl,
-                           TBuildProgress progress, const TDetailTables* details)
+                           TBuildProgress progress, const TDetailTables* details,
+                           const TReportReading* reading)
     : templateFolder_(std::move(templateFolder)), reportFolder_(std::move(reportFolder)),
       info_(info), homePageUrl_(std::move(homePageUrl)), progress_(std::move(progress)),
-      details_(details) {
+      details_(details), reading_(reading) {
     PageSteps[1] = SummaryPageSteps;
     for (int page = 2; page <= ReportPageCount; ++page)
         PageSteps[page] = DetailPageSteps;
@@ -72,9 +85,9 @@ void TReportBuild::WriteReportData() {
     const TDetailTables empty{};
     const TDetailTables& details = details_ != nullptr ? *details_ : empty;
     std::vector<const TDetailTable*> whole;
+    std::vector<const TDetailTable*> without; // no rows file of theirs in this report
     for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace))
-        if (table->In(details).size() > TopEntryCount)
-            whole.push_back(table);
+        (table->In(details).size() > TopEntryCount ? whole : without).push_back(table);
     // The data file, then the rows file of each table in `whole`, read by several threads.
     details.Visits.Settle();
     const auto make = [&](std::size_t file) {
@@ -90,10 +103,14 @@ void TReportBuild::WriteReportData() {
         return text;
     };
     MakeTextsInOrder(whole.size() + 1, Threads, make, [&](std::size_t file, std::string text) {
-        files_.Add(reportFolder_ + PathSeparator +
-                       (file == 0 ? std::string(ReportDataFile)
-                                  : ReportRowsFile(whole[file - 1]->JsonName)),
-                   std::move(text));
+        if (file != 0) {
+            files_.Add(reportFolder_ + PathSeparator + ReportRowsFile(whole[file - 1]->JsonName),
+                       std::move(text));
+            return;
+        }
+        files_.Add(reportFolder_ + PathSeparator + ReportDataFile, std::move(text));
+        for (const TDetailTable* table : without)
+            files_.Remove(reportFolder_ + PathSeparator + ReportRowsFile(table->JsonName));
     });
 }
 
@@ -111,6 +128,8 @@ std::string TReportBuild::DataScript(const TDetailTables& details,
             json.Key(table->JsonName).Integer(static_cast<std::int64_t>(table->In(details).size()));
         json.EndObject();
     }
+    if (reading_ != nullptr)
+        WriteReading(json, *reading_);
     json.EndObject();
     script += ";\r\n";
     return script;

@@ -8,6 +8,7 @@
 // runs the build.
 
 #include "analysis/DetailTables.h"
+#include "analysis/Statistics.h"
 #include "core/ReplaceFile.h"
 #include "core/Unit_Util.h"
 #include "report/PlaceholderSequences.h"
@@ -72,6 +73,19 @@ std::string TemplateFolder(const std::string& appDir = AppDir);
 // Where the values inserted into a line lie in it: [begin, end) each.
 using TInsertedValues = std::vector<std::pair<std::size_t, std::size_t>>;
 
+// How the run read its logs, as the pages tell it: the formats its files were read in and
+// the extension lists it counted by.
+struct TReadFormat {
+    std::string Text;          // the format's name ("combined"), or the format string given
+    bool FormatString = false; // Text is a format string of the user's
+    std::int64_t Files = 0;
+};
+struct TReportReading {
+    std::vector<TReadFormat> Formats; // in the order of the first file of each
+    std::int64_t WithoutFormat = 0;   // files of which no line was in a format
+    TExtensionLists Lists;
+};
+
 // The figure shown while the report is built, 0 to 100.
 using TBuildProgress = std::function<void(std::int32_t percent)>;
 
@@ -79,10 +93,11 @@ class TReportBuild {
   public:
     // templateFolder ends with a separator (TemplateFolder()); reportFolder does not, and
     // must exist: the build never creates it. `details` are the tables gathered with
-    // `info`; without them the data file carries empty tables.
+    // `info`; without them the data file carries empty tables. `reading`: how the run read
+    // its logs; without it the data file does not tell.
     TReportBuild(std::string templateFolder, std::string reportFolder, const TAnalysisStruct& info,
                  std::string homePageUrl, TBuildProgress progress = {},
-                 const TDetailTables* details = nullptr);
+                 const TDetailTables* details = nullptr, const TReportReading* reading = nullptr);
 
     // The assets, then page 1, then pages 2 to 9, then the data file, then Commit. A missing
     // page template skips its page. Throws EInOutError with the system's text when a page
@@ -102,9 +117,13 @@ class TReportBuild {
     void CopyTemplateAssets();
 
     // Writes ReportDataFile: ReportDataPrefix, then one JSON object with the results under
-    // "results", the detail tables under "details" and, when some table has a rows file,
-    // under "rows" the number of rows of each such table by its JSON name; then ";". Then
-    // the rows file of each such table (ReportRowsFile).
+    // "results", the detail tables under "details", when some table has a rows file, under
+    // "rows" the number of rows of each such table by its JSON name, and with the reading,
+    // under "reading" its formats ("formats": objects of "name" or "formatString", and
+    // "files"), "withoutFormat" and the lists ("extensions": "page", "download", "image");
+    // then ";". Then the rows file of each such table (ReportRowsFile); the rows file of
+    // every other table that an earlier report left in the folder is removed with the
+    // replacement (TFileReplacement::Remove), as no data file names it any more.
     void WriteReportData();
 
     // Fills one page from its template by the page's placeholder sequence: each line is
@@ -143,6 +162,7 @@ class TReportBuild {
     std::string homePageUrl_;
     TBuildProgress progress_;
     const TDetailTables* details_;
+    const TReportReading* reading_;
     int page_ = 0; // the page being filled
     TFileReplacement files_{TForeignFiles::Refuse};
 };

@@ -1,6 +1,7 @@
 #include "run/AnalysisRun.h"
 
 #include "analysis/DetailsJson.h"
+#include "analysis/LineFilters.h"
 #include "analysis/ResultsJson.h"
 #include "analysis/formats/LogFormats.h"
 #include "core/Counts.h"
@@ -11,6 +12,8 @@
 #include "core/Workers.h"
 #include "report/CsvReport.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <random>
 #include <variant>
@@ -36,6 +39,30 @@ void WriteFileJson(TJsonWriter& json, const TFileOutcome& outcome) {
     else
         json.Null();
     json.EndObject();
+}
+
+// How the files of the run were read, for the report: the formats by their names (the one the
+// user chose for its files, of a tag that units share) or format strings, the files of each.
+TReportReading ReadingOf(const std::vector<TFileOutcome>& outcomes, const TLogFormat& given) {
+    TReportReading reading;
+    reading.Lists = ExtensionListsInUse();
+    for (const TFileOutcome& outcome : outcomes) {
+        const std::string& tag = outcome.Analysis.LogFormat;
+        if (tag.empty()) {
+            ++reading.WithoutFormat;
+            continue;
+        }
+        TReadFormat read{tag, true};
+        if (const TFormatUnit* unit = FormatUnitOfTag(tag))
+            read = {std::string(!given.Name.empty() && given.Tag == tag ? given.Name : unit->Name),
+                    false};
+        const auto same = [&](const TReadFormat& format) {
+            return format.Text == read.Text && format.FormatString == read.FormatString;
+        };
+        const auto known = std::ranges::find_if(reading.Formats, same);
+        (known != reading.Formats.end() ? *known : reading.Formats.emplace_back(read)).Files += 1;
+    }
+    return reading;
 }
 
 std::string DateTimeText(TDateTime value) {
@@ -90,6 +117,22 @@ TLogFormat SettingsLogFormat(const TSettingsFile& settings,
     return {};
 }
 
+TLineFilters SettingsLineFilters(const TSettingsFile& settings,
+                                 const std::function<void(const std::string&)>& tell) {
+    TLineFilters filters;
+    const std::string text = settings.ReadString(ExcludeHostsSetting);
+    for (std::string& item : HostListItems(text)) {
+        if (UnreadableHostItem({item}))
+            tell(settings.HoldsText(ExcludeHostsSetting, text) + ", whose item '" + item +
+                 "' names no host: it is passed over.");
+        else
+            filters.ExcludedHosts.push_back(std::move(item));
+    }
+    filters.IgnoreRobots = settings.ReadBool(IgnoreRobotsSetting);
+    filters.Anonymize = settings.ReadBool(AnonymizeSetting);
+    return filters;
+}
+
 TExtensionLists SettingsExtensionLists(const TSettingsFile& settings) {
     return {settings.ReadString(PageExtensionsSetting),
             settings.ReadString(DownloadExtensionsSetting),
@@ -119,7 +162,7 @@ std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() con
         Info.VisitsError > 0.0 ? " (estimate, " + ErrorPercentText(Info.VisitsError) + ")" : "";
     std::vector<std::pair<std::string, std::string>> rows;
     const auto add = [&](const TFigure& figure) {
-        if (figure.OfVisits && !GatherDetails)
+        if ((figure.OfVisits && !GatherDetails) || (figure.OfFilters && Info.*figure.Number == 0))
             return;
         std::string value;
         switch (figure.Kind) {
@@ -149,8 +192,9 @@ void TAnalysisRun::BuildReport(TBuildProgress progress) const {
     if (Info.ReportFormat == TReportFormat::Csv)
         WriteCsvReport(Info.ReportDir, Info, Details, progress, WorkerCount(Threads, 0));
     else {
+        const TReportReading reading = ReadingOf(outcomes_, LogFormat);
         TReportBuild build(Templates, Info.ReportDir, Info, HomePageURL, std::move(progress),
-                           &Details);
+                           &Details, &reading);
         build.Threads = WorkerCount(Threads, 0);
         build.Run();
     }
@@ -184,6 +228,23 @@ std::string TAnalysisRun::Json() const {
     json.Key("timeShiftHours").Integer(Info.TimeShiftSeconds / 3600);
     json.Key("sessionMinutes").Integer(Info.SessionMinutes);
     json.Key("format").String(Info.ReportFormat == TReportFormat::Csv ? "csv" : "html");
+    json.Key("excludeHosts").BeginArray();
+    for (const std::string& host : Info.Filters.ExcludedHosts)
+        json.String(host);
+    json.EndArray();
+    json.Key("ignoreRobots").Bool(Info.Filters.IgnoreRobots);
+    json.Key("anonymize").Bool(Info.Filters.Anonymize);
+    json.Key("countryDatabase");
+    if (Info.CountryDatabase) {
+        json.BeginObject();
+        json.Key("type").String(Info.CountryDatabase->Type);
+        json.Key("buildEpoch")
+            .Integer(static_cast<std::int64_t>(std::min<std::uint64_t>(
+                Info.CountryDatabase->BuildEpoch, std::uint64_t{INT64_MAX})));
+        json.EndObject();
+    } else {
+        json.Null();
+    }
     json.EndObject();
     json.Key("files").BeginArray();
     for (const TFileOutcome& outcome : outcomes_)

@@ -5,9 +5,13 @@
 #include "analysis/DetailsJson.h"
 #include "analysis/LogReader.h"
 #include "analysis/ResultsJson.h"
+#include "analysis/formats/LogFormats.h"
 #include "core/Errors.h"
+#include "core/Json.h"
 #include "report/CsvReport.h"
 #include "report/ReportBuilder.h"
+#include "run/AnalysisRun.h"
+#include "run/PartialResult.h"
 #include "support/RunProgram.h"
 #include "support/TestFiles.h"
 
@@ -305,7 +309,8 @@ TEST(ReportDataTest, HostileLogTextsShowAsTextInTheBrowser) {
 
 namespace {
 
-// The summary page tells the lines left out, and only when there are some.
+// The summary page tells the lines left out, and the hits that filters left out, only when
+// there are some; the robots page tells the robots' hits left out.
 TEST(ReportDataTest, TheSummaryPageTellsTheLinesLeftOut) {
     const std::string chromium = FindChromium();
     if (chromium.empty())
@@ -326,9 +331,23 @@ TEST(ReportDataTest, TheSummaryPageTellsTheLinesLeftOut) {
                             "is not one) and were left out of every figure of this report.</p>"),
               1u)
         << told;
+    TBuiltReport filtered;
+    filtered.Info.Filters = {{"10.0.0.2"}, true};
+    BuildFromLog(filtered,
+                 good + "10.0.0.2 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 1\n"
+                        "10.0.0.3 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 1 "
+                        "\"-\" \"Googlebot/2.1\"\n");
+    EXPECT_EQ(CountOf(LoadedPage(chromium, filtered.Report.Path() / "r01.htm"),
+                      ">The analysis filters left 1 hit of excluded hosts and 1 hit of robots out "
+                      "of every figure and table of this report.</p>"),
+              1u);
+    EXPECT_EQ(CountOf(LoadedPage(chromium, filtered.Report.Path() / "r09.htm"),
+                      ">The analysis left the hits of robots out: 1 hit, counted apart, which this "
+                      "table does not list.</p>"),
+              1u);
     const std::string quiet = LoadedPage(chromium, clean.Report.Path() / "r01.htm");
     EXPECT_NE(quiet.find("data-report=\"drawn\""), std::string::npos) << quiet;
-    for (const char* note : {"leftOut", "tablesEstimate", "visitsEstimate"})
+    for (const char* note : {"leftOut", "filteredOut", "tablesEstimate", "visitsEstimate"})
         EXPECT_NE(quiet.find("data-note=\"" + std::string(note) + "\" hidden=\"\"></p>"),
                   std::string::npos)
             << note << "\n"
@@ -517,6 +536,200 @@ TEST(ReportDataTest, ThePagesStayDrawnForAnyTableSize) {
     EXPECT_EQ(CountOf(dom, "RangeError"), 0u);
     EXPECT_NE(dom.find("<svg class=\"chart\""), std::string::npos);
     EXPECT_NE(dom.find("All 300,000 days with hits."), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+constexpr const char* CombinedLine = "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET /index.html "
+                                     "HTTP/1.0\" 200 2326 \"-\" \"curl/8\"";
+constexpr const char* W3cLog = "#Fields: date time c-ip cs-uri-stem sc-status sc-bytes\n"
+                               "2000-10-10 13:55:37 10.0.0.2 /x.html 200 15\n";
+
+// The run's report, built into `report`: its data file.
+std::string BuildRunReport(TAnalysisRun& run, const TTempDir& report) {
+    run.Templates = ShippedTemplates;
+    run.Info.ReportDir = report.Path().string();
+    run.BuildReport();
+    return ReadWholeFile(report.Path() / ReportDataFile);
+}
+
+// The end of a data file whose "reading" holds `formats`, `withoutFormat` and `lists`.
+std::string ReadingMember(const std::string& formats, int withoutFormat,
+                          const TExtensionLists& lists = {}) {
+    return ", \"reading\": {\"formats\": [" + formats +
+           "], \"withoutFormat\": " + std::to_string(withoutFormat) +
+           ", \"extensions\": {\"page\": " + JsonString(lists.Page) +
+           ", \"download\": " + JsonString(lists.Download) +
+           ", \"image\": " + JsonString(lists.Image) + "}}};\r\n";
+}
+
+// The report of a run names the formats its files were read in: by their names, the one the
+// user chose for a tag that formats share, a format string as text; a merged run those its
+// partial results recorded.
+TEST(ReportDataTest, TheReportNamesTheFormatsItsFilesWereReadIn) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    TTempDir logs;
+    const std::string combined = logs.Write("a.log", CombinedLine + std::string("\n"));
+    const std::string w3c = logs.Write("b.log", W3cLog);
+    const std::string again = logs.Write("c.log", CombinedLine + std::string("\n"));
+    const std::string none = logs.Write("none.log", "no log at all\n");
+    const std::string nginx =
+        logs.Write("nginx.log", CombinedLine + std::string(" \"203.0.113.9\"\n"));
+    const std::string hostileFormat =
+        "%h %l %u %t \"%r\" %>s %b </script><script>alert(1)</script>";
+    const std::string hostile =
+        logs.Write("hostile.log", "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" "
+                                  "200 5 </script><script>alert(1)</script>\n");
+    const auto format = [](const std::string& text) {
+        return std::get<TLogFormat>(LogFormatNamed(text));
+    };
+    const auto merged = [&](TAnalysisRun& run) {
+        for (const std::string& log : {combined, w3c}) {
+            TAnalysisRun piece;
+            piece.ReadFile(log);
+            MergePartialResult(run, logs.Write(log + ".qvp", PartialResultData(piece)),
+                               log == combined);
+        }
+    };
+    const struct {
+        const char* Name;
+        std::function<void(TAnalysisRun&)> Read;
+        std::string Formats;
+        int WithoutFormat;
+        std::string Told; // as the page's DOM holds it
+    } cases[] = {
+        {"two formats",
+         [&](TAnalysisRun& run) {
+             for (const std::string& log : {combined, w3c, none, again})
+                 run.ReadFile(log);
+         },
+         R"({"name": "combined", "files": 2}, {"name": "w3c", "files": 1})", 1,
+         "This report read 2 files in the format combined and 1 in the format w3c. 1 file added "
+         "nothing: no line of it was in a known log format, or it could not be read."},
+        {"merged", merged, R"({"name": "combined", "files": 1}, {"name": "w3c", "files": 1})", 0,
+         "This report read 1 file in the format combined and 1 in the format w3c."},
+        {"named",
+         [&](TAnalysisRun& run) {
+             run.LogFormat = format("nginx");
+             run.ReadFile(nginx);
+         },
+         R"({"name": "nginx", "files": 1})", 0, "This report read 1 file in the format nginx."},
+        {"format string",
+         [&](TAnalysisRun& run) {
+             run.LogFormat = format(hostileFormat);
+             run.ReadFile(hostile);
+         },
+         R"({"formatString": )" + JsonString(hostileFormat) + R"(, "files": 1})", 0,
+         "This report read 1 file in the log format '" + AsDomText(hostileFormat) + "'."},
+    };
+    for (const auto& [name, read, formats, withoutFormat, told] : cases) {
+        TAnalysisRun run;
+        read(run);
+        TTempDir report;
+        const std::string data = BuildRunReport(run, report);
+        EXPECT_TRUE(data.ends_with(ReadingMember(formats, withoutFormat)))
+            << name << "\n"
+            << data.substr(data.rfind("\"reading\"") - 2);
+        for (const char* page : {"r02.htm", "r08.htm"}) {
+            const std::string dom = LoadedPage(chromium, report.Path() / page);
+            EXPECT_NE(dom.find("data-report=\"drawn\""), std::string::npos) << name << page;
+            EXPECT_EQ(CountOf(dom, "<script"), 2u) << name << page;
+            EXPECT_EQ(CountOf(dom, "data-note=\"formatsRead\">" + told + "</p>"), 1u)
+                << name << page << "\n"
+                << dom;
+        }
+    }
+}
+
+// The pages of the extensions show the lists the run counted by, and say so when they are
+// not the lists by default; with those the pages stay as their templates hold them.
+TEST(ReportDataTest, TheExtensionPagesShowTheListsOfTheRun) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    struct TListsAgain {
+        ~TListsAgain() { UseExtensionLists({}); }
+    } listsAgain;
+    TTempDir logs;
+    const std::string log = logs.Write("a.log", CombinedLine + std::string("\n"));
+    const auto note = [](const std::string& defaults) {
+        return "data-note=\"ownLists\">This report counted by extension lists of its own settings "
+               "(PageExtensions, DownloadExtensions, ImageExtensions), shown above; the examples "
+               "on this page are those of the lists by default (" +
+               defaults + ").</p>";
+    };
+    const std::string defaults[] = {"pages: " + std::string(PageExtensions),
+                                    "downloads: " + std::string(DownloadExtensions) +
+                                        "; images: " + std::string(ImageExtensions)};
+    const TExtensionLists own{"", "iso <b>x</b>", "webp svg"};
+    const struct {
+        TExtensionLists Lists;
+        std::string Page, Download, Image;
+        bool Told;
+    } cases[] = {
+        {{},
+         std::string(PageExtensions),
+         std::string(DownloadExtensions),
+         std::string(ImageExtensions),
+         false},
+        {own, "(empty: no extension is in it)", "iso &lt;b&gt;x&lt;/b&gt;", "webp svg", true},
+    };
+    for (const auto& [lists, page, download, image, told] : cases) {
+        UseExtensionLists(lists);
+        TAnalysisRun run;
+        run.ReadFile(log);
+        TTempDir report;
+        EXPECT_TRUE(BuildRunReport(run, report)
+                        .ends_with(ReadingMember(R"({"name": "combined", "files": 1})", 0, lists)));
+        const std::string pages = LoadedPage(chromium, report.Path() / "r04.htm");
+        const std::string others = LoadedPage(chromium, report.Path() / "r05.htm");
+        EXPECT_EQ(CountOf(pages, "data-extensions=\"page\">" + page + "</code>"), 1u) << pages;
+        EXPECT_EQ(CountOf(others, "data-extensions=\"download\">" + download + "</code>"), 1u)
+            << others;
+        EXPECT_EQ(CountOf(others, "data-extensions=\"image\">" + image + "</code>"), 1u) << others;
+        for (int shown = 0; const std::string* dom : {&pages, &others}) {
+            EXPECT_EQ(CountOf(*dom, note(defaults[shown++])), told ? 1u : 0u) << *dom;
+            EXPECT_EQ(CountOf(*dom, "data-note=\"ownLists\" hidden=\"\"></p>"), told ? 0u : 1u);
+        }
+    }
+}
+
+// A report with fewer tables of rows files than the one before it in the folder removes the
+// older rows files with the rest of the replacement: a build that fails keeps them with the
+// older report, and nothing at such a name but a regular file is touched, nor a file of
+// another name.
+TEST(ReportDataTest, ARowsFileOfAnEarlierReportGoesWithIt) {
+    TBuiltReport larger;
+    BuildWithManyReferrers(larger);
+    const fs::path folder = larger.Report.Path();
+    const fs::path referrers = folder / ReportRowsFile("referrers");
+    ASSERT_TRUE(fs::is_regular_file(referrers));
+    const std::string hosts = larger.Report.Write(ReportRowsFile("hosts"), "stale");
+    const std::string other = larger.Report.Write("rows-other.js", "not a table's");
+    TTempDir elsewhere;
+    const std::string target = elsewhere.Write("kept.js", "kept");
+    fs::create_symlink(target, folder / ReportRowsFile("agents"));
+    fs::create_directory(folder / ReportRowsFile("pages"));
+
+    TAnalysisStruct info;
+    fs::remove(folder / "r03.htm");
+    fs::create_directory(folder / "r03.htm"); // a page that cannot be written
+    EXPECT_THROW(TReportBuild(ShippedTemplates, folder.string(), info, "").Run(), EInOutError);
+    EXPECT_TRUE(fs::is_regular_file(referrers));
+    EXPECT_TRUE(fs::is_regular_file(hosts));
+
+    fs::remove(folder / "r03.htm");
+    TReportBuild(ShippedTemplates, folder.string(), info, "").Run();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(referrers)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(hosts)));
+    EXPECT_EQ(ReadWholeFile(other), "not a table's");
+    EXPECT_TRUE(fs::is_symlink(folder / ReportRowsFile("agents")));
+    EXPECT_EQ(ReadWholeFile(target), "kept");
+    EXPECT_TRUE(fs::is_directory(folder / ReportRowsFile("pages")));
 }
 
 } // namespace

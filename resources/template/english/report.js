@@ -654,9 +654,62 @@
     }
   };
 
+  // ---- How the run read its logs ----
+
+  // "a", "a and b", "a, b and c".
+  function spoken(parts) {
+    return parts.length < 2 ? parts.join("") : parts.slice(0, -1).join(", ") + " and " + parts[parts.length - 1];
+  }
+  function files(n) {
+    return count(n) + (n === 1 ? " file" : " files");
+  }
+
+  // The pages hold the extension lists by default; the lists the run counted by take their
+  // place. When one of them differs, the lists by default of the page, for its examples.
+  var LIST_NAMES = { page: "pages", download: "downloads", image: "images" };
+  var defaultLists = [];
+  function showExtensionLists() {
+    var lists = document.querySelectorAll("[data-extensions]");
+    var inForce = data && data.reading && data.reading.extensions;
+    var own = false;
+    var defaults = [];
+    Array.prototype.forEach.call(lists, function (list) {
+      var kind = list.getAttribute("data-extensions");
+      var text = inForce && inForce[kind];
+      defaults.push(LIST_NAMES[kind] + ": " + list.textContent);
+      if (typeof text !== "string" || text === list.textContent) return;
+      list.textContent = text || "(empty: no extension is in it)";
+      own = true;
+    });
+    if (own) defaultLists = defaults;
+  }
+
   // ---- Notes: a sentence shown only when it has something to tell ----
 
   var NOTES = {
+    formatsRead: function () {
+      var reading = data.reading;
+      if (!reading) return "";
+      var parts = reading.formats.map(function (format, index) {
+        var read = index === 0 ? files(format.files) : count(format.files);
+        return read + (format.formatString !== undefined
+          ? " in the log format '" + format.formatString + "'"
+          : " in the format " + format.name);
+      });
+      var text = parts.length ? "This report read " + spoken(parts) + "." : "";
+      var none = reading.withoutFormat;
+      if (none)
+        text += (text ? " " : "") + files(none) + " added nothing: no line of " +
+          (none === 1 ? "it" : "them") + " was in a known log format, or " + (none === 1 ? "it" : "they") +
+          " could not be read.";
+      return text;
+    },
+    ownLists: function () {
+      if (defaultLists.length === 0) return "";
+      return "This report counted by extension lists of its own settings (PageExtensions, " +
+        "DownloadExtensions, ImageExtensions), shown above; the examples on this page are those " +
+        "of the lists by default (" + defaultLists.join("; ") + ").";
+    },
     visitsEstimate: function () {
       var error = results().VisitsError;
       if (!error) return "";
@@ -672,6 +725,22 @@
       return "The analysis reached its memory budget: " + names.length +
         (names.length === 1 ? " table keeps" : " tables keep") +
         " only its top entries, with bounds, shown under each such table. Every figure on this card is exact.";
+    },
+    filteredOut: function () {
+      var hosts = results().ExcludedHits || 0;
+      var robots = results().RobotHits || 0;
+      if (!hosts && !robots) return "";
+      var parts = [];
+      if (hosts) parts.push(count(hosts) + (hosts === 1 ? " hit" : " hits") + " of excluded hosts");
+      if (robots) parts.push(count(robots) + (robots === 1 ? " hit" : " hits") + " of robots");
+      return "The analysis filters left " + parts.join(" and ") +
+        " out of every figure and table of this report.";
+    },
+    robotsLeftOut: function () {
+      var robots = results().RobotHits;
+      if (!robots) return "";
+      return "The analysis left the hits of robots out: " + count(robots) +
+        (robots === 1 ? " hit" : " hits") + ", counted apart, which this table does not list.";
     },
     leftOut: function () {
       var lines = results().LeftOutLines;
@@ -696,6 +765,7 @@
 
   function draw() {
     groupTiles();
+    showExtensionLists();
     var notes = document.querySelectorAll("[data-note]");
     Array.prototype.forEach.call(notes, function (container) {
       var note = data && data.results && NOTES[container.getAttribute("data-note")];
