@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/Json.h"
 #include "core/ProgramFolders.h"
+#include "report/TextsInOrder.h"
 
 #include <algorithm>
 #include <numeric>
@@ -80,15 +81,9 @@ void TReportBuild::CopyTemplateAssets() {
 }
 
 void TReportBuild::WriteReportData() {
-    std::string script(ReportDataPrefix);
-    TJsonWriter json(script);
-    json.BeginObject().Key("results");
-    WriteResultsJson(json, info_);
-    json.Key("details");
     // The run's own tables, never a copy of them: they may take the whole memory budget.
     const TDetailTables empty{};
     const TDetailTables& details = details_ != nullptr ? *details_ : empty;
-    WriteDetailsJson(json, details, info_.DomainName);
     std::vector<std::pair<const TDetailTable*, TListedTable>> whole;
     std::vector<const TDetailTable*> without; // no rows file of theirs in this report
     for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace)) {
@@ -97,6 +92,41 @@ void TReportBuild::WriteReportData() {
         else
             without.push_back(table);
     }
+    // The data file, then the rows file of each table in `whole`, read by several threads.
+    details.Visits.Settle();
+    const auto make = [&](std::size_t file) {
+        if (file == 0)
+            return DataScript(details, whole);
+        const auto& [table, listed] = whole[file - 1];
+        std::string text(ReportRowsPrefix);
+        text += "window.QuorvaneRows[" + JsonString(table->JsonName) + "] = ";
+        TJsonWriter entries(text);
+        WriteTableEntries(entries, listed, listed.size());
+        text += ";\r\n";
+        return text;
+    };
+    MakeTextsInOrder(whole.size() + 1, Threads, make, [&](std::size_t file, std::string text) {
+        if (file != 0) {
+            files_.Add(reportFolder_ + PathSeparator +
+                           ReportRowsFile(whole[file - 1].first->JsonName),
+                       std::move(text));
+            return;
+        }
+        files_.Add(reportFolder_ + PathSeparator + ReportDataFile, std::move(text));
+        for (const TDetailTable* table : without)
+            files_.Remove(reportFolder_ + PathSeparator + ReportRowsFile(table->JsonName));
+    });
+}
+
+std::string TReportBuild::DataScript(
+    const TDetailTables& details,
+    const std::vector<std::pair<const TDetailTable*, TListedTable>>& whole) const {
+    std::string script(ReportDataPrefix);
+    TJsonWriter json(script);
+    json.BeginObject().Key("results");
+    WriteResultsJson(json, info_);
+    json.Key("details");
+    WriteDetailsJson(json, details, info_.DomainName);
     if (!whole.empty()) {
         json.Key("rows").BeginObject();
         for (const auto& [table, listed] : whole)
@@ -107,19 +137,7 @@ void TReportBuild::WriteReportData() {
         WriteReading(json, *reading_);
     json.EndObject();
     script += ";\r\n";
-    files_.Add(reportFolder_ + PathSeparator + ReportDataFile, std::move(script));
-
-    for (const TDetailTable* table : without)
-        files_.Remove(reportFolder_ + PathSeparator + ReportRowsFile(table->JsonName));
-    for (const auto& [table, listed] : whole) {
-        std::string text(ReportRowsPrefix);
-        text += "window.QuorvaneRows[" + JsonString(table->JsonName) + "] = ";
-        TJsonWriter entries(text);
-        WriteTableEntries(entries, listed, listed.size());
-        text += ";\r\n";
-        files_.Add(reportFolder_ + PathSeparator + ReportRowsFile(table->JsonName),
-                   std::move(text));
-    }
+    return script;
 }
 
 void TReportBuild::Commit() {

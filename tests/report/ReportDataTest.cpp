@@ -8,6 +8,7 @@
 #include "analysis/formats/LogFormats.h"
 #include "core/Errors.h"
 #include "core/Json.h"
+#include "report/CsvReport.h"
 #include "report/ReportBuilder.h"
 #include "run/AnalysisRun.h"
 #include "run/PartialResult.h"
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <tuple>
@@ -86,15 +88,25 @@ constexpr const char* HostileKey = "</script><img src=x onerror=alert(1)>'\"\xe2
 // 5,100 referrers beside the hostile key, which has the fewest hits: more than the data
 // file holds of a table and more than the pages draw of a rows file at once, so the hostile
 // key is the last row of the rows file.
-void BuildWithManyReferrers(TBuiltReport& built) {
+void BuildWithManyReferrers(TBuiltReport& built, unsigned threads = 1) {
     built.Info.TotalHits = 1;
     for (int i = 0; i < 5100; ++i) {
         built.Tables.Referrers.Add("https://r" + std::to_string(i) + ".example/", {i + 2, 0, 0});
         built.Info.TotalHits += i + 2;
     }
     built.Tables.Referrers.Add(HostileKey, {1, 0, 0});
-    TReportBuild(ShippedTemplates, built.Report.Path().string(), built.Info, "", {}, &built.Tables)
-        .Run();
+    TReportBuild build(ShippedTemplates, built.Report.Path().string(), built.Info, "", {},
+                       &built.Tables);
+    build.Threads = threads;
+    build.Run();
+}
+
+// Every file of a folder by its name.
+std::map<std::string, std::string> FilesOf(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = ReadWholeFile(entry.path());
+    return files;
 }
 
 TEST(ReportDataTest, HoldsTheResultsAndTablesAndReadsBackAsJson) {
@@ -196,15 +208,45 @@ print(rows[-1]["key"].replace("\u2028", "<U+2028>"), rows[-1]["hits"])
 }
 
 // The rows files replace an older report together with its other files: one that cannot be
-// written leaves the older data file as it was.
+// written leaves the older data file as it was, however many threads make them.
 TEST(ReportDataTest, ARowsFileThatCannotBeWrittenLeavesTheOlderReport) {
-    TBuiltReport built;
-    const std::string older = "window.QuorvaneData = {\"from\": \"an earlier report\"};";
-    built.Report.Write(ReportDataFile, older);
-    fs::create_directory(built.Report.Path() / ReportRowsFile("referrers"));
-    EXPECT_THROW(BuildWithManyReferrers(built), EInOutError);
-    EXPECT_EQ(ReadWholeFile(built.Report.Path() / ReportDataFile), older);
-    EXPECT_FALSE(fs::exists(built.Report.Path() / "r08.htm"));
+    for (const unsigned threads : {1u, 2u, 16u}) {
+        TBuiltReport built;
+        const std::string older = "window.QuorvaneData = {\"from\": \"an earlier report\"};";
+        built.Report.Write(ReportDataFile, older);
+        fs::create_directory(built.Report.Path() / ReportRowsFile("referrers"));
+        EXPECT_THROW(BuildWithManyReferrers(built, threads), EInOutError) << threads;
+        EXPECT_EQ(ReadWholeFile(built.Report.Path() / ReportDataFile), older) << threads;
+        EXPECT_FALSE(fs::exists(built.Report.Path() / "r08.htm")) << threads;
+    }
+}
+
+// The files of a report, HTML with rows files or CSV, are the same whatever the number of
+// threads that make them.
+TEST(ReportDataTest, EveryFileIsTheSameWhateverTheThreadsThatMakeIt) {
+    std::map<std::string, std::string> html;
+    std::map<std::string, std::string> csv;
+    for (const unsigned threads : {1u, 2u, 3u, 16u}) {
+        TBuiltReport built;
+        for (int i = 0; i < 300; ++i) {
+            built.Tables.Hosts.Add("192.0.2." + std::to_string(i), {i % 7 + 1, i % 2, i});
+            built.Tables.Agents.Add("Agent/" + std::to_string(i), {i % 5 + 1, 0, 0});
+        }
+        BuildWithManyReferrers(built, threads);
+        TTempDir csvFolder;
+        WriteCsvReport(csvFolder.Path().string(), built.Info, built.Tables, {}, threads);
+        const auto builtHtml = FilesOf(built.Report.Path());
+        const auto builtCsv = FilesOf(csvFolder.Path());
+        for (const char* rows : {"referrers", "hosts", "agents"})
+            EXPECT_EQ(builtHtml.count(ReportRowsFile(rows)), 1u) << rows;
+        if (html.empty()) {
+            html = builtHtml;
+            csv = builtCsv;
+            continue;
+        }
+        EXPECT_TRUE(builtHtml == html) << threads;
+        EXPECT_TRUE(builtCsv == csv) << threads;
+    }
 }
 
 // The browser, when there is one: the program's own name on Debian.
