@@ -260,13 +260,14 @@ namespace {
 // referrers come back in the next lines gathered apart. A referrer's place is one of the
 // `Ways` slots of the set its hash in the tables (TTrafficTable::HashOf, the same in every
 // chunk of the process) names; the hashes of a set lie together, apart from its slots. The
-// texts it holds stay within HeldBytes, so that a thread's cache takes about a megabyte and a
-// half at most, whatever the referrers. Only the time of the reading depends on it.
+// texts it holds stay within HeldBytes, so that a thread's cache takes about 400 KB at most,
+// whatever the referrers: the run's memory grows by it with each worker. Only the time of the
+// reading depends on it.
 struct TOriginCache {
-    static constexpr std::size_t Sets = 1024;
+    static constexpr std::size_t Sets = 256;
     static constexpr std::size_t Ways = 7; // a set's hashes and Next fill one cache line
     static constexpr std::size_t LongestReferrer = 512; // a longer one is read each time
-    static constexpr std::size_t HeldBytes = std::size_t{512} << 10;
+    static constexpr std::size_t HeldBytes = std::size_t{128} << 10;
     struct TSlot {
         std::string Referrer; // empty: none
         TReferrerOrigin Origin;

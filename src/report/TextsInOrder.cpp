@@ -11,7 +11,11 @@
 void MakeTextsInOrder(std::size_t count, unsigned threads,
                       const std::function<std::string(std::size_t)>& make,
                       const std::function<void(std::size_t, std::string)>& take) {
-    const std::size_t makers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(count, 1));
+    // The texts made ahead of the one handed on are as many whatever the threads, so that
+    // the memory they take does not grow with them: a rows file may be tens of MB.
+    constexpr std::size_t ahead = 4;
+    const std::size_t makers =
+        std::clamp<std::size_t>(threads, 1, std::clamp<std::size_t>(count, 1, ahead));
     if (makers == 1) {
         for (std::size_t at = 0; at < count; ++at)
             take(at, make(at));
@@ -19,7 +23,6 @@ void MakeTextsInOrder(std::size_t count, unsigned threads,
     }
     // The makers make the texts while the calling thread hands them on, which mostly waits
     // for the system to write them.
-    const std::size_t ahead = 2 * makers;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::optional<std::string>> made(count);
