@@ -153,6 +153,12 @@ TLineRead TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& s
           {1, page, values.Bytes});
     if (line.Status == "404")
         Defer(notFound_, tables_.NotFound, path_.Key, {1, 0, 0});
+    if (split.ResponseTime) [[unlikely]] {
+        const std::int64_t micros = split.ResponseTime->count();
+        CountResponseTime(info, *split.ResponseTime);
+        if (kind == TFileKind::Page)
+            tables_.PageTimes.Add(path_.Key, path_.Hash, {1, micros, micros});
+    }
     if (!split.VirtualHost.empty())
         tables_.VirtualHosts.Add(HeldKey(split.VirtualHost, heldKey_), {1, page, values.Bytes});
     return TLineRead::Counted;
@@ -166,6 +172,7 @@ TLineRead CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables,
     split.VirtualHost = details.VirtualHost;
     split.Rest = details.Rest;
     split.Named = details.Named;
+    split.ResponseTime = details.ResponseTime;
     TDetailTables gathered;
     TVisitHits hits;
     const TLineRead read = TDetailCollector(gathered, &hits).CountLine(info, split);

@@ -52,6 +52,7 @@ constexpr std::array<TDetailTable, TrafficTableCount> DetailTableList{{
     {&TableOf<&TTables::Robots>, "robots", 13, "robots.csv", 13},
     {&TableOf<&TTables::Countries>, "countries", 14, "countries.csv", 14},
     {&TableOf<&TTables::Continents>, "continents", 15, "continents.csv", 15},
+    {&TableOf<&TTables::PageTimes>, "pageTimes", 17, "page-times.csv", 16},
 }};
 
 } // namespace
@@ -201,4 +202,11 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
     });
     std::sort_heap(entries.begin(), entries.end(), order);
     return entries;
+}
+
+std::int64_t AvgMicroseconds(const TTraffic& times) {
+    return times.Hits == 0 ? 0
+                           : std::min(RoundHalfEven(static_cast<double>(times.Bytes) /
+                                                    static_cast<double>(times.Hits)),
+                                      times.PageViews);
 }

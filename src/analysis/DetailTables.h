@@ -19,8 +19,10 @@
 class TDataReader;
 class TDataWriter;
 
-// The keyed traffic tables of TDetailTables.
-inline constexpr std::size_t TrafficTableCount = 15;
+// The keyed traffic tables of TDetailTables; the first TablesBeforeTimes of them are those of
+// the records that hold no response times.
+inline constexpr std::size_t TrafficTableCount = 16;
+inline constexpr std::size_t TablesBeforeTimes = 15;
 // The hits of an hour of the day, as an overflow names them.
 inline constexpr std::string_view HourHits = "the hits of an hour of the day";
 
@@ -41,6 +43,8 @@ struct TDetailTables {
     // The countries and continents of the hosts (AddHostCountries).
     TTrafficTable Countries;
     TTrafficTable Continents;
+    // The response times of the pages (TTrafficForm::Times), by the key of Paths.
+    TTrafficTable PageTimes{TTrafficForm::Times};
     TVisitTable Visits;
 
     // The keyed traffic tables, in the order of DetailTableList.
@@ -81,7 +85,8 @@ struct TDetailTables {
 // One keyed traffic table of TDetailTables, as each output and the partial results know it.
 struct TDetailTable {
     TTrafficTable& (*Table)(TDetailTables& tables);
-    // Its member in the JSON of the tables and its place among them, 1 first.
+    // Its member in the JSON of the tables and its place among them, 1 first
+    // (CalendarJsonPlace is the days of the week and the months').
     std::string_view JsonName;
     int JsonPlace = 0;
     // Its file in a CSV report and its place among them (summary.csv lists the estimated
@@ -97,6 +102,8 @@ struct TDetailTable {
     }
 };
 
+inline constexpr int CalendarJsonPlace = 16;
+
 // Every keyed traffic table is one entry of DetailTableList (DetailTables.cpp), in the order of
 // TrafficTables(), in which the partial results hold them; the JSON, the CSV files, saving,
 // loading and merging walk it. A new table is one entry there and the code that gathers it.
@@ -111,3 +118,7 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
                                                               std::size_t limit);
 
 inline constexpr std::size_t TopEntryCount = 100;
+
+// The mean response time of an entry of TTrafficForm::Times, never past its longest (which an
+// estimate, whose hits fell short, could pass otherwise).
+std::int64_t AvgMicroseconds(const TTraffic& times);

@@ -5,9 +5,11 @@
 #include "core/DateTime.h"
 #include "core/Json.h"
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -15,6 +17,14 @@ void WriteTraffic(TJsonWriter& json, const TTraffic& traffic) {
     json.Key("hits").Integer(traffic.Hits);
     json.Key("pageViews").Integer(traffic.PageViews);
     json.Key("bytes").Integer(traffic.Bytes);
+}
+
+// An entry of TTrafficForm::Times: its hits with a time and their times.
+void WriteTimes(TJsonWriter& json, const TTraffic& times) {
+    json.Key("hits").Integer(times.Hits);
+    json.Key("totalMicroseconds").Integer(times.Bytes);
+    json.Key("avgMicroseconds").Integer(AvgMicroseconds(times));
+    json.Key("maxMicroseconds").Integer(times.PageViews);
 }
 
 // `visits`, when given, adds each key's visits.
@@ -25,11 +35,17 @@ void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& t
     // Past the memory budget: the bounds of the estimates. Each entry's hits lie between
     // "hits" and "hits" + "hitsError", its page views and bytes fall short by at most the
     // errors named; the number of distinct keys is within "distinctError" of it (relative).
+    // A table of times: each entry's total falls short by at most "totalMicrosecondsError", its
+    // longest may be longer than the one kept.
     if (table.Estimated()) {
         json.Key("estimate").BeginObject();
         json.Key("hitsError").Integer(table.HitsError());
-        json.Key("pageViewsError").Integer(table.HitsError());
-        json.Key("bytesError").Integer(table.BytesError());
+        if (table.Times()) {
+            json.Key("totalMicrosecondsError").Integer(table.BytesError());
+        } else {
+            json.Key("pageViewsError").Integer(table.HitsError());
+            json.Key("bytesError").Integer(table.BytesError());
+        }
         json.Key("distinctError").Real(table.DistinctError());
         json.EndObject();
     }
@@ -58,7 +74,10 @@ void WriteTableEntries(TJsonWriter& json, const TTrafficTable& table, std::size_
         json.BeginObject().Key("key").String(WrittenKey(key));
         if (key.size() > WrittenKeyBytes)
             json.Key("keyBytes").Integer(static_cast<std::int64_t>(KeyBytes(key)));
-        WriteTraffic(json, traffic);
+        if (table.Times())
+            WriteTimes(json, traffic);
+        else
+            WriteTraffic(json, traffic);
         if (table.Estimated())
             json.Key("hitsError").Integer(table.HitsError());
         if (visits != nullptr) {
@@ -89,9 +108,14 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
     for (const std::int64_t hits : tables.Hours)
         json.Integer(hits);
     json.EndArray();
-    for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace))
-        WriteTable(json, table->JsonName, table->In(tables),
-                   table->WithVisits ? &tables.Visits : nullptr);
+    const std::vector<const TDetailTable*> tablesInPlace = DetailTablesBy(&TDetailTable::JsonPlace);
+    const auto writeTables = [&](int fromPlace, int toPlace) {
+        for (const TDetailTable* table : tablesInPlace)
+            if (table->JsonPlace >= fromPlace && table->JsonPlace < toPlace)
+                WriteTable(json, table->JsonName, table->In(tables),
+                           table->WithVisits ? &tables.Visits : nullptr);
+    };
+    writeTables(0, CalendarJsonPlace);
     json.Key("weekdays").BeginArray();
     const std::array<TPeriodTraffic, 7> weekdays = WeekdayTraffic(tables);
     for (std::size_t weekday = 0; weekday < weekdays.size(); ++weekday) {
@@ -105,7 +129,9 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
         WritePeriod(json, tables, period.Traffic, period.Visits);
         json.EndObject();
     }
-    json.EndArray().EndObject();
+    json.EndArray();
+    writeTables(CalendarJsonPlace + 1, std::numeric_limits<int>::max());
+    json.EndObject();
 }
 
 void AppendDetailsJson(std::string& out, const TDetailTables& tables) {

@@ -46,8 +46,7 @@ class TLineCounter {
                     number, [&] { return NotInFormatText(format); }, line);
             return;
         }
-        const TLineRead read =
-            collector_ ? collector_->CountLine(info_, split_) : CountLogLine(info_, split_.Fields);
+        const TLineRead read = collector_ ? collector_->CountLine(info_, split_) : CountFigures();
         if (Unreadable(read))
             leftOut_.Add(
                 number,
@@ -60,6 +59,14 @@ class TLineCounter {
     }
 
   private:
+    // The line's figures without the tables.
+    TLineRead CountFigures() {
+        const TLineRead read = CountLogLine(info_, split_.Fields);
+        if (read == TLineRead::Counted && split_.ResponseTime) [[unlikely]]
+            CountResponseTime(info_, *split_.ResponseTime);
+        return read;
+    }
+
     TAnalysisStruct& info_;
     TLeftOutLines& leftOut_;
     std::optional<TDetailCollector> collector_;

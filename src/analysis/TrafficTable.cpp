@@ -33,7 +33,13 @@ void TTrafficTable::Add(std::string_view key, std::uint64_t hash, const TTraffic
     }
     if (estimated_)
         sample_.Add(SampleHash(key));
-    *entry += traffic;
+    if (times_) [[unlikely]] {
+        AddCount(entry->Hits, traffic.Hits, TrafficHits);
+        AddCount(entry->Bytes, traffic.Bytes, TrafficTimes);
+        entry->PageViews = std::max(entry->PageViews, traffic.PageViews);
+    } else {
+        *entry += traffic;
+    }
     AddCount(addedHits_, traffic.Hits, TrafficHits);
 }
 

@@ -115,8 +115,21 @@ TCsvColumns TrafficColumns() {
     };
 }
 
+// The columns of a table of TTrafficForm::Times.
+TCsvColumns TimesColumns() {
+    return {
+        {"hits", [](std::string_view, const TTraffic& times) { return times.Hits; }},
+        {"totalMicroseconds", [](std::string_view, const TTraffic& times) { return times.Bytes; }},
+        {"avgMicroseconds",
+         [](std::string_view, const TTraffic& times) { return AvgMicroseconds(times); }},
+        {"maxMicroseconds",
+         [](std::string_view, const TTraffic& times) { return times.PageViews; }},
+    };
+}
+
 // Past the memory budget, the columns of a table that became an estimate gain its bounds:
-// each row's hits, page views and bytes may fall short by up to the errors named.
+// each row's hits, page views and bytes (of a table of times: its total) may fall short by up
+// to the errors named.
 TCsvColumns WithErrors(const TTrafficTable& table, const TCsvColumns& columns) {
     TCsvColumns marked = columns;
     if (!table.Estimated())
@@ -127,6 +140,10 @@ TCsvColumns WithErrors(const TTrafficTable& table, const TCsvColumns& columns) {
         };
     };
     marked.push_back({"hitsError", bound(table.HitsError())});
+    if (table.Times()) {
+        marked.push_back({"totalMicrosecondsError", bound(table.BytesError())});
+        return marked;
+    }
     marked.push_back({"pageViewsError", bound(table.HitsError())});
     marked.push_back({"bytesError", bound(table.BytesError())});
     return marked;
@@ -173,6 +190,8 @@ std::string SummaryFile(const TAnalysisStruct& info, const std::vector<TTableFil
         csv.Text("relativeError");
     csv.EndRow();
     for (const TSummaryFigure& figure : figures) {
+        if (figure.OfTimes && info.TimedHits == 0)
+            continue; // a log without response times
         csv.Text(figure.Name).Number(figure.Number).Text(figure.Shown);
         if (figure.Error > 0.0)
             csv.Real(figure.Error);
@@ -239,13 +258,17 @@ std::string WeekdaysFile(const TDetailTables& details) {
 void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info,
                     const TDetailTables& details, const TBuildProgress& progress) {
     const TCsvColumns traffic = TrafficColumns();
+    const TCsvColumns times = TimesColumns();
     TCsvColumns hosts = traffic;
     hosts.push_back({"visits", [&](std::string_view host, const TTraffic&) {
                          return details.Visits.VisitsOf(host);
                      }});
     std::vector<TTableFile> tables;
     for (const TDetailTable* table : DetailTablesBy(&TDetailTable::CsvPlace))
-        tables.push_back({table->CsvFile, table->In(details), table->WithVisits ? hosts : traffic});
+        tables.push_back({table->CsvFile, table->In(details),
+                          table->WithVisits            ? hosts
+                          : table->In(details).Times() ? times
+                                                       : traffic});
     constexpr int fixedFiles = 5; // summary, daily, hourly, weekdays, monthly
     const int totalFiles = fixedFiles + static_cast<int>(tables.size());
     int written = 0;

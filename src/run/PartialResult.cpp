@@ -69,24 +69,31 @@ std::string LittleEndian(std::uint64_t word) {
     return bytes;
 }
 
+// Whether records of `trafficTables` tables hold the figure: the response times came with the
+// table of them.
+bool Held(const TFigure& figure, std::size_t trafficTables) {
+    return figure.Merge != TFigureMerge::Derived &&
+           (!figure.OfTimes || trafficTables > TablesBeforeTimes);
+}
+
 // The figures that are counted, not derived, in the order of RunFigures: the times as
-// doubles, the sums as unsigned numbers.
-void SaveResults(TDataWriter& out, const TAnalysisStruct& info) {
+// doubles, the counts as unsigned numbers.
+void SaveResults(TDataWriter& out, const TAnalysisStruct& info, std::size_t trafficTables) {
     for (const TFigure& figure : RunFigures()) {
-        if (figure.Merge == TFigureMerge::Derived)
+        if (!Held(figure, trafficTables))
             continue;
-        if (figure.Merge == TFigureMerge::Sum)
+        if (figure.Number != nullptr)
             out.Unsigned(static_cast<std::uint64_t>(info.*figure.Number));
         else
             out.Double(info.*figure.Real);
     }
 }
 
-void LoadResults(TDataReader& in, TAnalysisStruct& info) {
+void LoadResults(TDataReader& in, TAnalysisStruct& info, std::size_t trafficTables) {
     for (const TFigure& figure : RunFigures()) {
-        if (figure.Merge == TFigureMerge::Derived)
+        if (!Held(figure, trafficTables))
             continue;
-        if (figure.Merge == TFigureMerge::Sum) {
+        if (figure.Number != nullptr) {
             info.*figure.Number = static_cast<std::int64_t>(
                 in.UpTo(static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
         } else {
@@ -148,7 +155,7 @@ TFileOutcome LoadOutcome(TDataReader& in) {
 
 void SaveCounts(TDataWriter& out, const TAnalysisRun& run, std::size_t trafficTables) {
     SaveChoices(out, run.Info);
-    SaveResults(out, run.Info);
+    SaveResults(out, run.Info, trafficTables);
     run.Details.Save(out, trafficTables);
     out.Unsigned(run.Outcomes().size());
     for (const TFileOutcome& outcome : run.Outcomes())
@@ -157,8 +164,10 @@ void SaveCounts(TDataWriter& out, const TAnalysisRun& run, std::size_t trafficTa
 }
 
 std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version) {
-    // The countries and continents are the last two tables.
-    return version >= kind.CountriesSince ? TrafficTableCount : TrafficTableCount - 2;
+    // The countries and continents are the last two tables before the response times.
+    return version >= kind.TimesSince       ? TrafficTableCount
+           : version >= kind.CountriesSince ? TablesBeforeTimes
+                                            : TablesBeforeTimes - 2;
 }
 
 bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,
@@ -172,7 +181,7 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
                           "\" was counted with other choices (time zone, session minutes or "
                           "report range) than the results it would join; they cannot be "
                           "put together.");
-    LoadResults(in, part);
+    LoadResults(in, part, trafficTables);
     // What is read takes a budget of its own: the run's, less the text it is read from, so that
     // reading a file never holds more than the budget.
     TMemoryBudget reading(run.Budget.Limit() - std::min(run.Budget.Limit(), in.Size()));

@@ -20,10 +20,13 @@
 //   results                   the counted figures of RunFigures (core/Figures.h), in its
 //                             order: first and last time (doubles, days since 30 December
 //                             1899), hits, cached hits, page views, downloads, images, 404s,
-//                             206s, bytes, lines left out
-//   tables                    TDetailTables::Save: days, hours, the 15 traffic tables (13,
-//                             without the countries and continents, before
-//                             PartialFormatVersion)
+//                             206s, bytes, lines left out, timed hits, their total and
+//                             longest response time in microseconds (none of the last three
+//                             before PartialFormatVersion)
+//   tables                    TDetailTables::Save: days, hours, the 16 traffic tables (15,
+//                             without the response times of the pages, in
+//                             PartialFormatWithoutTimes; 13, without the countries and
+//                             continents either, before it)
 //                             (each with its estimate: error bounds, the sample of its
 //                             keys; its entries in key order), the visits of every host
 //                             (TVisitTable::Save: the sample's level, the session gap; per
@@ -62,11 +65,13 @@ class EDataError;
 class TDataReader;
 class TDataWriter;
 
-// The format; the one before, whose tables had no countries and continents; the one before
-// that, whose samples were drawn under FixedSampleKey and whose header had no fingerprint of
-// it; and the one before that, whose header had no length and digest of the records either
-// (they are the same records).
-inline constexpr unsigned PartialFormatVersion = 5;
+// The format; the one before, whose records had no response times (neither the run's figures
+// of them nor the table of the pages'); the one before that, whose tables had no countries
+// and continents; the one before that, whose samples were drawn under FixedSampleKey and
+// whose header had no fingerprint of it; and the one before that, whose header had no length
+// and digest of the records either (they are the same records).
+inline constexpr unsigned PartialFormatVersion = 6;
+inline constexpr unsigned PartialFormatWithoutTimes = 5;
 inline constexpr unsigned PartialFormatWithoutCountries = 4;
 inline constexpr unsigned PartialFormatWithoutKey = 3;
 inline constexpr unsigned PartialFormatWithoutDigest = 2;
@@ -105,8 +110,8 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
 // A kind of file of the program's records: gzip (unless `Plain`) of `Magic` (what the file is),
 // the format version, from version `DigestSince` on the length and RecordsDigest of the
 // records, from `KeySince` on the SampleKeyFingerprint of CurrentSampleKey, and the records,
-// whose tables hold the countries and continents from `CountriesSince` on. Versions from
-// `Oldest` to `Newest` are read.
+// whose tables hold the countries and continents from `CountriesSince` on and the response
+// times from `TimesSince` on. Versions from `Oldest` to `Newest` are read.
 struct TRecordsKind {
     std::string_view Magic;
     std::string_view What; // the kind for the user: "partial result", "state"
@@ -116,11 +121,14 @@ struct TRecordsKind {
     unsigned KeySince = 0;
     unsigned CountriesSince = 0;
     bool Plain = false; // not compressed: records read back and written anew by each run
+    unsigned TimesSince = 0;
 };
-inline constexpr TRecordsKind PartialRecords{"QUORVANE PARTIAL\n",    "partial result",
-                                             PartialFormatVersion,    PartialFormatWithoutDigest,
-                                             PartialFormatWithoutKey, PartialFormatWithoutCountries,
-                                             PartialFormatVersion};
+inline constexpr TRecordsKind PartialRecords{
+    "QUORVANE PARTIAL\n",      "partial result",
+    PartialFormatVersion,      PartialFormatWithoutDigest,
+    PartialFormatWithoutKey,   PartialFormatWithoutCountries,
+    PartialFormatWithoutTimes, false,
+    PartialFormatVersion};
 // The traffic tables that records of `kind` in `version` hold (TDetailTables::Load).
 std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version);
 

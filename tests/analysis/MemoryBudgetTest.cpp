@@ -331,24 +331,24 @@ TEST(MemoryBudgetTest, PartialResultsMergeOnlyUnderTheSampleKeyOfTheirSamples) {
     };
     const THashKey ours = SampleKeyOf("ours");
     const THashKey theirs = SampleKeyOf("theirs");
+    // `version`: the format written, its records as they were in it.
     const auto partial = [&](const std::string& name, const std::string& log,
-                             const THashKey& sampleKey) {
+                             const THashKey& sampleKey, unsigned version = PartialFormatVersion) {
         UseSampleKey(sampleKey);
         TAnalysisRun run;
         run.Info.SessionMinutes = 30;
         run.Budget.SetLimit(log == flood ? 1 << 20 : 64 << 20);
         run.ReadFile(log);
         EXPECT_EQ(run.Details.Sampled(), log == flood) << name;
-        return dir.Write(name, PartialResultData(run));
+        TDataWriter records;
+        SaveCounts(records, run, TrafficTablesOf(PartialRecords, version));
+        return dir.Write(name, WrapRecords(PartialRecords, version, records));
     };
     const std::string oursFlood = partial("ours.qvp", flood, ours);
     const std::string oursAgain = partial("ours-small.qvp", small("10.0.0.1"), ours);
     const std::string theirsFlood = partial("theirs.qvp", flood, theirs);
     const std::string theirsSmall = partial("theirs-small.qvp", small("10.0.0.2"), theirs);
-    TDataWriter records;
-    records.Raw(UnwrapRecords(oursFlood, PartialRecords, 64 << 20).Data);
-    const std::string older =
-        dir.Write("older.qvp", WrapRecords(PartialRecords, PartialFormatWithoutKey, records));
+    const std::string older = partial("older.qvp", flood, ours, PartialFormatWithoutKey);
     UseSampleKey(ours);
     struct TCase {
         std::vector<std::string> Merged; // the last refused when `Refusal` is given

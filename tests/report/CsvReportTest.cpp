@@ -108,6 +108,8 @@ for name in ["statuses", "pages", "downloads", "images", "other-paths", "not-fou
              "countries", "continents"]:
     headers[name + ".csv"] = ["key", "hits", "pageViews", "bytes"]
 headers["hosts.csv"].append("visits")
+headers["page-times.csv"] = ["key", "hits", "totalMicroseconds", "avgMicroseconds",
+                             "maxMicroseconds"]
 assert sorted(os.listdir(folder)) == sorted(headers), sorted(os.listdir(folder))
 rows = {}
 for name, header in headers.items():

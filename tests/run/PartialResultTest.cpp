@@ -239,7 +239,7 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
     placed.Outcomes().front().Path = "tiny.log";
     ASSERT_EQ(placed.Details.Countries.size(), 1u);
     const auto made = [&](const TRecordsKind& kind, unsigned version) -> const TAnalysisRun& {
-        return TrafficTablesOf(kind, version) == TrafficTableCount ? placed : tiny;
+        return version >= kind.CountriesSince ? placed : tiny;
     };
     const std::string partial = "formats/partial-" + std::to_string(PartialFormatVersion) + ".qvp";
     const std::string state = "formats/state-" + std::to_string(StateFormatVersion);
@@ -247,17 +247,20 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
               PartialFormatVersion);
     EXPECT_EQ(UnwrapRecords(TestDataFile(state), StateRecords, 1 << 20).Version,
               StateFormatVersion);
-    for (const unsigned version : {PartialFormatVersion, PartialFormatWithoutCountries,
-                                   PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
+    for (const unsigned version :
+         {PartialFormatVersion, PartialFormatWithoutTimes, PartialFormatWithoutCountries,
+          PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
         TAnalysisRun run;
         MergePartialResult(run, TestDataFile("formats/partial-" + std::to_string(version) + ".qvp"),
                            true);
         EXPECT_EQ(Counts(run), Counts(made(PartialRecords, version))) << version;
-        EXPECT_EQ(FilesOf(run), kept) << version;
+        EXPECT_EQ(FilesOf(run), version > PartialFormatWithoutTimes ? FilesOf(tiny) : kept)
+            << version;
     }
     for (const unsigned version :
-         {StateFormatVersion, StateFormatWithoutRecordFields, StateFormatWithoutRequestFields,
-          StateFormatWithoutCountries, StateFormatWithoutKey, StateFormatWithoutDigest}) {
+         {StateFormatVersion, StateFormatWithoutTimes, StateFormatWithoutRecordFields,
+          StateFormatWithoutRequestFields, StateFormatWithoutCountries, StateFormatWithoutKey,
+          StateFormatWithoutDigest}) {
         TAnalysisRun run;
         Choose(run);
         TLogState().Load(TestDataFile("formats/state-" + std::to_string(version)), run);
