@@ -46,11 +46,17 @@ class PartialResultTest : public testing::Test {
             folder_.Write("vhosts.log",
                           "www.example.com:443 10.0.0.2 - - [18/May/2015:10:00:01 +0000] \"GET "
                           "/ HTTP/1.1\" 200 300 \"-\" \"curl/8\"\n"),
-            folder_.Write("u_ex.log", "#Fields: date time c-ip cs-uri-stem sc-status sc-bytes\n"
-                                      "2015-05-18 10:00:02 83.149.9.216 /x.html 404 15\n"),
+            // Response times in two logs (the other last): the longest is no sum.
+            folder_.Write("u_ex.log",
+                          "#Fields: date time c-ip cs-uri-stem sc-status sc-bytes time-taken\n"
+                          "2015-05-18 10:00:02 83.149.9.216 /x.html 404 15 250\n"),
             folder_.Write("bad.log", "10.0.0.3 - - [18/May/2015:09:00:00 +0000] \"GET /c.html "
                                      "HTTP/1.0\" 200 12ab\n10.0.0.3 - - [18/May/2015:09:00:09 "
                                      "+0000] \"GET /c.html HTTP/1.0\" 200 12\n"),
+            folder_.Write("u_ex2.log",
+                          "#Fields: date time c-ip cs-uri-stem sc-status sc-bytes time-taken\n"
+                          "2015-05-18 10:00:03 83.149.9.216 /x.html 200 15 900\n"
+                          "2015-05-18 10:00:04 83.149.9.216 /y.html 200 15 -\n"),
         };
     }
 
@@ -110,7 +116,7 @@ TEST_F(PartialResultTest, MergedInAnyOrderTheyGiveOneRunOverAllTheirLines) {
     // Merged results merge on: a tree of merges gives the same.
     TAnalysisRun left, right;
     Merge(left, {partials[0], partials[1], partials[2]});
-    Merge(right, {partials[3], partials[4], partials[5]});
+    Merge(right, {partials[3], partials[4], partials[5], partials[6]});
     const std::string leftFile = folder_.Write("left.qvp", PartialResultData(left));
     const std::string rightFile = folder_.Write("right.qvp", PartialResultData(right));
     TAnalysisRun tree;
