@@ -758,12 +758,12 @@
   // ---- The page ----
 
   // The summary's tiles hold the figures as the pages are filled, in plain digits; their
-  // whole numbers are grouped as the tables group them.
+  // whole numbers (and the whole milliseconds of a time) are grouped as the tables group them.
   function groupTiles() {
     var values = document.querySelectorAll(".tile .value");
     Array.prototype.forEach.call(values, function (value) {
       var text = value.textContent;
-      if (/^\d{4,}(\.\d+)?$/.test(text)) value.textContent = text.replace(/^\d+/, count);
+      if (/^\d{4,}(\.\d+)?( ms)?$/.test(text)) value.textContent = text.replace(/^\d+/, count);
     });
   }
 
