@@ -153,15 +153,18 @@ TLineRead TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& s
           {1, page, values.Bytes});
     if (line.Status == "404")
         Defer(notFound_, tables_.NotFound, path_.Key, {1, 0, 0});
-    if (split.ResponseTime) [[unlikely]] {
-        const std::int64_t micros = split.ResponseTime->count();
-        CountResponseTime(info, *split.ResponseTime);
-        if (kind == TFileKind::Page)
-            tables_.PageTimes.Add(path_.Key, path_.Hash, {1, micros, micros});
-    }
+    if (split.ResponseTime) [[unlikely]]
+        CountTime(info, *split.ResponseTime, kind);
     if (!split.VirtualHost.empty())
         tables_.VirtualHosts.Add(HeldKey(split.VirtualHost, heldKey_), {1, page, values.Bytes});
     return TLineRead::Counted;
+}
+
+void TDetailCollector::CountTime(TAnalysisStruct& info, std::chrono::microseconds time,
+                                 TFileKind kind) {
+    CountResponseTime(info, time);
+    if (kind == TFileKind::Page)
+        tables_.PageTimes.Add(path_.Key, path_.Hash, {1, time.count(), time.count()});
 }
 
 TLineRead CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables,

@@ -7,6 +7,7 @@
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,6 +56,10 @@ class TDetailCollector {
     static void Defer(TDeferred& deferred, TTrafficTable& table, std::string_view key,
                       const TTraffic& delta);
     static void Apply(TDeferred& deferred);
+    // The response time of the line just counted, whose path is path_'s key: apart from
+    // CountLine, which most lines, without a time, take alone.
+    [[gnu::noinline]] void CountTime(TAnalysisStruct& info, std::chrono::microseconds time,
+                                     TFileKind kind);
 
     TDetailTables& tables_;
     std::string heldKey_;
