@@ -127,6 +127,10 @@
         <source>the compressed data is not valid</source>
         <translation>die komprimierten Daten sind ungültig</translation>
     </message>
+    <message>
+        <source>The setting &quot;%1&quot; in section [%2] of %3 holds &quot;%4&quot;, whose item &apos;%5&apos; names no host: it is passed over.</source>
+        <translation>Die Einstellung „%1“ im Abschnitt [%2] von %3 enthält „%4“, dessen Eintrag „%5“ keinen Host nennt: er wird übergangen.</translation>
+    </message>
 </context>
 <context>
     <name>LogListCell</name>
@@ -679,6 +683,42 @@ Vor dem Schließen der Liste als Protokollprojekt speichern?</translation>
     <message>
         <source>Log format: %1</source>
         <translation>Protokollformat: %1</translation>
+    </message>
+    <message>
+        <source>Country Database</source>
+        <translation>Länderdatenbank</translation>
+    </message>
+    <message>
+        <source>the database shipped with the program</source>
+        <translation>die mit dem Programm gelieferte Datenbank</translation>
+    </message>
+    <message>
+        <source>Leave out the hits of robots and crawlers</source>
+        <translation>Zugriffe von Robotern und Crawlern auslassen</translation>
+    </message>
+    <message>
+        <source>Cut client addresses to their network (/24, /48)</source>
+        <translation>Client-Adressen auf ihr Netz kürzen (/24, /48)</translation>
+    </message>
+    <message>
+        <source>Leave out the hits of these hosts: addresses, networks (192.0.2.0/24), names or *.example.com, one or more a line:</source>
+        <translation>Zugriffe dieser Hosts auslassen: Adressen, Netze (192.0.2.0/24), Namen oder *.example.com, einer oder mehrere je Zeile:</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>MaxMind databases (*.mmdb);;All files (*)</source>
+        <translation>MaxMind-Datenbanken (*.mmdb);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Excluded hosts: cannot read &apos;%1&apos;</source>
+        <translation>Ausgelassene Hosts: „%1“ kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Excluded hosts: the list is longer than %1 characters</source>
+        <translation>Ausgelassene Hosts: die Liste ist länger als %1 Zeichen</translation>
     </message>
 </context>
 <context>

@@ -127,6 +127,10 @@
         <source>the compressed data is not valid</source>
         <translation>les données compressées ne sont pas valides</translation>
     </message>
+    <message>
+        <source>The setting &quot;%1&quot; in section [%2] of %3 holds &quot;%4&quot;, whose item &apos;%5&apos; names no host: it is passed over.</source>
+        <translation>Le réglage « %1 » de la section [%2] de %3 contient « %4 », dont l&apos;élément « %5 » ne nomme aucun hôte : il est ignoré.</translation>
+    </message>
 </context>
 <context>
     <name>LogListCell</name>
@@ -679,6 +683,42 @@ Les enregistrer comme projet de journaux avant de fermer la liste ?</translation
     <message>
         <source>Log format: %1</source>
         <translation>Format de journal : %1</translation>
+    </message>
+    <message>
+        <source>Country Database</source>
+        <translation>Base de données des pays</translation>
+    </message>
+    <message>
+        <source>the database shipped with the program</source>
+        <translation>la base livrée avec le programme</translation>
+    </message>
+    <message>
+        <source>Leave out the hits of robots and crawlers</source>
+        <translation>Écarter les accès des robots et des indexeurs</translation>
+    </message>
+    <message>
+        <source>Cut client addresses to their network (/24, /48)</source>
+        <translation>Réduire les adresses des clients à leur réseau (/24, /48)</translation>
+    </message>
+    <message>
+        <source>Leave out the hits of these hosts: addresses, networks (192.0.2.0/24), names or *.example.com, one or more a line:</source>
+        <translation>Écarter les accès de ces hôtes : adresses, réseaux (192.0.2.0/24), noms ou *.example.com, un ou plusieurs par ligne :</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Filtres</translation>
+    </message>
+    <message>
+        <source>MaxMind databases (*.mmdb);;All files (*)</source>
+        <translation>Bases MaxMind (*.mmdb);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Excluded hosts: cannot read &apos;%1&apos;</source>
+        <translation>Hôtes écartés : impossible de lire « %1 »</translation>
+    </message>
+    <message>
+        <source>Excluded hosts: the list is longer than %1 characters</source>
+        <translation>Hôtes écartés : la liste dépasse %1 caractères</translation>
     </message>
 </context>
 <context>

@@ -11,9 +11,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -178,6 +180,32 @@ TCountryDatabase::TCountryDatabase(const std::string& path)
 TCountryDatabase::~TCountryDatabase() {
     if (database_)
         MMDB_close(database_.get());
+}
+
+TDatabaseIdentity TCountryDatabase::Identity() const {
+    const MMDB_metadata_s& metadata = database_->metadata;
+    return {metadata.database_type != nullptr ? metadata.database_type : "", metadata.build_epoch};
+}
+
+std::optional<TDatabaseIdentity>
+IdentityOf(const std::shared_ptr<const TCountryDatabase>& database) {
+    if (!database)
+        return std::nullopt;
+    return database->Identity();
+}
+
+std::string DatabaseText(const std::optional<TDatabaseIdentity>& identity) {
+    if (!identity)
+        return "no country database";
+    // No later than the last second of the year 9999, which every time_t holds.
+    const auto seconds =
+        static_cast<std::time_t>(std::min<std::uint64_t>(identity->BuildEpoch, 253402300799ULL));
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char built[32] = {};
+    std::strftime(built, sizeof built, "%Y-%m-%d %H:%M:%S", &utc);
+    return (identity->Type.empty() ? std::string("a database of no type") : identity->Type) +
+           ", built " + built + " UTC";
 }
 
 THostPlace TCountryDatabase::Find(std::string_view host) const {

@@ -3,8 +3,11 @@
 // libmaxminddb): the one shipped in the program folder (DefaultCountryDatabase), or the
 // user's own GeoLite2 or DB-IP country file.
 
+#include "core/Unit_Util.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +35,8 @@ class TCountryDatabase {
     // The place of `host`, an address as a log writes it (IPv4, or IPv6 with or without
     // brackets). Safe to call from several threads at once.
     THostPlace Find(std::string_view host) const;
+    // Its type and build time, as its metadata names them: what partial results keep.
+    TDatabaseIdentity Identity() const;
     // Tells the databases of a process apart, 1 first.
     std::uint64_t Number() const { return number_; }
 
@@ -45,6 +50,13 @@ std::string DefaultCountryDatabase();
 // The user's database at `path`, or when `path` is empty the shipped one, none when it is
 // missing. Throws EInOutError when the file cannot be read.
 std::shared_ptr<const TCountryDatabase> OpenCountryDatabase(const std::string& path);
+
+// The identity of `database`; none for no database.
+std::optional<TDatabaseIdentity>
+IdentityOf(const std::shared_ptr<const TCountryDatabase>& database);
+// A database as messages name it: "GeoLite2-Country, built 2024-05-01 10:00:00 UTC", or "no
+// country database".
+std::string DatabaseText(const std::optional<TDatabaseIdentity>& identity);
 
 // The database of the run's countries, set before a reading starts (none: no countries are
 // counted, and the tables of countries and continents stay empty).

@@ -118,10 +118,17 @@ void TDetailCollector::Flush() {
 }
 
 TLineRead TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& split) {
-    const TLogLineView& line = split.Fields;
     TLineValues values;
-    if (const TLineRead read = ReadLineValues(info, line, values); read != TLineRead::Counted)
+    if (const TLineRead read = ReadLineValues(info, split.Fields, values);
+        read != TLineRead::Counted)
         return read;
+    CountValues(info, split, values);
+    return TLineRead::Counted;
+}
+
+void TDetailCollector::CountValues(TAnalysisStruct& info, const TSplitLine& split,
+                                   const TLineValues& values) {
+    const TLogLineView& line = split.Fields;
     CountHit(info, values);
     const std::int64_t seconds = values.Seconds;
     const std::int64_t day = FloorDiv(seconds, SecondsPerDay);
@@ -157,7 +164,6 @@ TLineRead TDetailCollector::CountLine(TAnalysisStruct& info, const TSplitLine& s
         CountTime(info, *split.ResponseTime, kind);
     if (!split.VirtualHost.empty())
         tables_.VirtualHosts.Add(HeldKey(split.VirtualHost, heldKey_), {1, page, values.Bytes});
-    return TLineRead::Counted;
 }
 
 void TDetailCollector::CountTime(TAnalysisStruct& info, std::chrono::microseconds time,

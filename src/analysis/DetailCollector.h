@@ -41,6 +41,8 @@ class TDetailCollector {
     // CountLogLine that also gathers the line; nothing of a line whose time or bytes cannot
     // be read counts.
     TLineRead CountLine(TAnalysisStruct& info, const TSplitLine& line);
+    // The same for a line whose values ReadLineValues read.
+    void CountValues(TAnalysisStruct& info, const TSplitLine& line, const TLineValues& values);
     void Flush();
     TDetailTables& Tables() { return tables_; }
 

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/Workers.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -45,7 +46,21 @@ void ApplyChoices(TAnalysisRun& run, const TOptions& options) {
         options.Json || !options.NoReport || options.SavePartial || options.Merge || options.State;
     // The countries are looked up as the logs are read: a merge reads none.
     const bool readsLogs = run.GatherDetails && !options.Merge;
-    UseCountryDatabase(readsLogs ? OpenCountryDatabase(options.GeoIP.value_or(
-                                       settings.ReadString(GeoIPDatabaseSetting)))
-                                 : nullptr);
+    std::shared_ptr<const TCountryDatabase> database =
+        readsLogs
+            ? OpenCountryDatabase(options.GeoIP.value_or(settings.ReadString(GeoIPDatabaseSetting)))
+            : nullptr;
+    run.Info.CountryDatabase = IdentityOf(database);
+    UseCountryDatabase(std::move(database));
+    // A merge takes its filters from the partial results. The stored hosts that cannot be
+    // read fail the run, unless --exclude-host takes their place.
+    if (!options.Merge)
+        run.Info.Filters = SettingsLineFilters(settings, [&options](const std::string& message) {
+            if (options.ExcludeHosts.empty())
+                throw std::invalid_argument(message);
+        });
+    if (!options.ExcludeHosts.empty())
+        run.Info.Filters.ExcludedHosts = options.ExcludeHosts;
+    run.Info.Filters.IgnoreRobots = run.Info.Filters.IgnoreRobots || options.IgnoreRobots;
+    run.Info.Filters.Anonymize = run.Info.Filters.Anonymize || options.Anonymize;
 }

@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include "analysis/LineFilters.h"
 #include "analysis/formats/LogFormats.h"
 #include "cli/Complain.h"
 #include "cli/ExitStatus.h"
@@ -31,7 +32,8 @@ constexpr const char* Synopsis =
     "                    [--session-minutes N] [--format html|csv] [--memory MB]\n"
     "                    [--threads N] [--timeout SECONDS] [--password-stdin]\n"
     "                    [--save-partial FILE] [--state FILE] [--geoip FILE]\n"
-    "                    [--log-format FORMAT]\n"
+    "                    [--log-format FORMAT] [--exclude-host HOST]...\n"
+    "                    [--ignore-robots] [--anonymize]\n"
     "                    [FILE | - | --project FILE.qlx | --fetch URL]...\n"
     "       quorvane-cli --merge [--json] [--report DIR] [--domain NAME] [--no-report]\n"
     "                    [--format html|csv] [--memory MB] [--save-partial FILE]\n"
@@ -124,6 +126,9 @@ std::optional<std::string> Refusal(const TOptions& options) {
         if (options.From || options.To || options.TimeZoneHours || options.SessionMinutes)
             return "--merge takes --from, --to, --time-zone and --session-minutes from the "
                    "partial results";
+        if (!options.ExcludeHosts.empty() || options.IgnoreRobots || options.Anonymize)
+            return "--merge takes --exclude-host, --ignore-robots and --anonymize from the "
+                   "partial results";
         if (readsStandardInput || std::ranges::any_of(options.Inputs, [](const TInput& input) {
                 return input.Kind != TInput::TKind::File;
             }))
@@ -135,6 +140,8 @@ std::optional<std::string> Refusal(const TOptions& options) {
         return "--save-partial - writes to standard output: not with --json or \"-\"";
     if (options.PasswordFromStdin && readsStandardInput)
         return "--password-stdin and \"-\" cannot both read standard input";
+    if (const std::optional<std::string> item = UnreadableHostItem(options.ExcludeHosts))
+        return "--exclude-host: cannot read '" + *item + "'";
     if (options.LogFormat) {
         const std::variant<TLogFormat, std::string> format = LogFormatNamed(*options.LogFormat);
         if (const auto* fault = std::get_if<std::string>(&format))
@@ -281,6 +288,24 @@ TInputOptions DeclareOptions(CLI::App& app, TOptions& options, bool& version) {
                    "fields the counting does not use are skipped (default: the\n"
                    "\"LogFormat\" setting, else auto)")
         ->type_name("FORMAT");
+    app.add_option("--exclude-host", options.ExcludeHosts,
+                   "leave the lines of HOST out of every figure and table, counted apart as\n"
+                   "ExcludedHits: an IPv4 or IPv6 address, a network (192.0.2.0/24,\n"
+                   "2001:db8::/32), a host name (letter case ignored) or *.NAME for every\n"
+                   "name under NAME; may be given again (default: the \"ExcludeHosts\"\n"
+                   "setting)")
+        ->type_name("HOST")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
+    app.add_flag("--ignore-robots", options.IgnoreRobots,
+                 "leave the hits of robots and crawlers (as the robots table names them) out\n"
+                 "of every figure and table, counted apart as RobotHits; the robots table\n"
+                 "stays empty (default: the \"IgnoreRobots\" setting)");
+    app.add_flag("--anonymize", options.Anonymize,
+                 "cut every client address to its /24 (IPv4) or /48 (IPv6) before anything\n"
+                 "of it is counted or kept: hosts, visits, countries, the lines left out,\n"
+                 "the report, the JSON, partial results and states; host names stay as\n"
+                 "they are (default: the \"Anonymize\" setting)");
     app.add_flag("--strict", options.Strict, "treat a line left out as a failure (exit status 1)");
     app.set_help_flag("-h,--help", "show this help");
     app.add_flag("--version", version, "show the version");

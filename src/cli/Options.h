@@ -39,6 +39,9 @@ struct TOptions {
     std::optional<std::string> State;
     std::optional<std::string> GeoIP;     // the country database
     std::optional<std::string> LogFormat; // as given: a name or a format string
+    std::vector<std::string> ExcludeHosts; // --exclude-host, in the order given
+    bool IgnoreRobots = false;
+    bool Anonymize = false;
 };
 
 // Reads the command line into `options`; an exit status when the program ends with it:

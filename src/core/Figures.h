@@ -52,6 +52,9 @@ struct TFigure {
     // Formed with the visits, from the detail tables: among the summary rows only when they
     // are gathered; past the memory budget, estimated with them (VisitsError).
     bool OfVisits = false;
+    // Counted apart by the filters (TLineFilters): among the summary rows only when not 0,
+    // and not in the partial results and states of the formats before the filters.
+    bool OfFilters = false;
     // Of the response times: shown (among the summary rows, in summary.csv, on the summary
     // page) only when some hit had one; kept in partial results and states only from the
     // formats that hold them.

@@ -131,3 +131,9 @@ TJsonWriter& TJsonWriter::Null() {
     out_ += "null";
     return *this;
 }
+
+TJsonWriter& TJsonWriter::Bool(bool value) {
+    BeforeValue();
+    out_ += value ? "true" : "false";
+    return *this;
+}

@@ -30,6 +30,7 @@ class TJsonWriter {
     // Written with 17 significant digits, so that it reads back as the same double.
     TJsonWriter& Real(double value);
     TJsonWriter& Null();
+    TJsonWriter& Bool(bool value);
 
   private:
     void BeforeValue();

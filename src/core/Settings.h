@@ -147,6 +147,14 @@ inline constexpr TFolderSetting ReportFolderSetting{{"Option", "Save"}, "report"
 // The format of the logs: "auto" (each file's own), a format's name (common, combined,
 // vhost_combined, nginx, w3c), or an Apache LogFormat or nginx log_format string.
 inline constexpr TTextSetting LogFormatSetting{{"Option", "LogFormat"}, "auto"};
+// The clients whose lines are left out of every figure: addresses, networks (CIDR) and host
+// names ("*.example.com": the names under example.com), separated by blanks, commas,
+// semicolons or line breaks (analysis/LineFilters.h).
+inline constexpr TTextSetting ExcludeHostsSetting{{"Option", "ExcludeHosts"}, ""};
+// Whether the hits of robots are left out of every figure.
+inline constexpr TBoolSetting IgnoreRobotsSetting{{"Option", "IgnoreRobots"}, false};
+// Whether the clients' addresses are cut to their /24 (IPv4) and /48 (IPv6) before they count.
+inline constexpr TBoolSetting AnonymizeSetting{{"Option", "Anonymize"}, false};
 // The extensions of pages, downloads and images, blank-separated, searched as plain text.
 inline constexpr TTextSetting PageExtensionsSetting{{"Option", "PageExtensions"},
                                                     "asp cfm html jsp php shtm shtml xml"};

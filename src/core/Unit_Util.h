@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Days since 30 December 1899 00:00, the fraction being the time of day; 0.0 means not set.
 using TDateTime = double;
@@ -48,6 +49,24 @@ struct TTimeRange {
 // The kind of files a report is written as.
 enum class TReportFormat { Html, Csv };
 
+// The lines a run leaves out of every figure and table, counted apart, and whether it cuts
+// its clients' addresses before anything of them is counted or kept (analysis/LineFilters.h).
+struct TLineFilters {
+    std::vector<std::string> ExcludedHosts; // as given: addresses, networks, names
+    bool IgnoreRobots = false;
+    bool Anonymize = false;
+
+    bool operator==(const TLineFilters&) const = default;
+};
+
+// The country database of a run by its metadata: its type and the second it was built.
+struct TDatabaseIdentity {
+    std::string Type;
+    std::uint64_t BuildEpoch = 0;
+
+    bool operator==(const TDatabaseIdentity&) const = default;
+};
+
 // The choices of a run: run control and the settings recorded by the analysis dialog. They
 // stay from one run to the next (ResetAnalysis).
 struct TRunChoices {
@@ -67,6 +86,9 @@ struct TRunChoices {
     TReportFormat ReportFormat = TReportFormat::Html;
     std::string LogFileName;
     bool Cancelled = false; // the run ends after the file being read; cleared by ResetAnalysis
+    TLineFilters Filters;
+    // The country database the hosts were looked up in; none: no countries were counted.
+    std::optional<TDatabaseIdentity> CountryDatabase;
 };
 
 // What a run counts over its lines, each added with AddCount (core/Counts.h). Partial
@@ -84,6 +106,10 @@ struct TRunCounts {
     std::int64_t TotalBytes = 0;
     // Lines whose time or bytes could not be read, left out of every figure.
     std::int64_t LeftOutLines = 0;
+    // Hits the filters left out of every figure (TLineFilters): of the hosts excluded, of
+    // robots.
+    std::int64_t ExcludedHits = 0;
+    std::int64_t RobotHits = 0;
     // The hits whose line tells the time the server took to answer, those times added up and
     // the longest of them, in microseconds.
     std::int64_t TimedHits = 0;
@@ -154,7 +180,7 @@ extern std::string AppDir; // the program folder, without a trailing separator
 // The separator that begins the fixed path tails after AppDir ("/qlx.ini", "/report").
 inline constexpr char PathSeparator = std::filesystem::path::preferred_separator;
 extern std::string LanguageName;
-extern std::int32_t OptionPage; // 0 general, 1 time, 2 output
+extern std::int32_t OptionPage; // 0 general, 1 time, 2 output, 3 filters
 
 inline constexpr const char* ProductName = "Quorvane";
 inline constexpr const char* HomePageURL = QUORVANE_HOME_PAGE_URL;

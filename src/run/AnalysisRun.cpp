@@ -1,6 +1,7 @@
 #include "run/AnalysisRun.h"
 
 #include "analysis/DetailsJson.h"
+#include "analysis/LineFilters.h"
 #include "analysis/ResultsJson.h"
 #include "analysis/formats/LogFormats.h"
 #include "core/Counts.h"
@@ -11,6 +12,7 @@
 #include "report/CsvReport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <random>
 #include <variant>
@@ -114,6 +116,22 @@ TLogFormat SettingsLogFormat(const TSettingsFile& settings,
     return {};
 }
 
+TLineFilters SettingsLineFilters(const TSettingsFile& settings,
+                                 const std::function<void(const std::string&)>& tell) {
+    TLineFilters filters;
+    const std::string text = settings.ReadString(ExcludeHostsSetting);
+    for (std::string& item : HostListItems(text)) {
+        if (UnreadableHostItem({item}))
+            tell(settings.HoldsText(ExcludeHostsSetting, text) + ", whose item '" + item +
+                 "' names no host: it is passed over.");
+        else
+            filters.ExcludedHosts.push_back(std::move(item));
+    }
+    filters.IgnoreRobots = settings.ReadBool(IgnoreRobotsSetting);
+    filters.Anonymize = settings.ReadBool(AnonymizeSetting);
+    return filters;
+}
+
 TExtensionLists SettingsExtensionLists(const TSettingsFile& settings) {
     return {settings.ReadString(PageExtensionsSetting),
             settings.ReadString(DownloadExtensionsSetting),
@@ -143,7 +161,8 @@ std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() con
         Info.VisitsError > 0.0 ? " (estimate, " + ErrorPercentText(Info.VisitsError) + ")" : "";
     std::vector<std::pair<std::string, std::string>> rows;
     const auto add = [&](const TFigure& figure) {
-        if ((figure.OfVisits && !GatherDetails) || (figure.OfTimes && Info.TimedHits == 0))
+        if ((figure.OfVisits && !GatherDetails) || (figure.OfFilters && Info.*figure.Number == 0) ||
+            (figure.OfTimes && Info.TimedHits == 0))
             return;
         std::string value;
         switch (figure.Kind) {
@@ -211,6 +230,23 @@ std::string TAnalysisRun::Json() const {
     json.Key("timeShiftHours").Integer(Info.TimeShiftSeconds / 3600);
     json.Key("sessionMinutes").Integer(Info.SessionMinutes);
     json.Key("format").String(Info.ReportFormat == TReportFormat::Csv ? "csv" : "html");
+    json.Key("excludeHosts").BeginArray();
+    for (const std::string& host : Info.Filters.ExcludedHosts)
+        json.String(host);
+    json.EndArray();
+    json.Key("ignoreRobots").Bool(Info.Filters.IgnoreRobots);
+    json.Key("anonymize").Bool(Info.Filters.Anonymize);
+    json.Key("countryDatabase");
+    if (Info.CountryDatabase) {
+        json.BeginObject();
+        json.Key("type").String(Info.CountryDatabase->Type);
+        json.Key("buildEpoch")
+            .Integer(static_cast<std::int64_t>(std::min<std::uint64_t>(
+                Info.CountryDatabase->BuildEpoch, std::uint64_t{INT64_MAX})));
+        json.EndObject();
+    } else {
+        json.Null();
+    }
     json.EndObject();
     json.Key("files").BeginArray();
     for (const TFileOutcome& outcome : outcomes_)

@@ -38,6 +38,11 @@ THashKey SettingsSampleKey(const TSettingsFile& settings);
 // key, the file and why is handed to `tell`.
 TLogFormat SettingsLogFormat(const TSettingsFile& settings,
                              const std::function<void(const std::string&)>& tell);
+// The filters of the settings of `settings` ("ExcludeHosts", "IgnoreRobots", "Anonymize"); an
+// item of "ExcludeHosts" that cannot be read is left out of them, and a message naming it, the
+// key and the file is handed to `tell`.
+TLineFilters SettingsLineFilters(const TSettingsFile& settings,
+                                 const std::function<void(const std::string&)>& tell);
 // The extension lists of the settings of `settings`.
 TExtensionLists SettingsExtensionLists(const TSettingsFile& settings);
 

@@ -10,6 +10,7 @@
 //
 //   "QUORVANE STATE\n"        what the file is
 //   version                   StateFormatVersion; StateFormatWithoutTimes,
+//                             StateFormatWithoutFilters,
 //                             StateFormatWithoutRecordFields,
 //                             StateFormatWithoutRequestFields,
 //                             StateFormatWithoutCountries, StateFormatWithoutKey,
@@ -49,15 +50,17 @@
 class TAnalysisRun;
 
 // The state's format; the one before, whose counts had no response times (as
-// PartialFormatWithoutTimes); the one before that, whose W3C formats had no places of the
-// fields read into a line's record alone (cs-username, s-port, time-taken, cs-host,
+// PartialFormatWithoutTimes); the one before that, whose counts had no filters and no country
+// database (as PartialFormatWithoutFilters); the one before that, whose W3C formats had no places
+// of the fields read into a line's record alone (cs-username, s-port, time-taken, cs-host,
 // cs(X-Forwarded-For)); the one before that, whose W3C formats had no places of cs-method and
 // cs-version either; the one before that, whose counts had no countries and continents; the one
 // before that, whose header had no fingerprint of the SampleKey; the one before that, whose
 // header had no length and digest of the records; and the one before that, whose records had
 // no birth time either: read, and written in the current format at the end of the run.
-inline constexpr unsigned StateFormatVersion = 9;
-inline constexpr unsigned StateFormatWithoutTimes = 8;
+inline constexpr unsigned StateFormatVersion = 10;
+inline constexpr unsigned StateFormatWithoutTimes = 9;
+inline constexpr unsigned StateFormatWithoutFilters = 8;
 inline constexpr unsigned StateFormatWithoutRecordFields = 7;
 inline constexpr unsigned StateFormatWithoutRequestFields = 6;
 // How many W3C fields (TW3cField, in their order) a state of `version` keeps the places of.
@@ -76,7 +79,8 @@ inline constexpr TRecordsKind StateRecords{"QUORVANE STATE\n",
                                            StateFormatWithoutCountries,
                                            StateFormatWithoutRequestFields,
                                            true,
-                                           StateFormatVersion};
+                                           StateFormatWithoutFilters + 1,
+                                           StateFormatWithoutTimes + 1};
 
 // A file is known again by the hash of up to this many bytes at the start of its text
 // (KeyHash with a seed of its own, the same in every process).

@@ -1,6 +1,8 @@
 #include "run/PartialResult.h"
 
+#include "analysis/Countries.h"
 #include "analysis/KeyHash.h"
+#include "analysis/LineFilters.h"
 #include "analysis/LogReader.h"
 #include "analysis/MemoryBudget.h"
 #include "analysis/Statistics.h"
@@ -21,7 +23,7 @@ constexpr std::string_view EndMark = "END";
 // The digest's hashes, the same in every process.
 constexpr std::uint64_t DigestSeeds[] = {0x3C6EF372FE94F82BULL, 0xA54FF53A5F1D36F1ULL};
 
-void SaveChoices(TDataWriter& out, const TAnalysisStruct& info) {
+void SaveChoices(TDataWriter& out, const TAnalysisStruct& info, bool withFilters) {
     out.Signed(info.TimeShiftSeconds);
     out.Signed(info.SessionMinutes);
     const std::optional<std::int64_t> from = info.Range ? info.Range->From : std::nullopt;
@@ -31,9 +33,43 @@ void SaveChoices(TDataWriter& out, const TAnalysisStruct& info) {
         out.Signed(*from);
     if (to)
         out.Signed(*to);
+    if (!withFilters)
+        return;
+    const TLineFilters& filters = info.Filters;
+    out.Unsigned(filters.ExcludedHosts.size());
+    for (const std::string& host : filters.ExcludedHosts)
+        out.Text(host);
+    out.Unsigned((filters.IgnoreRobots ? 1u : 0u) | (filters.Anonymize ? 2u : 0u));
+    out.Unsigned(info.CountryDatabase ? 1 : 0);
+    if (info.CountryDatabase) {
+        out.Text(info.CountryDatabase->Type);
+        out.Unsigned(info.CountryDatabase->BuildEpoch);
+    }
 }
 
-void LoadChoices(TDataReader& in, TAnalysisStruct& info) {
+// Records of a format before the filters: none, and no country database known.
+void LoadFilters(TDataReader& in, TAnalysisStruct& info, bool withFilters) {
+    info.Filters = {};
+    info.CountryDatabase.reset();
+    if (!withFilters)
+        return;
+    const std::size_t hosts = in.Count();
+    for (std::size_t host = 0; host < hosts; ++host) {
+        info.Filters.ExcludedHosts.emplace_back(in.Text());
+        if (UnreadableHostItem({info.Filters.ExcludedHosts.back()}))
+            throw EDataError("an excluded host cannot be read");
+    }
+    const std::uint64_t flags = in.UpTo(3);
+    info.Filters.IgnoreRobots = (flags & 1) != 0;
+    info.Filters.Anonymize = (flags & 2) != 0;
+    if (in.UpTo(1) == 1) {
+        info.CountryDatabase.emplace();
+        info.CountryDatabase->Type = in.Text();
+        info.CountryDatabase->BuildEpoch = in.Unsigned();
+    }
+}
+
+void LoadChoices(TDataReader& in, TAnalysisStruct& info, bool withFilters) {
     info.TimeShiftSeconds = in.Signed();
     const std::int64_t minutes = in.Signed();
     if (minutes < 0 || minutes > std::numeric_limits<std::int32_t>::max())
@@ -48,6 +84,7 @@ void LoadChoices(TDataReader& in, TAnalysisStruct& info) {
         if ((range & 2) != 0)
             info.Range->To = in.Signed();
     }
+    LoadFilters(in, info, withFilters);
 }
 
 bool SameChoices(const TAnalysisStruct& a, const TAnalysisStruct& b) {
@@ -61,6 +98,26 @@ bool SameChoices(const TAnalysisStruct& a, const TAnalysisStruct& b) {
            from(a) == from(b) && to(a) == to(b);
 }
 
+// What of the choices of `file`, counted with `counted`, keeps it from joining `run`'s results;
+// none when nothing does.
+std::optional<std::string> ChoicesApart(const std::string& file, const TAnalysisStruct& counted,
+                                        const TAnalysisStruct& run) {
+    if (!SameChoices(counted, run))
+        return "\"" + file +
+               "\" was counted with other choices (time zone, session minutes or report range) "
+               "than the results it would join; they cannot be put together.";
+    if (counted.Filters != run.Filters)
+        return "\"" + file + "\" was counted with other filters (" + FiltersText(counted.Filters) +
+               ") than the results it would join (" + FiltersText(run.Filters) +
+               "); they cannot be put together.";
+    if (counted.CountryDatabase != run.CountryDatabase)
+        return "\"" + file + "\" was counted with another country database (" +
+               DatabaseText(counted.CountryDatabase) + ") than the results it would join (" +
+               DatabaseText(run.CountryDatabase) +
+               "); they cannot be put together: count its logs again with the same database.";
+    return std::nullopt;
+}
+
 // The eight bytes of `word`, the lowest first.
 std::string LittleEndian(std::uint64_t word) {
     std::string bytes;
@@ -69,18 +126,19 @@ std::string LittleEndian(std::uint64_t word) {
     return bytes;
 }
 
-// Whether records of `trafficTables` tables hold the figure: the response times came with the
-// table of them.
-bool Held(const TFigure& figure, std::size_t trafficTables) {
-    return figure.Merge != TFigureMerge::Derived &&
+// Whether records of `trafficTables` tables, `withFilters` or not, hold the figure: the
+// response times came with the table of them.
+bool Held(const TFigure& figure, std::size_t trafficTables, bool withFilters) {
+    return figure.Merge != TFigureMerge::Derived && (!figure.OfFilters || withFilters) &&
            (!figure.OfTimes || trafficTables > TablesBeforeTimes);
 }
 
 // The figures that are counted, not derived, in the order of RunFigures: the times as
 // doubles, the counts as unsigned numbers.
-void SaveResults(TDataWriter& out, const TAnalysisStruct& info, std::size_t trafficTables) {
+void SaveResults(TDataWriter& out, const TAnalysisStruct& info, std::size_t trafficTables,
+                 bool withFilters) {
     for (const TFigure& figure : RunFigures()) {
-        if (!Held(figure, trafficTables))
+        if (!Held(figure, trafficTables, withFilters))
             continue;
         if (figure.Number != nullptr)
             out.Unsigned(static_cast<std::uint64_t>(info.*figure.Number));
@@ -89,9 +147,10 @@ void SaveResults(TDataWriter& out, const TAnalysisStruct& info, std::size_t traf
     }
 }
 
-void LoadResults(TDataReader& in, TAnalysisStruct& info, std::size_t trafficTables) {
+void LoadResults(TDataReader& in, TAnalysisStruct& info, std::size_t trafficTables,
+                 bool withFilters) {
     for (const TFigure& figure : RunFigures()) {
-        if (!Held(figure, trafficTables))
+        if (!Held(figure, trafficTables, withFilters))
             continue;
         if (figure.Number != nullptr) {
             info.*figure.Number = static_cast<std::int64_t>(
@@ -153,9 +212,10 @@ TFileOutcome LoadOutcome(TDataReader& in) {
 
 } // namespace
 
-void SaveCounts(TDataWriter& out, const TAnalysisRun& run, std::size_t trafficTables) {
-    SaveChoices(out, run.Info);
-    SaveResults(out, run.Info, trafficTables);
+void SaveCounts(TDataWriter& out, const TAnalysisRun& run, std::size_t trafficTables,
+                bool withFilters) {
+    SaveChoices(out, run.Info, withFilters);
+    SaveResults(out, run.Info, trafficTables, withFilters);
     run.Details.Save(out, trafficTables);
     out.Unsigned(run.Outcomes().size());
     for (const TFileOutcome& outcome : run.Outcomes())
@@ -171,17 +231,15 @@ std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version) {
 }
 
 bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,
-                 std::uint64_t fingerprint, std::size_t trafficTables,
+                 std::uint64_t fingerprint, std::size_t trafficTables, bool withFilters,
                  const std::string& sampledLike) {
     // Everything is read before anything of the run changes.
     TAnalysisStruct part;
-    LoadChoices(in, part);
-    if (!takeChoices && !SameChoices(part, run.Info))
-        throw EInOutError("\"" + path +
-                          "\" was counted with other choices (time zone, session minutes or "
-                          "report range) than the results it would join; they cannot be "
-                          "put together.");
-    LoadResults(in, part, trafficTables);
+    LoadChoices(in, part, withFilters);
+    if (!takeChoices)
+        if (const std::optional<std::string> apart = ChoicesApart(path, part, run.Info))
+            throw EInOutError(*apart);
+    LoadResults(in, part, trafficTables, withFilters);
     // What is read takes a budget of its own: the run's, less the text it is read from, so that
     // reading a file never holds more than the budget.
     TMemoryBudget reading(run.Budget.Limit() - std::min(run.Budget.Limit(), in.Size()));
@@ -215,6 +273,8 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
         run.Info.TimeShiftSeconds = part.TimeShiftSeconds;
         run.Info.SessionMinutes = part.SessionMinutes;
         run.Info.Range = part.Range;
+        run.Info.Filters = part.Filters;
+        run.Info.CountryDatabase = part.CountryDatabase;
     }
     MergeResults(run.Info, part);
     tables.SetBudget(&run.Budget);
@@ -339,6 +399,7 @@ void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeCho
         TDataReader in(records.Data);
         const bool sampled = MergeCounts(in, run, takeChoices, path, records.SampleKey,
                                          TrafficTablesOf(PartialRecords, records.Version),
+                                         records.Version >= PartialRecords.FiltersSince,
                                          merged != nullptr ? merged->Sampled : std::string());
         if (merged != nullptr) {
             merged->ByDigest.emplace(records.Digest, path);

@@ -15,18 +15,23 @@
 //                             FixedSampleKey
 //   choices                   time shift in seconds, session minutes, the report range
 //                             (a byte of flags, 1 from, 2 to, then those given, in
-//                             seconds since 30 December 1899): results merge only under
-//                             the same choices
+//                             seconds since 30 December 1899), the filters (the excluded
+//                             hosts' number and texts, a byte of flags: 1 robots ignored,
+//                             2 addresses cut) and the country database (1 and its type
+//                             and build epoch, or 0 for none); no filters and no database
+//                             in PartialFormatWithoutFilters: results merge only under the
+//                             same choices
 //   results                   the counted figures of RunFigures (core/Figures.h), in its
 //                             order: first and last time (doubles, days since 30 December
 //                             1899), hits, cached hits, page views, downloads, images, 404s,
-//                             206s, bytes, lines left out, timed hits, their total and
-//                             longest response time in microseconds (none of the last three
-//                             before PartialFormatVersion)
+//                             206s, bytes, lines left out, the hits of excluded hosts and of
+//                             robots left out (not in PartialFormatWithoutFilters), timed
+//                             hits, their total and longest response time in microseconds
+//                             (not in PartialFormatWithoutTimes either)
 //   tables                    TDetailTables::Save: days, hours, the 16 traffic tables (15,
 //                             without the response times of the pages, in
-//                             PartialFormatWithoutTimes; 13, without the countries and
-//                             continents either, before it)
+//                             PartialFormatWithoutTimes and PartialFormatWithoutFilters; 13,
+//                             without the countries and continents either, before them)
 //                             (each with its estimate: error bounds, the sample of its
 //                             keys; its entries in key order), the visits of every host
 //                             (TVisitTable::Save: the sample's level, the session gap; per
@@ -66,12 +71,14 @@ class TDataReader;
 class TDataWriter;
 
 // The format; the one before, whose records had no response times (neither the run's figures
-// of them nor the table of the pages'); the one before that, whose tables had no countries
-// and continents; the one before that, whose samples were drawn under FixedSampleKey and
-// whose header had no fingerprint of it; and the one before that, whose header had no length
-// and digest of the records either (they are the same records).
-inline constexpr unsigned PartialFormatVersion = 6;
-inline constexpr unsigned PartialFormatWithoutTimes = 5;
+// of them nor the table of the pages'); the one before that, whose choices had no filters and
+// no country database, and whose figures no hits left out by filters; the one before that,
+// whose tables had no countries and continents; the one before that, whose samples were drawn
+// under FixedSampleKey and whose header had no fingerprint of it; and the one before that,
+// whose header had no length and digest of the records either (they are the same records).
+inline constexpr unsigned PartialFormatVersion = 7;
+inline constexpr unsigned PartialFormatWithoutTimes = 6;
+inline constexpr unsigned PartialFormatWithoutFilters = 5;
 inline constexpr unsigned PartialFormatWithoutCountries = 4;
 inline constexpr unsigned PartialFormatWithoutKey = 3;
 inline constexpr unsigned PartialFormatWithoutDigest = 2;
@@ -81,13 +88,14 @@ std::string PartialResultData(const TAnalysisRun& run);
 
 // Reads the partial result at `path` into `run`, adding it to what the run holds. With
 // `takeChoices`, the run takes the counting choices of the file (time shift, session minutes,
-// report range); otherwise the file's must be the run's. Throws EInOutError with the text for
-// the user when the file cannot be read, is no partial result, of another version, cut short
-// or damaged, or counted under other choices, or its records would take more than the run's
-// memory budget, or holds a sample drawn under another SampleKey than the run's; the run is
-// unchanged then. With `merged`, the partial results merged before: one of the same records
-// as one of them is refused, and this one is added once merged. Throws ECountOverflow when a
-// sum with the run's would pass the 64-bit range: the run cannot go on.
+// report range, filters, country database); otherwise the file's must be the run's. Throws
+// EInOutError with the text for the user when the file cannot be read, is no partial result, of
+// another version, cut short or damaged, or counted under other choices (filters and country
+// database among them), or its records would take more than the run's memory budget, or holds a
+// sample drawn under another SampleKey than the run's; the run is unchanged then. With `merged`,
+// the partial results merged before: one of the same records as one of them is refused, and this
+// one is added once merged. Throws ECountOverflow when a sum with the run's would pass the 64-bit
+// range: the run cannot go on.
 struct TMergedPartials {
     std::map<std::string, std::string> ByDigest; // the paths by their records' digests
     std::string Sampled; // the first with a sample, drawn under the run's SampleKey
@@ -100,18 +108,20 @@ void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeCho
 // `fingerprint` (throwing EDataError, or EInOutError for other choices or a sample of another
 // key, naming `path`, and `sampledLike` when given: a file sampled under the run's key).
 // Gives back whether the records hold a sample. `trafficTables`: how many traffic tables the
-// records hold (TrafficTablesOf; the tests write those of older formats so).
+// records hold (TrafficTablesOf; the tests write those of older formats so); `withFilters`:
+// whether they hold the filters and the country database (from FiltersSince on).
 void SaveCounts(TDataWriter& out, const TAnalysisRun& run,
-                std::size_t trafficTables = TrafficTableCount);
+                std::size_t trafficTables = TrafficTableCount, bool withFilters = true);
 bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,
-                 std::uint64_t fingerprint, std::size_t trafficTables,
+                 std::uint64_t fingerprint, std::size_t trafficTables, bool withFilters,
                  const std::string& sampledLike = {});
 
 // A kind of file of the program's records: gzip (unless `Plain`) of `Magic` (what the file is),
 // the format version, from version `DigestSince` on the length and RecordsDigest of the
 // records, from `KeySince` on the SampleKeyFingerprint of CurrentSampleKey, and the records,
-// whose tables hold the countries and continents from `CountriesSince` on and the response
-// times from `TimesSince` on. Versions from `Oldest` to `Newest` are read.
+// whose tables hold the countries and continents from `CountriesSince` on, whose choices the
+// filters and the country database from `FiltersSince` on, and the response times from
+// `TimesSince` on. Versions from `Oldest` to `Newest` are read.
 struct TRecordsKind {
     std::string_view Magic;
     std::string_view What; // the kind for the user: "partial result", "state"
@@ -121,14 +131,19 @@ struct TRecordsKind {
     unsigned KeySince = 0;
     unsigned CountriesSince = 0;
     bool Plain = false; // not compressed: records read back and written anew by each run
+    unsigned FiltersSince = 0;
     unsigned TimesSince = 0;
 };
-inline constexpr TRecordsKind PartialRecords{
-    "QUORVANE PARTIAL\n",      "partial result",
-    PartialFormatVersion,      PartialFormatWithoutDigest,
-    PartialFormatWithoutKey,   PartialFormatWithoutCountries,
-    PartialFormatWithoutTimes, false,
-    PartialFormatVersion};
+inline constexpr TRecordsKind PartialRecords{"QUORVANE PARTIAL\n",
+                                             "partial result",
+                                             PartialFormatVersion,
+                                             PartialFormatWithoutDigest,
+                                             PartialFormatWithoutKey,
+                                             PartialFormatWithoutCountries,
+                                             PartialFormatWithoutCountries + 1,
+                                             false,
+                                             PartialFormatWithoutFilters + 1,
+                                             PartialFormatWithoutTimes + 1};
 // The traffic tables that records of `kind` in `version` hold (TDetailTables::Load).
 std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version);
 

@@ -136,6 +136,9 @@ TEST(ChunkedReadingTest, AgreesWithLineByLineOnRandomLogs) {
             choices.Range =
                 TTimeRange{from, from + static_cast<std::int64_t>(random() % 30) * 86400};
         }
+        // Every third file is read under filters, anonymized every other time.
+        if (round % 3 == 2)
+            choices.Filters = {{"::1", "HOST.example"}, true, round % 2 == 1};
         const std::string expected = Outcome(path, 1, 1 << 20, choices);
         ExpectEveryChunkingAgrees(path, round, choices, expected, text);
         if (HasFatalFailure())
@@ -239,15 +242,21 @@ TEST(ChunkedReadingTest, AgreesWithLineByLineOnEveryShape) {
     }
 }
 
+// With and without filters: half the IPv4 addresses excluded, the robots left out, the
+// addresses cut.
 TEST(ChunkedReadingTest, AgreesOnTheRealLogs) {
     for (const char* name : {"elastic-apache_logs.log", "logparser-hackers-access.log"}) {
         const std::string path = RealLog(name);
-        TAnalysisStruct choices;
-        choices.SessionMinutes = 30;
-        const std::string lineByLine = Outcome(path, 1, 1 << 20, choices);
-        for (const unsigned threads : WorkerCounts)
-            EXPECT_EQ(Outcome(path, threads, 64 << 10, choices), lineByLine)
-                << name << " " << threads << " workers";
+        for (const bool filtered : {false, true}) {
+            TAnalysisStruct choices;
+            choices.SessionMinutes = 30;
+            if (filtered)
+                choices.Filters = {{"0.0.0.0/1"}, true, true};
+            const std::string lineByLine = Outcome(path, 1, 1 << 20, choices);
+            for (const unsigned threads : WorkerCounts)
+                EXPECT_EQ(Outcome(path, threads, 64 << 10, choices), lineByLine)
+                    << name << " " << threads << " workers" << (filtered ? ", filtered" : "");
+        }
     }
 }
 

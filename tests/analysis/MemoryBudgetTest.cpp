@@ -397,7 +397,7 @@ TEST(MemoryBudgetTest, PartialResultsMergeOnlyUnderTheSampleKeyOfTheirSamples) {
     };
     const THashKey ours = SampleKeyOf("ours");
     const THashKey theirs = SampleKeyOf("theirs");
-    // `version`: the format written, its records as they were in it.
+    // The partial result of `log` in the format `version`.
     const auto partial = [&](const std::string& name, const std::string& log,
                              const THashKey& sampleKey, unsigned version = PartialFormatVersion) {
         UseSampleKey(sampleKey);
@@ -407,7 +407,8 @@ TEST(MemoryBudgetTest, PartialResultsMergeOnlyUnderTheSampleKeyOfTheirSamples) {
         run.ReadFile(log);
         EXPECT_EQ(run.Details.Sampled(), log == flood) << name;
         TDataWriter records;
-        SaveCounts(records, run, TrafficTablesOf(PartialRecords, version));
+        SaveCounts(records, run, TrafficTablesOf(PartialRecords, version),
+                   version >= PartialRecords.FiltersSince);
         return dir.Write(name, WrapRecords(PartialRecords, version, records));
     };
     const std::string oursFlood = partial("ours.qvp", flood, ours);

@@ -11,7 +11,9 @@
 #include "desktop/app/Unit_Option.h"
 #include "desktop/report/Unit_BuildReport.h"
 #include "desktop/widgets/ShowModalForm.h"
+#include "support/CountryDatabaseFile.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -565,6 +568,53 @@ TEST_F(AnalysisCommandTest, OptionsTakeTheLogFormatThatCompiles) {
     ProgramRun().LogFormat = {};
 }
 
+// The filters and the country database: the stored ones are shown, one host a line; a host
+// that cannot be read, a list longer than the settings file keeps, or a file that does not open
+// as a country database, is told, and the dialog stays open with nothing stored; empty stands
+// for the shipped database.
+TEST_F(AnalysisCommandTest, OptionsTakeTheFiltersAndACountryDatabaseThatOpens) {
+    Settings().WriteString("Option", "ExcludeHosts", "10.0.0.0/8, *.example.com");
+    Settings().WriteString("Option", "IgnoreRobots", "1");
+    const std::string notADatabase = Write("not.mmdb", "no database");
+    const std::string database =
+        Write("tiny.mmdb", CountryDatabaseBytes({{"192.0.2.0", 24, "FR", ""}}));
+    TUser user;
+    user.Option = [&](TFormOption& form, int time) {
+        if (time == 1) {
+            EXPECT_EQ(form.MemoExcludeHosts->toPlainText(), "10.0.0.0/8\n*.example.com");
+            EXPECT_TRUE(form.CheckIgnoreRobots->isChecked());
+            EXPECT_FALSE(form.CheckAnonymize->isChecked());
+            EXPECT_TRUE(form.EditGeoIPDatabase->text().isEmpty());
+            form.MemoExcludeHosts->setPlainText("192.0.2.0/24\n10.0.0.0/33 ok.example");
+        } else if (time == 2) {
+            form.MemoExcludeHosts->setPlainText(QString("a.example\n").repeated(300));
+        } else if (time == 3) {
+            form.MemoExcludeHosts->setPlainText("192.0.2.0/24\nok.example,  2001:db8::/32\n");
+            form.EditGeoIPDatabase->setText(QString::fromStdString(notADatabase));
+        } else {
+            form.EditGeoIPDatabase->setText(QString::fromStdString(database));
+            form.CheckIgnoreRobots->setChecked(false);
+            form.CheckAnonymize->setChecked(true);
+        }
+        Click(form.ButtonOK);
+    };
+    user.Run([] { ShowModalForm<TFormOption>(); });
+    ASSERT_EQ(user.Boxes.size(), 3);
+    EXPECT_EQ(user.Boxes[0], "Excluded hosts: cannot read '10.0.0.0/33'");
+    EXPECT_EQ(user.Boxes[1], "Excluded hosts: the list is longer than 2047 characters");
+    EXPECT_TRUE(user.Boxes[2].startsWith(
+        QString::fromStdString("The country database \"" + notADatabase + "\" cannot be read: ")))
+        << user.Boxes[2].toStdString();
+    EXPECT_EQ(Settings().ReadString("Option", "ExcludeHosts", ""),
+              "192.0.2.0/24 ok.example 2001:db8::/32");
+    EXPECT_EQ(Settings().ReadString("Option", "IgnoreRobots", ""), "0");
+    EXPECT_EQ(Settings().ReadString("Option", "Anonymize", ""), "1");
+    EXPECT_EQ(Settings().ReadString("Option", "GeoIPDatabase", ""), database);
+    EXPECT_EQ(AnalysisInfo.Filters,
+              (TLineFilters{{"192.0.2.0/24", "ok.example", "2001:db8::/32"}, false, true}));
+    AnalysisInfo.Filters = {};
+}
+
 // The numbers are typed where they are checked: the spin boxes take whole numbers within
 // their ranges alone (a digit past the range is refused), and "&Cancel" saves nothing.
 TEST_F(AnalysisCommandTest, TheOptionsDialogTakesOnlyNumbersItCanUse) {
@@ -599,6 +649,7 @@ TEST_F(AnalysisCommandTest, AnUnreadableSettingCountsAsItsDefaultAndIsNamed) {
     Settings().WriteString("Option", "Sessions", "abc");
     Settings().WriteString("Option", "LogFormat", "%h %Z %t");
     Settings().WriteString("Option", "TimeZone", "-30");
+    Settings().WriteString("Option", "ExcludeHosts", "10.0.0.0/8 10.0.0.0/33");
     TUser user;
     // The dialog comes to the top again under each box; "&Analysis" is clicked once.
     user.Analysis = [](TAnalysisForm& form, int time) {
@@ -614,12 +665,16 @@ TEST_F(AnalysisCommandTest, AnUnreadableSettingCountsAsItsDefaultAndIsNamed) {
                            "The setting \"LogFormat\" in section [Option] of " + file +
                                " holds \"%h %Z %t\", which cannot be read as a log format: "
                                "cannot read '%Z' of the log format; auto is taken.",
+                           "The setting \"ExcludeHosts\" in section [Option] of " + file +
+                               " holds \"10.0.0.0/8 10.0.0.0/33\", whose item '10.0.0.0/33' "
+                               "names no host: it is passed over.",
                            "The setting \"TimeZone\" in section [Option] of " + file +
                                " holds \"-30\", which is not a whole number from -24 to 24; "
                                "the default 0 is taken."}));
     EXPECT_EQ(AnalysisInfo.SessionMinutes, 30);
     EXPECT_EQ(AnalysisInfo.TimeZone, "0");
     EXPECT_TRUE(ProgramRun().LogFormat.empty());
+    EXPECT_EQ(AnalysisInfo.Filters.ExcludedHosts, std::vector<std::string>{"10.0.0.0/8"});
     EXPECT_EQ(Opened, QList<QUrl>({StartPage()}));
     EXPECT_EQ(Settings().ReadString("Option", "Sessions", ""), "abc");
 }

@@ -93,7 +93,8 @@ TEST_F(EngineTextsTest, EachTemplateMatchesTheMessageTheEngineMakes) {
     const std::string gz = Gzip(std::string(3000, 'x') + "\n");
     const std::string cut = dir_.Write("cut.log.gz", gz.substr(0, gz.size() / 2));
     const std::string trailing = dir_.Write("trailing.log.gz", gz + "garbage");
-    const std::string ini = dir_.Write("qlx.ini", "[Option]\r\nSessions=many\r\nLogFormat=%{x\r\n");
+    const std::string ini = dir_.Write(
+        "qlx.ini", "[Option]\r\nSessions=many\r\nLogFormat=%{x\r\nExcludeHosts=::1 a/b\r\n");
     const TSettingsFile settings(ini);
     const std::string unwritable = (dir_.Path() / "none" / "x.qlx").string();
     TLogList list;
@@ -149,6 +150,9 @@ TEST_F(EngineTextsTest, EachTemplateMatchesTheMessageTheEngineMakes) {
         {formatTold, held + "LogFormat“ im Abschnitt [Option] von " + ini +
                          " enthält „%{x“, das sich nicht als Protokollformat lesen lässt: " +
                          formatFault + "; auto wird verwendet."},
+        {Told([&](const auto& tell) { SettingsLineFilters(settings, tell); }),
+         held + "ExcludeHosts“ im Abschnitt [Option] von " + ini +
+             " enthält „::1 a/b“, dessen Eintrag „a/b“ keinen Host nennt: er wird übergangen."},
         {LeftOut(log), "3 Zeilen von " + log +
                            " konnten nicht gelesen werden und wurden ausgelassen. Die erste, "
                            "Zeile 7: no date"},

@@ -26,6 +26,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 struct RunResult {
     int Status;
     std::string Out;
@@ -305,6 +307,93 @@ TEST(CliTest, CompressedLogsAndStandardInput) {
     EXPECT_NE(stops.Out.find("Hits                         1"), std::string::npos) << stops.Out;
 }
 
+// An item of --exclude-host that names no host is a usage error naming it, and --merge takes
+// the filters from the partial results; those counted under other filters or with another
+// country database are refused, naming both.
+TEST(CliTest, FiltersAreCheckedAndResultsOfOtherFiltersOrDatabasesAreNotMerged) {
+    TTempDir dir;
+    const std::string log = dir.Write("access.log", Sample);
+    const RunResult bad =
+        RunCli({"--exclude-host", "10.0.0.0/8", "--exclude-host", "10.0.0.0/33", log}, true);
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_NE(bad.Out.find("--exclude-host: cannot read '10.0.0.0/33'"), std::string::npos)
+        << bad.Out;
+    EXPECT_EQ(RunCli({"--merge", "--anonymize", log}).Status, 2);
+    const RunResult excluded =
+        RunCli({"--json", "--exclude-host", "::1", "--exclude-host", "127.0.0.0/8", log});
+    EXPECT_EQ(excluded.Status, 0);
+    for (const char* expected :
+         {"\"TotalHits\": 0,", "\"ExcludedHits\": 3, \"RobotHits\": 0,",
+          "\"excludeHosts\": [\"::1\", \"127.0.0.0/8\"], \"ignoreRobots\": false, "
+          "\"anonymize\": false"})
+        EXPECT_NE(excluded.Out.find(expected), std::string::npos) << expected << "\n"
+                                                                  << excluded.Out;
+    const std::string tiny =
+        dir.Write("tiny.mmdb", CountryDatabaseBytes({{"192.0.2.0", 24, "FR", ""}}));
+    const auto partial = [&](const std::string& name, std::vector<std::string> args) {
+        const std::string path = (dir.Path() / name).string();
+        args.insert(args.end(), {"--save-partial", path, log});
+        EXPECT_EQ(RunCli(args).Status, 0) << name;
+        return path;
+    };
+    const std::string plain = partial("plain.qvp", {});
+    const std::string robots = partial("robots.qvp", {"--ignore-robots"});
+    const std::string placed = partial("placed.qvp", {"--geoip", tiny});
+    const RunResult merged = RunCli({"--merge", "--json", plain, robots, placed}, true);
+    EXPECT_EQ(merged.Status, 1);
+    for (const std::string& expected :
+         {"\"" + robots +
+              "\" was counted with other filters (--ignore-robots) than the results it would "
+              "join (no filters)",
+          "\"" + placed +
+              "\" was counted with another country database (Test-Country, built 2023-11-14 "
+              "22:13:20 UTC) than the results it would join (",
+          std::string("\"TotalHits\": 3,")})
+        EXPECT_NE(merged.Out.find(expected), std::string::npos) << expected << "\n" << merged.Out;
+}
+
+// Under --anonymize no full address of the log is left in any output: the JSON, the report's
+// pages and data, the CSV files, the partial result and the state, the line left out
+// included.
+TEST(CliTest, AnAnonymizedRunKeepsNoFullAddressAnywhere) {
+    TTempDir dir;
+    const std::string log = dir.Write(
+        "access.log",
+        "192.0.2.77 - - [10/Oct/2000:13:55:36 -0700] \"GET /a.html HTTP/1.0\" 200 10 \"-\" \"x\"\n"
+        "2001:db8:1:2::5 - - [10/Oct/2000:13:55:37 -0700] \"GET /b.html HTTP/1.0\" 200 20\n"
+        "::ffff:198.51.100.9 - - [10/Oct/2000:13:55:38 -0700] \"GET / HTTP/1.0\" 200 30\n"
+        "192.0.2.78 - - [99/Oct/2000:13:55:39 -0700] \"GET /c.html HTTP/1.0\" 200 40\n");
+    const fs::path html = dir.Path() / "html";
+    const fs::path csv = dir.Path() / "csv";
+    fs::create_directory(html);
+    fs::create_directory(csv);
+    const std::string partial = (dir.Path() / "p.qvp").string();
+    const std::string state = (dir.Path() / "state").string();
+    const TProgramRun json =
+        RunProgram({QUORVANE_CLI, "--anonymize", "--json", "--report", html.string(),
+                    "--save-partial", partial, "--state", state, log},
+                   false);
+    EXPECT_EQ(json.Status, 0);
+    EXPECT_EQ(
+        RunProgram({QUORVANE_CLI, "--anonymize", "--format", "csv", "--report", csv.string(), log})
+            .Status,
+        0);
+    std::vector<std::pair<std::string, std::string>> outputs = {
+        {"the JSON", json.Output},
+        {"the partial result", RunProgram({"gzip", "-dc", partial}, false).Output},
+        {"the state", ReadWholeFile(state)}};
+    for (const fs::path& folder : {html, csv})
+        for (const fs::directory_entry& file : fs::recursive_directory_iterator(folder))
+            if (file.is_regular_file())
+                outputs.emplace_back(file.path().string(), ReadWholeFile(file.path()));
+    for (const auto& [what, text] : outputs)
+        for (const char* address : {"192.0.2.77", "192.0.2.78", "2001:db8:1:2::5", "198.51.100.9"})
+            EXPECT_EQ(text.find(address), std::string::npos) << address << " in " << what;
+    for (const char* cut : {"\"192.0.2.0\"", "\"2001:db8:1::\"", "\"::ffff:198.51.100.0\"",
+                            "\"text\": \"192.0.2.0 - - [99/Oct/2000"})
+        EXPECT_NE(json.Output.find(cut), std::string::npos) << cut << "\n" << json.Output;
+}
+
 // The report range and the time shift from the command line, and the choices in the JSON.
 TEST(CliTest, RangeTimeShiftAndSessionsFromOptions) {
     TTempDir dir;
@@ -321,7 +410,7 @@ TEST(CliTest, RangeTimeShiftAndSessionsFromOptions) {
                                       "--to", "2000-10-11 23:59:59", log});
     for (const char* expected :
          {"\"to\": \"2000-10-11 23:59:59\", \"timeShiftHours\": 11, \"sessionMinutes\": 45, "
-          "\"format\": \"html\"}",
+          "\"format\": \"html\", ",
           "\"TotalHits\": 2,", "\"FirstTimeText\": \"2000-10-11 00:55:36\"",
           "\"LastTimeText\": \"2000-10-11 01:10:00\"",
           // The two hits, 864 seconds apart, are one visit under 45 minutes, two under 10.

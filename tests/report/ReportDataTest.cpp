@@ -267,7 +267,8 @@ TEST(ReportDataTest, HostileLogTextsShowAsTextInTheBrowser) {
 
 namespace {
 
-// The summary page tells the lines left out, and only when there are some.
+// The summary page tells the lines left out, and the hits that filters left out, only when
+// there are some; the robots page tells the robots' hits left out.
 TEST(ReportDataTest, TheSummaryPageTellsTheLinesLeftOut) {
     const std::string chromium = FindChromium();
     if (chromium.empty())
@@ -288,9 +289,23 @@ TEST(ReportDataTest, TheSummaryPageTellsTheLinesLeftOut) {
                             "is not one) and were left out of every figure of this report.</p>"),
               1u)
         << told;
+    TBuiltReport filtered;
+    filtered.Info.Filters = {{"10.0.0.2"}, true};
+    BuildFromLog(filtered,
+                 good + "10.0.0.2 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 1\n"
+                        "10.0.0.3 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 1 "
+                        "\"-\" \"Googlebot/2.1\"\n");
+    EXPECT_EQ(CountOf(LoadedPage(chromium, filtered.Report.Path() / "r01.htm"),
+                      ">The analysis filters left 1 hit of excluded hosts and 1 hit of robots out "
+                      "of every figure and table of this report.</p>"),
+              1u);
+    EXPECT_EQ(CountOf(LoadedPage(chromium, filtered.Report.Path() / "r09.htm"),
+                      ">The analysis left the hits of robots out: 1 hit, counted apart, which this "
+                      "table does not list.</p>"),
+              1u);
     const std::string quiet = LoadedPage(chromium, clean.Report.Path() / "r01.htm");
     EXPECT_NE(quiet.find("data-report=\"drawn\""), std::string::npos) << quiet;
-    for (const char* note : {"leftOut", "tablesEstimate", "visitsEstimate"})
+    for (const char* note : {"leftOut", "filteredOut", "tablesEstimate", "visitsEstimate"})
         EXPECT_NE(quiet.find("data-note=\"" + std::string(note) + "\" hidden=\"\"></p>"),
                   std::string::npos)
             << note << "\n"

@@ -329,6 +329,20 @@ TEST_F(LogStateTest, AStateOfOtherChoicesOrDamagedIsRefusedAndLeftAsItIs) {
     otherChoices.Info.SessionMinutes = 10;
     TLogState state;
     EXPECT_THROW(state.Load(Log("state"), otherChoices), EInOutError);
+    // Nor is a state resumed under other filters: the message names both.
+    TAnalysisRun otherFilters;
+    otherFilters.Info.SessionMinutes = 30;
+    otherFilters.Info.Filters.Anonymize = true;
+    try {
+        state.Load(Log("state"), otherFilters);
+        ADD_FAILURE() << "a state was resumed under other filters";
+    } catch (const EInOutError& error) {
+        EXPECT_NE(std::string(error.what())
+                      .find("was counted with other filters (no filters) than the results it "
+                            "would join (--anonymize)"),
+                  std::string::npos)
+            << error.what();
+    }
     std::ofstream(Log("cut"), std::ios::binary) << Gzip(ReadFileData(Log("state")).substr(0, 60));
     TAnalysisRun run;
     run.Info.SessionMinutes = 30;
@@ -375,7 +389,8 @@ TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
         records.Raw(places.substr(0, W3cPlacesKept(version)));
         records.Unsigned(in.Unsigned());
         ASSERT_EQ(in.Position(), current.Data.size() - counts.Data().size());
-        SaveCounts(records, run, TrafficTablesOf(StateRecords, version));
+        SaveCounts(records, run, TrafficTablesOf(StateRecords, version),
+                   version >= StateRecords.FiltersSince);
         std::ofstream(Log("state"), std::ios::binary | std::ios::trunc)
             << WrapRecords(StateRecords, version, records);
     };

@@ -138,6 +138,14 @@ TEST_F(PartialResultTest, OnlyWholePartialResultsOfThisFormatAndTheRunsChoicesAr
     TAnalysisRun otherChoices;
     otherChoices.Info.SessionMinutes = 5;
     otherChoices.ReadFile(logs_[3]);
+    TAnalysisRun otherFilters;
+    Choose(otherFilters);
+    otherFilters.Info.Filters = {{"10.0.0.0/8", "*.example"}, true};
+    otherFilters.ReadFile(logs_[3]);
+    TAnalysisRun otherDatabase;
+    Choose(otherDatabase);
+    otherDatabase.Info.CountryDatabase = TDatabaseIdentity{"Test-Country", 1700000000};
+    otherDatabase.ReadFile(logs_[3]);
     const struct {
         const char* Name;
         std::string Path;
@@ -162,6 +170,12 @@ TEST_F(PartialResultTest, OnlyWholePartialResultsOfThisFormatAndTheRunsChoicesAr
           std::to_string(PartialFormatVersion) + ".")},
         {"other choices", folder_.Write("s5.qvp", PartialResultData(otherChoices)),
          "was counted with other choices"},
+        {"other filters", folder_.Write("filtered.qvp", PartialResultData(otherFilters)),
+         "was counted with other filters (--exclude-host 10.0.0.0/8 --exclude-host *.example "
+         "--ignore-robots) than the results it would join (no filters)"},
+        {"another country database", folder_.Write("placed.qvp", PartialResultData(otherDatabase)),
+         "was counted with another country database (Test-Country, built 2023-11-14 22:13:20 "
+         "UTC) than the results it would join (no country database)"},
     };
     for (const auto& refused : cases) {
         TAnalysisRun run;
@@ -254,21 +268,26 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
     EXPECT_EQ(UnwrapRecords(TestDataFile(state), StateRecords, 1 << 20).Version,
               StateFormatVersion);
     for (const unsigned version :
-         {PartialFormatVersion, PartialFormatWithoutTimes, PartialFormatWithoutCountries,
-          PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
+         {PartialFormatVersion, PartialFormatWithoutTimes, PartialFormatWithoutFilters,
+          PartialFormatWithoutCountries, PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
         TAnalysisRun run;
         MergePartialResult(run, TestDataFile("formats/partial-" + std::to_string(version) + ".qvp"),
                            true);
         EXPECT_EQ(Counts(run), Counts(made(PartialRecords, version))) << version;
-        EXPECT_EQ(FilesOf(run), version > PartialFormatWithoutTimes ? FilesOf(tiny) : kept)
+        EXPECT_EQ(FilesOf(run), version >= PartialRecords.FiltersSince ? FilesOf(tiny) : kept)
             << version;
     }
+    // The states of the current format name the database their countries came from, which
+    // the run that resumes them must use: the one shipped when state-9 and state-10 were made.
+    const TDatabaseIdentity shipped{"country ipvAll", 1781725900};
     for (const unsigned version :
-         {StateFormatVersion, StateFormatWithoutTimes, StateFormatWithoutRecordFields,
-          StateFormatWithoutRequestFields, StateFormatWithoutCountries, StateFormatWithoutKey,
-          StateFormatWithoutDigest}) {
+         {StateFormatVersion, StateFormatWithoutTimes, StateFormatWithoutFilters,
+          StateFormatWithoutRecordFields, StateFormatWithoutRequestFields,
+          StateFormatWithoutCountries, StateFormatWithoutKey, StateFormatWithoutDigest}) {
         TAnalysisRun run;
         Choose(run);
+        if (version >= StateRecords.FiltersSince)
+            run.Info.CountryDatabase = shipped;
         TLogState().Load(TestDataFile("formats/state-" + std::to_string(version)), run);
         EXPECT_EQ(Counts(run), Counts(made(StateRecords, version))) << version;
         EXPECT_EQ(FilesOf(run), version >= StateFormatWithoutRecordFields ? FilesOf(tiny) : kept)

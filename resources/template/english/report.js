@@ -746,6 +746,22 @@
         (names.length === 1 ? " table keeps" : " tables keep") +
         " only its top entries, with bounds, shown under each such table. Every figure on this card is exact.";
     },
+    filteredOut: function () {
+      var hosts = results().ExcludedHits || 0;
+      var robots = results().RobotHits || 0;
+      if (!hosts && !robots) return "";
+      var parts = [];
+      if (hosts) parts.push(count(hosts) + (hosts === 1 ? " hit" : " hits") + " of excluded hosts");
+      if (robots) parts.push(count(robots) + (robots === 1 ? " hit" : " hits") + " of robots");
+      return "The analysis filters left " + parts.join(" and ") +
+        " out of every figure and table of this report.";
+    },
+    robotsLeftOut: function () {
+      var robots = results().RobotHits;
+      if (!robots) return "";
+      return "The analysis left the hits of robots out: " + count(robots) +
+        (robots === 1 ? " hit" : " hits") + ", counted apart, which this table does not list.";
+    },
     leftOut: function () {
       var lines = results().LeftOutLines;
       if (!lines) return "";

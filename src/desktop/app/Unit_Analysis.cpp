@@ -330,7 +330,11 @@ void TAnalysisForm::ButtonAnalysisClick() {
     ProgramRun().LogFormat = SettingsLogFormat(settings, tell);
     UseExtensionLists(SettingsExtensionLists(settings));
     UseSampleKey([settings] { return SettingsSampleKey(settings); });
-    UseCountryDatabase(OpenCountryDatabase(settings.ReadString(GeoIPDatabaseSetting)));
+    std::shared_ptr<const TCountryDatabase> database =
+        OpenCountryDatabase(settings.ReadString(GeoIPDatabaseSetting));
+    AnalysisInfo.CountryDatabase = IdentityOf(database);
+    UseCountryDatabase(std::move(database));
+    AnalysisInfo.Filters = SettingsLineFilters(settings, tell);
     SetTimeZone(AnalysisInfo, number(TimeZoneSetting, TimeZoneRange));
     AnalysisInfo.ReportDir = settings.ReadFolder(ReportFolderSetting);
     // The items are in the order of TReportFormat.

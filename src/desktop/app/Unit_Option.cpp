@@ -1,21 +1,28 @@
 #include "desktop/app/Unit_Option.h"
 
+#include "analysis/Countries.h"
+#include "analysis/LineFilters.h"
 #include "analysis/Statistics.h"
 #include "analysis/formats/LogFormats.h"
+#include "core/Errors.h"
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
 #include "desktop/widgets/Application.h"
 #include "desktop/widgets/DialogControls.h"
+#include "desktop/widgets/EngineTexts.h"
 #include "desktop/widgets/FlatLook.h"
 #include "desktop/widgets/ProgramHelp.h"
 #include "desktop/widgets/ShellHelpers.h"
 #include "run/AnalysisRun.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
@@ -24,7 +31,10 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -77,9 +87,21 @@ TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags)
     formatText->setWordWrap(true);
     formatLayout->addWidget(formatText);
     formatLayout->addWidget(ComboLogFormat);
+    auto* databaseGroup = new QGroupBox(tr("Country Database"), General);
+    EditGeoIPDatabase = new QLineEdit(databaseGroup);
+    EditGeoIPDatabase->setObjectName(QStringLiteral("EditGeoIPDatabase"));
+    EditGeoIPDatabase->setPlaceholderText(tr("the database shipped with the program"));
+    ButtonGeoIPDatabase = new QPushButton(QStringLiteral("..."), databaseGroup);
+    ButtonGeoIPDatabase->setObjectName(QStringLiteral("ButtonGeoIPDatabase"));
+    ButtonGeoIPDatabase->setFixedWidth(
+        ButtonGeoIPDatabase->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
+    auto* databaseRow = new QHBoxLayout(databaseGroup);
+    databaseRow->addWidget(EditGeoIPDatabase, 1);
+    databaseRow->addWidget(ButtonGeoIPDatabase);
     auto* generalPage = new QVBoxLayout(General);
     generalPage->addWidget(sessionsGroup);
     generalPage->addWidget(formatGroup);
+    generalPage->addWidget(databaseGroup);
     generalPage->addStretch(1);
     OptionPageControl->addTab(General, tr("General"));
 
@@ -122,6 +144,27 @@ TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags)
     outputPage->addStretch(1);
     OptionPageControl->addTab(OutPut, tr("Out Options"));
 
+    Filters = new QWidget;
+    Filters->setObjectName(QStringLiteral("Filters"));
+    MemoExcludeHosts = new QPlainTextEdit(Filters);
+    MemoExcludeHosts->setObjectName(QStringLiteral("MemoExcludeHosts"));
+    MemoExcludeHosts->setTabChangesFocus(true);
+    CheckIgnoreRobots = new QCheckBox(tr("Leave out the hits of robots and crawlers"), Filters);
+    CheckIgnoreRobots->setObjectName(QStringLiteral("CheckIgnoreRobots"));
+    CheckAnonymize = new QCheckBox(tr("Cut client addresses to their network (/24, /48)"), Filters);
+    CheckAnonymize->setObjectName(QStringLiteral("CheckAnonymize"));
+    auto* hostsText = new QLabel(tr("Leave out the hits of these hosts: addresses, networks "
+                                    "(192.0.2.0/24), names or *.example.com, one or more a "
+                                    "line:"),
+                                 Filters);
+    hostsText->setWordWrap(true);
+    auto* filtersPage = new QVBoxLayout(Filters);
+    filtersPage->addWidget(hostsText);
+    filtersPage->addWidget(MemoExcludeHosts, 1);
+    filtersPage->addWidget(CheckIgnoreRobots);
+    filtersPage->addWidget(CheckAnonymize);
+    OptionPageControl->addTab(Filters, tr("Filters"));
+
     ButtonOK = AddNamedButton(this, "ButtonOK", QT_TRANSLATE_NOOP("TDialogButtons", "&OK"));
     ButtonCancel =
         AddNamedButton(this, "ButtonCancel", QT_TRANSLATE_NOOP("TDialogButtons", "&Cancel"));
@@ -135,9 +178,11 @@ TFormOption::TFormOption(QWidget* parent) : QDialog(parent, CloseBoxDialogFlags)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(OptionPageControl);
     layout->addLayout(buttons);
-    resize(400, 260);
+    resize(460, 430);
 
     connect(mxFlatButton1, &QPushButton::clicked, this, &TFormOption::mxFlatButton1Click);
+    connect(ButtonGeoIPDatabase, &QPushButton::clicked, this,
+            &TFormOption::ButtonGeoIPDatabaseClick);
     connect(ButtonOK, &QPushButton::clicked, this, &TFormOption::ButtonOKClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &TFormOption::ButtonCancelClick);
     connect(ButtonHelp, &QPushButton::clicked, this, &TFormOption::ButtonHelpClick);
@@ -162,8 +207,17 @@ void TFormOption::FormCreate() {
     if (!IsExistingFolder(folder))
         folder = DefaultFolder(ReportFolderSetting);
     mxFlatEditSave->setText(FromLocal(folder));
+    EditGeoIPDatabase->setText(FromLocal(settings.ReadString(GeoIPDatabaseSetting)));
+    // One host a line; a stored item that cannot be read shows, for the user to mend.
+    QStringList hostLines;
+    for (const std::string& item : HostListItems(settings.ReadString(ExcludeHostsSetting)))
+        hostLines << FromLocal(item);
+    MemoExcludeHosts->setPlainText(hostLines.join(QLatin1Char('\n')));
+    CheckIgnoreRobots->setChecked(settings.ReadBool(IgnoreRobotsSetting));
+    CheckAnonymize->setChecked(settings.ReadBool(AnonymizeSetting));
     // Typing goes into the first field of the page shown.
-    const std::array<QWidget*, 3> firstFields{EditVSessions, mxFlatSpinEdit1, mxFlatEditSave};
+    const std::array<QWidget*, 4> firstFields{EditVSessions, mxFlatSpinEdit1, mxFlatEditSave,
+                                              MemoExcludeHosts};
     firstFields.at(static_cast<std::size_t>(OptionPageControl->currentIndex()))->setFocus();
 }
 
@@ -171,6 +225,14 @@ void TFormOption::mxFlatButton1Click() {
     std::string folder;
     SelectFolder(folder);
     mxFlatEditSave->setText(FromLocal(folder));
+}
+
+void TFormOption::ButtonGeoIPDatabaseClick() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Country Database"), EditGeoIPDatabase->text(),
+                                     tr("MaxMind databases (*.mmdb);;All files (*)"));
+    if (!path.isEmpty())
+        EditGeoIPDatabase->setText(path);
 }
 
 void TFormOption::ButtonOKClick() {
@@ -186,6 +248,27 @@ void TFormOption::ButtonOKClick() {
         ShowWarningBox(tr("Log format: %1").arg(FromLocal(*fault)));
         return;
     }
+    const std::vector<std::string> hosts = HostListItems(ToLocal(MemoExcludeHosts->toPlainText()));
+    if (const std::optional<std::string> item = UnreadableHostItem(hosts)) {
+        ShowWarningBox(tr("Excluded hosts: cannot read '%1'").arg(FromLocal(*item)));
+        return;
+    }
+    // The settings file keeps no longer value: a list cut there could name other hosts.
+    if (HostListText(hosts).size() > MaxSettingsValueLength) {
+        ShowWarningBox(tr("Excluded hosts: the list is longer than %1 characters")
+                           .arg(MaxSettingsValueLength));
+        return;
+    }
+    // A database that does not open is told, as the run would tell it.
+    const std::string database = ToLocal(EditGeoIPDatabase->text().trimmed());
+    if (!database.empty()) {
+        try {
+            TCountryDatabase opened(database);
+        } catch (const EInOutError& error) {
+            ShowWarningBox(TranslatedMessage(error.what()));
+            return;
+        }
+    }
     // The spin boxes' numbers, written with the ASCII minus whatever the locale shows.
     const std::string sessions = std::to_string(EditVSessions->value());
     const std::string timeZone = std::to_string(mxFlatSpinEdit1->value());
@@ -194,6 +277,11 @@ void TFormOption::ButtonOKClick() {
     settings.WriteString(TimeZoneSetting, timeZone);
     settings.WriteString(ReportFolderSetting, folder);
     settings.WriteString(LogFormatSetting, logFormat);
+    settings.WriteString(GeoIPDatabaseSetting, database);
+    settings.WriteString(ExcludeHostsSetting, HostListText(hosts));
+    settings.WriteBool(IgnoreRobotsSetting, CheckIgnoreRobots->isChecked());
+    settings.WriteBool(AnonymizeSetting, CheckAnonymize->isChecked());
+    AnalysisInfo.Filters = {hosts, CheckIgnoreRobots->isChecked(), CheckAnonymize->isChecked()};
     ProgramRun().LogFormat = std::get<TLogFormat>(format);
     AnalysisInfo.SessionMinutes = EditVSessions->value();
     SetTimeZone(AnalysisInfo, timeZone);

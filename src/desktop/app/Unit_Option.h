@@ -1,14 +1,19 @@
 #pragma once
 // The Options dialog: the visitor session timeout, the log format ("LogFormat": a name or
-// a format string, the program run's format after "&OK"), the local time adjustment and the
-// report folder, kept in the settings file and, after "&OK", in AnalysisInfo. It opens on
+// a format string, the program run's format after "&OK"), the country database
+// ("GeoIPDatabase": a file that must open as one, empty for the shipped one), the local time
+// adjustment, the report folder, and the filters (the hosts left out, one or more a line,
+// whether robots are left out and addresses cut), kept in the settings file and, after "&OK",
+// in AnalysisInfo. It opens on
 // the page OptionPage names. The numbers are typed into spin boxes that take only what a run
 // can use (SessionsRange; -8 to 8 hours); "&Cancel", Escape and the close box save nothing.
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -29,12 +34,19 @@ class TFormOption : public QDialog {
     QSpinBox* mxFlatSpinEdit1;
     QLineEdit* mxFlatEditSave;
     QPushButton* mxFlatButton1;
+    QLineEdit* EditGeoIPDatabase;
+    QPushButton* ButtonGeoIPDatabase;
+    QWidget* Filters;
+    QPlainTextEdit* MemoExcludeHosts;
+    QCheckBox* CheckIgnoreRobots;
+    QCheckBox* CheckAnonymize;
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;
     QPushButton* ButtonHelp;
 
   public slots:
     void mxFlatButton1Click();
+    void ButtonGeoIPDatabaseClick();
     void ButtonOKClick();
     void ButtonCancelClick();
     void ButtonHelpClick();

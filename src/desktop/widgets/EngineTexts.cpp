@@ -46,6 +46,8 @@ constexpr std::array Templates = {
     QT_TRANSLATE_NOOP("EngineText",
                       "The setting \"%1\" in section [%2] of %3 holds \"%4\", which cannot be "
                       "read as a log format: %5; %6 is taken."),
+    QT_TRANSLATE_NOOP("EngineText", "The setting \"%1\" in section [%2] of %3 holds \"%4\", "
+                                    "whose item '%5' names no host: it is passed over."),
     // The run (src/analysis, src/run).
     QT_TRANSLATE_NOOP("EngineText", "%1 lines of %2 could not be read and were left out. The "
                                     "first, line %3: %4"),
