@@ -1,5 +1,6 @@
 #include "run/LogState.h"
 
+#include "analysis/Countries.h"
 #include "analysis/Tokenizer.h"
 #include "analysis/TrafficTable.h"
 #include "analysis/formats/LogFormats.h"
@@ -150,9 +151,18 @@ void TLogState::Load(const std::string& path, TAnalysisRun& run) {
             record.Reached.Format = LoadFormat(in, data.Version);
             record.Stopped = in.UpTo(1) == 1;
         }
+        // The countries a state counted stay when a newer country database came: years of
+        // history are not thrown away for it, and its new lines take the new one's.
+        std::optional<TDatabaseIdentity> database;
         MergeCounts(in, run, false, path, data.SampleKey,
                     TrafficTablesOf(StateRecords, data.Version),
-                    data.Version >= StateRecords.FiltersSince);
+                    data.Version >= StateRecords.FiltersSince, {}, &database);
+        databaseNote_.clear();
+        if (database != run.Info.CountryDatabase)
+            databaseNote_ =
+                "The state \"" + path + "\" was counted with another country database (" +
+                DatabaseText(database) + "); the countries of its new lines come from " +
+                DatabaseText(run.Info.CountryDatabase) + ".";
         if (run.Outcomes().size() != records.size())
             throw EDataError("its files do not match its counts");
         records_ = std::move(records);
@@ -164,6 +174,8 @@ void TLogState::Load(const std::string& path, TAnalysisRun& run) {
 }
 
 bool TLogState::ReadFiles(TAnalysisRun& run, const TStateReading& reading) {
+    if (!databaseNote_.empty() && reading.Warn)
+        reading.Warn(databaseNote_);
     const std::vector<std::string> paths = run.Files().Paths();
     std::vector<TFileLook> looks;
     looks.reserve(paths.size());

@@ -110,7 +110,8 @@ class TLogState {
     // Loads the state at `path` into `run` (which holds nothing counted yet): its figures,
     // tables and files. A missing file is a state with nothing in it. Throws EInOutError
     // with the text for the user when the file cannot be read, is no state, of another
-    // version, damaged, or was counted with other choices than the run's.
+    // version, damaged, or was counted with other choices than the run's (another country
+    // database is taken: ReadFiles tells it).
     void Load(const std::string& path, TAnalysisRun& run);
     // Reads each admitted file of the run from where the state left it, into the run.
     // False when a file could not be read in a way that leaves the state unsure of how far
@@ -123,4 +124,5 @@ class TLogState {
   private:
     std::vector<TLogRecord> records_; // in the order of the run's outcomes
     std::size_t loadedBytes_ = 0;     // of the records loaded: the next are as many and more
+    std::string databaseNote_;        // the country database changed since the state was saved
 };

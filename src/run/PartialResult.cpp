@@ -101,7 +101,7 @@ bool SameChoices(const TAnalysisStruct& a, const TAnalysisStruct& b) {
 // What of the choices of `file`, counted with `counted`, keeps it from joining `run`'s results;
 // none when nothing does.
 std::optional<std::string> ChoicesApart(const std::string& file, const TAnalysisStruct& counted,
-                                        const TAnalysisStruct& run) {
+                                        const TAnalysisStruct& run, bool sameDatabase) {
     if (!SameChoices(counted, run))
         return "\"" + file +
                "\" was counted with other choices (time zone, session minutes or report range) "
@@ -110,7 +110,7 @@ std::optional<std::string> ChoicesApart(const std::string& file, const TAnalysis
         return "\"" + file + "\" was counted with other filters (" + FiltersText(counted.Filters) +
                ") than the results it would join (" + FiltersText(run.Filters) +
                "); they cannot be put together.";
-    if (counted.CountryDatabase != run.CountryDatabase)
+    if (sameDatabase && counted.CountryDatabase != run.CountryDatabase)
         return "\"" + file + "\" was counted with another country database (" +
                DatabaseText(counted.CountryDatabase) + ") than the results it would join (" +
                DatabaseText(run.CountryDatabase) +
@@ -232,12 +232,18 @@ std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version) {
 
 bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,
                  std::uint64_t fingerprint, std::size_t trafficTables, bool withFilters,
-                 const std::string& sampledLike) {
+                 const std::string& sampledLike, std::optional<TDatabaseIdentity>* databaseWas) {
     // Everything is read before anything of the run changes.
     TAnalysisStruct part;
     LoadChoices(in, part, withFilters);
+    // Records of a format that did not name their country database join under any.
+    if (databaseWas != nullptr && withFilters)
+        *databaseWas = part.CountryDatabase;
+    else if (databaseWas != nullptr)
+        *databaseWas = run.Info.CountryDatabase;
     if (!takeChoices)
-        if (const std::optional<std::string> apart = ChoicesApart(path, part, run.Info))
+        if (const std::optional<std::string> apart =
+                ChoicesApart(path, part, run.Info, withFilters && databaseWas == nullptr))
             throw EInOutError(*apart);
     LoadResults(in, part, trafficTables, withFilters);
     // What is read takes a budget of its own: the run's, less the text it is read from, so that
@@ -274,7 +280,8 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
         run.Info.SessionMinutes = part.SessionMinutes;
         run.Info.Range = part.Range;
         run.Info.Filters = part.Filters;
-        run.Info.CountryDatabase = part.CountryDatabase;
+        if (withFilters)
+            run.Info.CountryDatabase = part.CountryDatabase;
     }
     MergeResults(run.Info, part);
     tables.SetBudget(&run.Budget);

@@ -109,12 +109,16 @@ void MergePartialResult(TAnalysisRun& run, const std::string& path, bool takeCho
 // key, naming `path`, and `sampledLike` when given: a file sampled under the run's key).
 // Gives back whether the records hold a sample. `trafficTables`: how many traffic tables the
 // records hold (TrafficTablesOf; the tests write those of older formats so); `withFilters`:
-// whether they hold the filters and the country database (from FiltersSince on).
+// whether they hold the filters and the country database (from FiltersSince on; records
+// before join under any database). With `databaseWas`, the records may have been counted
+// with another country database than the run's, which is put there; without, that refuses
+// them.
 void SaveCounts(TDataWriter& out, const TAnalysisRun& run,
                 std::size_t trafficTables = TrafficTableCount, bool withFilters = true);
 bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,
                  std::uint64_t fingerprint, std::size_t trafficTables, bool withFilters,
-                 const std::string& sampledLike = {});
+                 const std::string& sampledLike = {},
+                 std::optional<TDatabaseIdentity>* databaseWas = nullptr);
 
 // A kind of file of the program's records: gzip (unless `Plain`) of `Magic` (what the file is),
 // the format version, from version `DigestSince` on the length and RecordsDigest of the

@@ -350,6 +350,13 @@ TEST(CliTest, FiltersAreCheckedAndResultsOfOtherFiltersOrDatabasesAreNotMerged) 
               "22:13:20 UTC) than the results it would join (",
           std::string("\"TotalHits\": 3,")})
         EXPECT_NE(merged.Out.find(expected), std::string::npos) << expected << "\n" << merged.Out;
+    // A state goes on under another country database, and says so.
+    const std::string state = (dir.Path() / "state").string();
+    ASSERT_EQ(RunCli({"--state", state, log}).Status, 0);
+    const RunResult resumed = RunCli({"--state", state, "--geoip", tiny, log}, true);
+    EXPECT_EQ(resumed.Status, 0) << resumed.Out;
+    EXPECT_NE(resumed.Out.find("\" was counted with another country database ("), std::string::npos)
+        << resumed.Out;
 }
 
 // Under --anonymize no full address of the log is left in any output: the JSON, the report's

@@ -267,6 +267,7 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
               PartialFormatVersion);
     EXPECT_EQ(UnwrapRecords(TestDataFile(state), StateRecords, 1 << 20).Version,
               StateFormatVersion);
+    const TDatabaseIdentity shipped{"country ipvAll", 1781725900};
     for (const unsigned version :
          {PartialFormatVersion, PartialFormatWithoutTimes, PartialFormatWithoutFilters,
           PartialFormatWithoutCountries, PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
@@ -277,17 +278,29 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
         EXPECT_EQ(FilesOf(run), version >= PartialRecords.FiltersSince ? FilesOf(tiny) : kept)
             << version;
     }
-    // The states of the current format name the database their countries came from, which
-    // the run that resumes them must use: the one shipped when state-9 and state-10 were made.
-    const TDatabaseIdentity shipped{"country ipvAll", 1781725900};
+    // A partial result of a format that did not name its country database joins results
+    // counted with any.
+    TAnalysisRun joined;
+    Choose(joined);
+    joined.Info.CountryDatabase = shipped;
+    MergePartialResult(joined, TestDataFile("formats/partial-5.qvp"), false);
+    EXPECT_EQ(Counts(joined), Counts(placed));
+    // A state goes on under whatever database the run has (the one shipped when the states were
+    // made, or another): a newer database does not throw its history away.
+    for (const TDatabaseIdentity& database : {shipped, TDatabaseIdentity{"Other", 1}}) {
+        TAnalysisRun run;
+        Choose(run);
+        run.Info.CountryDatabase = database;
+        TLogState().Load(TestDataFile(state), run);
+        EXPECT_EQ(Counts(run), Counts(placed)) << database.Type;
+    }
     for (const unsigned version :
          {StateFormatVersion, StateFormatWithoutTimes, StateFormatWithoutFilters,
           StateFormatWithoutRecordFields, StateFormatWithoutRequestFields,
           StateFormatWithoutCountries, StateFormatWithoutKey, StateFormatWithoutDigest}) {
         TAnalysisRun run;
         Choose(run);
-        if (version >= StateRecords.FiltersSince)
-            run.Info.CountryDatabase = shipped;
+        run.Info.CountryDatabase = shipped;
         TLogState().Load(TestDataFile("formats/state-" + std::to_string(version)), run);
         EXPECT_EQ(Counts(run), Counts(made(StateRecords, version))) << version;
         EXPECT_EQ(FilesOf(run), version >= StateFormatWithoutRecordFields ? FilesOf(tiny) : kept)
