@@ -7,6 +7,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -186,4 +189,128 @@ TAgentFamily ClassifyAgent(std::string_view agent) {
     family.Browser = FirstHeld(held, TGroup::Browser);
     family.System = FirstHeld(held, TGroup::System);
     return family;
+}
+
+namespace {
+
+// Where a family's version is written in an agent: after `Marker`, with `Numbers` numbers
+// (1: the major version alone), or named outright (`Name`) where the marker is found.
+// `Renamed` gives a version read the name its family gives it. A family's rules are tried in
+// their order, the first that gives a version deciding.
+struct TVersionRule {
+    std::string_view Family;
+    std::string_view Marker;
+    std::size_t Numbers = 1;
+    std::string_view Name = {};
+    std::string (*Renamed)(std::string version) = nullptr;
+};
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A version number longer than this is no version.
+constexpr std::size_t VersionDigits = 9;
+
+// The version at the start of `text`: up to `numbers` numbers, written with '.' between them
+// (iOS and macOS write '_'); empty when `text` begins with no number.
+std::string ReadVersion(std::string_view text, std::size_t numbers) {
+    std::string version;
+    std::size_t at = 0;
+    for (std::size_t number = 0; number < numbers; ++number) {
+        const std::size_t start = at;
+        while (at < text.size() && IsDigit(text[at]))
+            ++at;
+        if (at == start || at - start > VersionDigits)
+            return number == 0 ? std::string() : version;
+        if (number != 0)
+            version += '.';
+        version.append(text.substr(start, at - start));
+        if (at + 1 >= text.size() || (text[at] != '.' && text[at] != '_') || !IsDigit(text[at + 1]))
+            break;
+        ++at;
+    }
+    return version;
+}
+
+// Windows NT's versions by the names Windows gives them.
+std::string WindowsName(std::string version) {
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {
+        {"10.0", "10"},   {"6.3", "8.1"}, {"6.2", "8"},  {"6.1", "7"},
+        {"6.0", "Vista"}, {"5.2", "XP"},  {"5.1", "XP"}, {"5.0", "2000"}};
+    for (const auto& [nt, name] : names)
+        if (version == nt)
+            return std::string(name);
+    return "NT " + version;
+}
+
+// macOS before 11 by its major and minor version (10.15), from 11 on by its major version.
+std::string MacName(std::string version) {
+    const std::size_t point = version.find('.');
+    if (point != std::string::npos && version.compare(0, point, "10") != 0)
+        version.resize(point);
+    return version;
+}
+
+constexpr TVersionRule BrowserRules[] = {
+    {"Edge", "Edg/"},
+    {"Edge", "Edge/"},
+    {"Edge", "EdgA/"},
+    {"Edge", "EdgiOS/"},
+    {"Opera", "OPR/"},
+    {"Opera", "Version/"}, // Opera 12 and before, after "Opera/9.80"
+    {"Opera", "Opera/"},
+    {"Opera", "Opera "},
+    {"Firefox", "Firefox/"},
+    {"Chrome", "Chrome/"},
+    {"Chrome", "CriOS/"},
+    {"Safari", "Version/"}, // "Safari/605.1.15" is the engine's build
+    {"Internet Explorer", "MSIE "},
+    {"Internet Explorer", "rv:"}, // Internet Explorer 11: "Trident/7.0; rv:11.0"
+    {"curl", "curl/"},
+    {"Wget", "Wget/"},
+};
+
+constexpr TVersionRule SystemRules[] = {
+    {"Windows Phone", "Windows Phone OS ", 2},
+    {"Windows Phone", "Windows Phone ", 2},
+    {"Windows", "Windows NT ", 2, {}, &WindowsName},
+    {"Windows", "Windows 98", 1, "98"},
+    {"Windows", "Win98", 1, "98"},
+    {"Windows", "Windows 95", 1, "95"},
+    {"Windows", "Win95", 1, "95"},
+    {"iOS", " OS ", 2}, // "iPhone OS 17_1", "CPU OS 16_6 like Mac OS X"
+    {"Android", "Android ", 2},
+    {"macOS", "Mac OS X ", 2, {}, &MacName},
+};
+
+std::string WithVersion(std::string_view agent, std::string_view family,
+                        std::span<const TVersionRule> rules) {
+    std::string named(family);
+    for (const TVersionRule& rule : rules) {
+        if (rule.Family != family)
+            continue;
+        for (std::size_t at = agent.find(rule.Marker); at != std::string_view::npos;
+             at = agent.find(rule.Marker, at + 1)) {
+            std::string version =
+                !rule.Name.empty()
+                    ? std::string(rule.Name)
+                    : ReadVersion(agent.substr(at + rule.Marker.size()), rule.Numbers);
+            if (version.empty())
+                continue;
+            if (rule.Renamed != nullptr)
+                version = rule.Renamed(std::move(version));
+            return named.append(1, ' ').append(version);
+        }
+    }
+    return named;
+}
+
+} // namespace
+
+TAgentVersions AgentVersions(std::string_view agent, const TAgentFamily& family) {
+    if (!family.Robot.empty())
+        return {};
+    return {WithVersion(agent, family.Browser, BrowserRules),
+            WithVersion(agent, family.System, SystemRules)};
 }

@@ -76,6 +76,45 @@ std::string_view RequestPath(std::string_view target) {
     return target.substr(0, target.find('?'));
 }
 
+void TFewKeys::AddNew(std::string_view key, const TTraffic& delta, std::string& scratch) {
+    if (size_ < Most && key.size() <= LongestKey) {
+        keys_[size_] = std::string(key);
+        sums_[size_++] = delta;
+        return;
+    }
+    table_.Add(HeldKey(key, scratch), delta);
+}
+
+void TFewKeys::MoveToTable() {
+    for (std::size_t i = 0; i < size_; ++i)
+        table_.Add(keys_[i], sums_[i]);
+    size_ = 0;
+}
+
+std::string_view TDetailCollector::PageMethodKey(std::string_view method, std::string_view page) {
+    // Appended, not assigned: the assignment of the held-back keys stays inlined.
+    pageMethodKey_.clear();
+    pageMethodKey_.append(method).append(" ").append(HeldText(page));
+    return HeldKey(pageMethodKey_, heldKey_);
+}
+
+void TDetailCollector::AddPageGets() {
+    const bool others = !otherPageMethods_.empty();
+    tables_.Paths[static_cast<std::size_t>(TFileKind::Page)].ForEach(
+        [&](std::string_view page, TTraffic traffic) {
+            if (const TTraffic* other = others ? otherPageMethods_.Find(page) : nullptr;
+                other != nullptr) {
+                traffic.Hits -= other->Hits;
+                traffic.PageViews -= other->PageViews;
+                traffic.Bytes -= other->Bytes;
+            }
+            if (traffic.Hits != 0)
+                tables_.PageMethods.Add(PageMethodKey("GET", page), traffic);
+        });
+    otherPageMethods_.Clear();
+    pageLines_ = false;
+}
+
 void TDetailCollector::Apply(TDeferred& deferred) {
     if (deferred.Table != nullptr)
         deferred.Table->Add(deferred.Key, deferred.Hash, deferred.Delta);
@@ -97,12 +136,16 @@ void AddAgentFamilies(TDetailTables& tables) {
     TFamilySums systems;
     TFamilySums robots;
     tables.Agents.ForEach([&](std::string_view agent, const TTraffic& traffic) {
-        const TAgentFamily family = ClassifyAgent(HeldText(agent));
+        const std::string_view text = HeldText(agent);
+        const TAgentFamily family = ClassifyAgent(text);
         if (!family.Robot.empty()) {
             robots.Add(family.Robot, traffic);
         } else {
             browsers.Add(family.Browser, traffic);
             systems.Add(family.System, traffic);
+            const TAgentVersions versions = AgentVersions(text, family);
+            tables.BrowserVersions.Add(versions.Browser, traffic);
+            tables.SystemVersions.Add(versions.System, traffic);
         }
     });
     browsers.AddTo(tables.Browsers);
@@ -113,6 +156,10 @@ void AddAgentFamilies(TDetailTables& tables) {
 void TDetailCollector::Flush() {
     for (TDeferred* deferred : {&host_, &path_, &notFound_, &referrer_, &agent_})
         Apply(*deferred);
+    if (pageLines_)
+        AddPageGets();
+    methods_.MoveToTable();
+    protocols_.MoveToTable();
     if (!holdsBack_)
         hits_.MoveTo(tables_.Visits, visitGap_);
 }
@@ -160,6 +207,17 @@ void TDetailCollector::CountValues(TAnalysisStruct& info, const TSplitLine& spli
           {1, page, values.Bytes});
     if (line.Status == "404")
         Defer(notFound_, tables_.NotFound, path_.Key, {1, 0, 0});
+    const TTraffic traffic{1, page, values.Bytes};
+    const std::string_view method = split.Method.empty() ? NoRequestPart : split.Method;
+    methods_.Add(method, traffic, heldKey_);
+    protocols_.Add(split.Protocol.empty() ? NoRequestPart : split.Protocol, traffic, heldKey_);
+    pageLines_ |= page != 0;
+    if (page != 0 && method != "GET") {
+        tables_.PageMethods.Add(PageMethodKey(method, path_.Key), traffic);
+        otherPageMethods_.Add(path_.Key, traffic);
+    }
+    if (!split.User.empty() && split.User != "-")
+        tables_.Users.Add(HeldKey(split.User, heldKey_), traffic);
     if (split.ResponseTime) [[unlikely]]
         CountTime(info, *split.ResponseTime, kind);
     if (!split.VirtualHost.empty())

@@ -52,7 +52,13 @@ constexpr std::array<TDetailTable, TrafficTableCount> DetailTableList{{
     {&TableOf<&TTables::Robots>, "robots", 13, "robots.csv", 13},
     {&TableOf<&TTables::Countries>, "countries", 14, "countries.csv", 14},
     {&TableOf<&TTables::Continents>, "continents", 15, "continents.csv", 15},
-    {&TableOf<&TTables::PageTimes>, "pageTimes", 17, "page-times.csv", 16},
+    {&TableOf<&TTables::Methods>, "methods", 16, "methods.csv", 16},
+    {&TableOf<&TTables::Protocols>, "protocols", 17, "protocols.csv", 17},
+    {&TableOf<&TTables::PageMethods>, "pageMethods", 18, "page-methods.csv", 18},
+    {&TableOf<&TTables::Users>, "users", 19, "users.csv", 19},
+    {&TableOf<&TTables::BrowserVersions>, "browserVersions", 20, "browser-versions.csv", 20},
+    {&TableOf<&TTables::SystemVersions>, "systemVersions", 21, "system-versions.csv", 21},
+    {&TableOf<&TTables::PageTimes>, "pageTimes", 22, "page-times.csv", 22},
 }};
 
 } // namespace

@@ -2,7 +2,8 @@
 // The tables behind the report's detail pages, gathered in the same pass as the counting
 // and over the same lines: traffic per day and per hour, status codes, requested paths,
 // hosts, virtual hosts, referrers, user agents and the browser and system families drawn
-// from them.
+// from them, with their versions, countries, request methods and protocols, the methods of
+// each page, authenticated users.
 
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
@@ -19,10 +20,16 @@
 class TDataReader;
 class TDataWriter;
 
-// The keyed traffic tables of TDetailTables; the first TablesBeforeTimes of them are those of
-// the records that hold no response times.
-inline constexpr std::size_t TrafficTableCount = 16;
-inline constexpr std::size_t TablesBeforeTimes = 15;
+// The keyed traffic tables of TDetailTables.
+inline constexpr std::size_t TrafficTableCount = 22;
+// The last of them before the response times, from Methods on: those of records that hold no
+// methods yet leave them empty.
+inline constexpr std::size_t MethodTableCount = 6;
+// The tables that the JSON of the tables writes before the days of the week and the months, the
+// first by their JSON places; the others, added later, follow the months.
+inline constexpr std::size_t TablesBeforeCalendar = 15;
+// The tables of the records that hold no response times: all but the last.
+inline constexpr std::size_t TablesBeforeTimes = 21;
 // The hits of an hour of the day, as an overflow names them.
 inline constexpr std::string_view HourHits = "the hits of an hour of the day";
 
@@ -43,6 +50,15 @@ struct TDetailTables {
     // The countries and continents of the hosts (AddHostCountries).
     TTrafficTable Countries;
     TTrafficTable Continents;
+    // The request's method and protocol as written ("none" for a request without one).
+    TTrafficTable Methods;
+    TTrafficTable Protocols;
+    // The pages (Paths' pages) by method: "POST /login.php".
+    TTrafficTable PageMethods;
+    TTrafficTable Users; // the authenticated user, as written
+    // The browser and system with their versions (AgentVersions): "Firefox 121", "Windows 10".
+    TTrafficTable BrowserVersions;
+    TTrafficTable SystemVersions;
     // The response times of the pages (TTrafficForm::Times), by the key of Paths.
     TTrafficTable PageTimes{TTrafficForm::Times};
     TVisitTable Visits;
@@ -85,8 +101,7 @@ struct TDetailTables {
 // One keyed traffic table of TDetailTables, as each output and the partial results know it.
 struct TDetailTable {
     TTrafficTable& (*Table)(TDetailTables& tables);
-    // Its member in the JSON of the tables and its place among them, 1 first
-    // (CalendarJsonPlace is the days of the week and the months').
+    // Its member in the JSON of the tables and its place among them, 1 first.
     std::string_view JsonName;
     int JsonPlace = 0;
     // Its file in a CSV report and its place among them (summary.csv lists the estimated
@@ -101,8 +116,6 @@ struct TDetailTable {
         return Table(const_cast<TDetailTables&>(tables)); // which it only points into
     }
 };
-
-inline constexpr int CalendarJsonPlace = 16;
 
 // Every keyed traffic table is one entry of DetailTableList (DetailTables.cpp), in the order of
 // TrafficTables(), in which the partial results hold them; the JSON, the CSV files, saving,

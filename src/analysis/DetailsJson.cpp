@@ -5,9 +5,9 @@
 #include "core/DateTime.h"
 #include "core/Json.h"
 
-#include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -108,14 +108,13 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
     for (const std::int64_t hits : tables.Hours)
         json.Integer(hits);
     json.EndArray();
-    const std::vector<const TDetailTable*> tablesInPlace = DetailTablesBy(&TDetailTable::JsonPlace);
-    const auto writeTables = [&](int fromPlace, int toPlace) {
-        for (const TDetailTable* table : tablesInPlace)
-            if (table->JsonPlace >= fromPlace && table->JsonPlace < toPlace)
-                WriteTable(json, table->JsonName, table->In(tables),
-                           table->WithVisits ? &tables.Visits : nullptr);
+    const std::vector<const TDetailTable*> list = DetailTablesBy(&TDetailTable::JsonPlace);
+    const auto writeTables = [&](std::span<const TDetailTable* const> some) {
+        for (const TDetailTable* table : some)
+            WriteTable(json, table->JsonName, table->In(tables),
+                       table->WithVisits ? &tables.Visits : nullptr);
     };
-    writeTables(0, CalendarJsonPlace);
+    writeTables(std::span(list).first(TablesBeforeCalendar));
     json.Key("weekdays").BeginArray();
     const std::array<TPeriodTraffic, 7> weekdays = WeekdayTraffic(tables);
     for (std::size_t weekday = 0; weekday < weekdays.size(); ++weekday) {
@@ -130,7 +129,7 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
         json.EndObject();
     }
     json.EndArray();
-    writeTables(CalendarJsonPlace + 1, std::numeric_limits<int>::max());
+    writeTables(std::span(list).subspan(TablesBeforeCalendar));
     json.EndObject();
 }
 

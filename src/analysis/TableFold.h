@@ -39,8 +39,8 @@ struct TGatheredTables {
 // the last with the days and hours; the traffic tables from the entries Seal laid out. The
 // hits of visits are emptied.
 constexpr std::size_t FoldParts = 5;
-constexpr std::array<std::size_t, TrafficTableCount> FoldPartOfTable = {4, 2, 2, 2, 2, 2, 1, 3,
-                                                                        4, 4, 4, 4, 4, 4, 4, 2};
+constexpr std::array<std::size_t, TrafficTableCount> FoldPartOfTable = {
+    4, 2, 2, 2, 2, 2, 1, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 4, 4, 2};
 
 void FoldPart(std::size_t part, TDetailTables& run, TGatheredTables& gathered,
               std::int64_t visitGap);

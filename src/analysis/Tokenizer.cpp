@@ -290,7 +290,8 @@ void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) 
     // time-taken lies past the counted fields: read up to it only where the lines have it.
     constexpr auto timeTaken = static_cast<std::size_t>(TW3cField::TimeTaken);
     const bool timed = at[timeTaken] != NoW3cField;
-    const TW3cValues value = ReadW3cValues(line, at, timed ? timeTaken + 1 : CountedW3cFields);
+    const TW3cValues value = ReadW3cValues(
+        line, at, timed ? timeTaken + 1 : static_cast<std::size_t>(TW3cField::User) + 1);
     const auto get = [&](TW3cField field) { return value[static_cast<std::size_t>(field)]; };
     const auto named = [&](TW3cField field) {
         return get(field) == "-" ? std::string_view{} : get(field);
@@ -306,6 +307,7 @@ void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) 
     out.Fields.Target = out.Fields.Request;
     out.Method = named(TW3cField::Method);
     out.Protocol = named(TW3cField::Version);
+    out.User = named(TW3cField::User);
     out.Fields.Status = get(TW3cField::Status);
     // Without sc-bytes a line moved no bytes it tells of; it is no cached hit either.
     out.Fields.Bytes = at[static_cast<std::size_t>(TW3cField::Bytes)] == NoW3cField
@@ -338,8 +340,9 @@ void SetRequest(TSplitLine& out) {
     case TLogShape::VirtualHost: {
         std::string_view unread;
         std::string_view* const fields[8] = {
-            &out.VirtualHost,    &out.Host,          &unread,          &unread, &out.Fields.LogTime,
-            &out.Fields.Request, &out.Fields.Status, &out.Fields.Bytes};
+            &out.VirtualHost,   &out.Host,           &unread,
+            &out.User,          &out.Fields.LogTime, &out.Fields.Request,
+            &out.Fields.Status, &out.Fields.Bytes};
         SplitFields<8, 5>(line, out.Joined, fields, out.Rest);
         SetRequest(out);
         out.VirtualHost = out.VirtualHost.substr(0, PortStart(out.VirtualHost));
@@ -364,7 +367,7 @@ bool SplitLogLine(std::string_view line, const TLogFormat& format, TSplitLine& o
         return SplitOtherShape(line, format, out);
     std::string_view unread;
     std::string_view* const fields[7] = {
-        &out.Host,          &unread,          &unread, &out.Fields.LogTime, &out.Fields.Request,
+        &out.Host,          &unread,          &out.User, &out.Fields.LogTime, &out.Fields.Request,
         &out.Fields.Status, &out.Fields.Bytes};
     SplitFields<7, 4>(line, out.Joined, fields, out.Rest);
     SetRequest(out);

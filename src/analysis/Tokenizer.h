@@ -42,9 +42,9 @@ enum class TW3cField : std::uint8_t {
     Agent,
     Method,  // cs-method
     Version, // cs-version: the protocol
+    User,    // cs-username: counted (the users), and read into a line's record
     // Read into a line's record alone (formats/LineRecord.h), not counted; but time-taken,
     // read as the line's response time where the lines have it.
-    User,         // cs-username
     ServerPort,   // s-port
     TimeTaken,    // time-taken: milliseconds
     Host,         // cs-host
@@ -146,6 +146,7 @@ struct TSplitLine {
     // where the line gives none.
     std::string_view Method;
     std::string_view Protocol;
+    std::string_view User; // the authenticated user as written ("-": none); empty where none
     // The time the server took to answer, where the format has one and the line a readable
     // one (W3C time-taken, a format string's %D, %T, $request_time, ...).
     std::optional<std::chrono::microseconds> ResponseTime;

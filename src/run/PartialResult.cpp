@@ -224,10 +224,13 @@ void SaveCounts(TDataWriter& out, const TAnalysisRun& run, std::size_t trafficTa
 }
 
 std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version) {
-    // The countries and continents are the last two tables before the response times.
-    return version >= kind.TimesSince       ? TrafficTableCount
-           : version >= kind.CountriesSince ? TablesBeforeTimes
-                                            : TablesBeforeTimes - 2;
+    // The response times are the last table, the methods and the tables after them the ones
+    // before it, the countries and continents the two before those.
+    if (version >= kind.TimesSince)
+        return TrafficTableCount;
+    if (version >= kind.MethodsSince)
+        return TablesBeforeTimes;
+    return TablesBeforeTimes - MethodTableCount - (version >= kind.CountriesSince ? 0 : 2);
 }
 
 bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,

@@ -10,9 +10,9 @@
 //   length, digest            the bytes of the records that follow, and their digest
 //                             (RecordsDigest: 16 bytes); not in PartialFormatWithoutDigest
 //   sample key                SampleKeyFingerprint of the words the samples were drawn
-//                             under (8 bytes, little-endian); not before
-//                             PartialFormatVersion, whose samples were drawn under
-//                             FixedSampleKey
+//                             under (8 bytes, little-endian); not in
+//                             PartialFormatWithoutKey and before, whose samples were
+//                             drawn under FixedSampleKey
 //   choices                   time shift in seconds, session minutes, the report range
 //                             (a byte of flags, 1 from, 2 to, then those given, in
 //                             seconds since 30 December 1899), the filters (the excluded
@@ -27,11 +27,14 @@
 //                             206s, bytes, lines left out, the hits of excluded hosts and of
 //                             robots left out (not in PartialFormatWithoutFilters), timed
 //                             hits, their total and longest response time in microseconds
-//                             (not in PartialFormatWithoutTimes either)
-//   tables                    TDetailTables::Save: days, hours, the 16 traffic tables (15,
+//                             (not in PartialFormatWithoutTimes and before)
+//   tables                    TDetailTables::Save: days, hours, the 22 traffic tables (21,
 //                             without the response times of the pages, in
-//                             PartialFormatWithoutTimes and PartialFormatWithoutFilters; 13,
-//                             without the countries and continents either, before them)
+//                             PartialFormatWithoutTimes; 15, without the methods, protocols,
+//                             pages by method, users, browser and system versions either, in
+//                             PartialFormatWithoutMethods and before; 13, without the
+//                             countries and continents either, in
+//                             PartialFormatWithoutCountries and before)
 //                             (each with its estimate: error bounds, the sample of its
 //                             keys; its entries in key order), the visits of every host
 //                             (TVisitTable::Save: the sample's level, the session gap; per
@@ -71,13 +74,16 @@ class TDataReader;
 class TDataWriter;
 
 // The format; the one before, whose records had no response times (neither the run's figures
-// of them nor the table of the pages'); the one before that, whose choices had no filters and
-// no country database, and whose figures no hits left out by filters; the one before that,
-// whose tables had no countries and continents; the one before that, whose samples were drawn
-// under FixedSampleKey and whose header had no fingerprint of it; and the one before that,
-// whose header had no length and digest of the records either (they are the same records).
-inline constexpr unsigned PartialFormatVersion = 7;
-inline constexpr unsigned PartialFormatWithoutTimes = 6;
+// of them nor the table of the pages'); the one before that, whose tables had no methods,
+// protocols, pages by method, users, browser and system versions; the one before that, whose
+// choices had no filters and no country database, and whose figures no hits left out by
+// filters; the one before that, whose tables had no countries and continents; the one before
+// that, whose samples were drawn under FixedSampleKey and whose header had no fingerprint of
+// it; and the one before that, whose header had no length and digest of the records either
+// (they are the same records).
+inline constexpr unsigned PartialFormatVersion = 8;
+inline constexpr unsigned PartialFormatWithoutTimes = 7;
+inline constexpr unsigned PartialFormatWithoutMethods = 6;
 inline constexpr unsigned PartialFormatWithoutFilters = 5;
 inline constexpr unsigned PartialFormatWithoutCountries = 4;
 inline constexpr unsigned PartialFormatWithoutKey = 3;
@@ -124,8 +130,9 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
 // the format version, from version `DigestSince` on the length and RecordsDigest of the
 // records, from `KeySince` on the SampleKeyFingerprint of CurrentSampleKey, and the records,
 // whose tables hold the countries and continents from `CountriesSince` on, whose choices the
-// filters and the country database from `FiltersSince` on, and the response times from
-// `TimesSince` on. Versions from `Oldest` to `Newest` are read.
+// filters and the country database from `FiltersSince` on, whose tables the methods and the
+// rest of the last MethodTableCount tables before the response times from `MethodsSince` on,
+// and the response times from `TimesSince` on. Versions from `Oldest` to `Newest` are read.
 struct TRecordsKind {
     std::string_view Magic;
     std::string_view What; // the kind for the user: "partial result", "state"
@@ -136,6 +143,7 @@ struct TRecordsKind {
     unsigned CountriesSince = 0;
     bool Plain = false; // not compressed: records read back and written anew by each run
     unsigned FiltersSince = 0;
+    unsigned MethodsSince = 0;
     unsigned TimesSince = 0;
 };
 inline constexpr TRecordsKind PartialRecords{"QUORVANE PARTIAL\n",
@@ -147,6 +155,7 @@ inline constexpr TRecordsKind PartialRecords{"QUORVANE PARTIAL\n",
                                              PartialFormatWithoutCountries + 1,
                                              false,
                                              PartialFormatWithoutFilters + 1,
+                                             PartialFormatWithoutMethods + 1,
                                              PartialFormatWithoutTimes + 1};
 // The traffic tables that records of `kind` in `version` hold (TDetailTables::Load).
 std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version);

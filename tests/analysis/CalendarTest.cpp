@@ -64,9 +64,8 @@ TEST(CalendarTest, TheDaysOfTheWeekAndTheMonthsSumTheirDays) {
         R"("months": [)"
         R"({"month": "2023-12", "hits": 1, "pageViews": 1, "bytes": 100, "visits": 1}, )"
         R"({"month": "2024-01", "hits": 3, "pageViews": 2, "bytes": 900, "visits": 2}, )"
-        R"({"month": "2024-02", "hits": 1, "pageViews": 0, "bytes": 500, "visits": 1}], )"
-        R"("pageTimes": {"distinct": 0, "top": []}})";
-    EXPECT_TRUE(json.ends_with(expected)) << json;
+        R"({"month": "2024-02", "hits": 1, "pageViews": 0, "bytes": 500, "visits": 1}], )";
+    EXPECT_NE(json.find(expected), std::string::npos) << json;
 }
 
 } // namespace

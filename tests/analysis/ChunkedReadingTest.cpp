@@ -62,11 +62,15 @@ std::string RandomLine(std::mt19937& random) {
                                         "/d.php?x=1", "/e/",     "/f?x[]=1&y[0]=2"};
     static const char* const agents[] = {"Mozilla/5.0 (X11; Linux)", "Mozilla/4.08 [en] (Win98)",
                                          "curl/8", "-", R"(say \"hi\" \\)"};
+    static const char* const methods[] = {"GET", "GET", "POST"};
+    static const char* const users[] = {"-", "-", "alice"};
     const std::string time = NcsaTime(random);
     const std::string host = hosts[random() % 4];
+    const std::string method = methods[random() % 3];
     const std::string request = random() % 20 == 0
                                     ? std::string(R"("\x16\x03\x01\x02\x00\x01\x00\x01\xFC\"")")
-                                    : std::string("\"GET ") + paths[random() % 7] + " HTTP/1.1\"";
+                                    : "\"" + method + " " + paths[random() % 7] + " HTTP/1.1\"";
+    const std::string user = users[random() % 3];
     const std::string bytes = random() % 5 == 0 ? "-" : std::to_string(random() % 5000);
     const std::string status = random() % 3 == 0 ? "404" : "200";
     switch (random() % 40) {
@@ -83,9 +87,10 @@ std::string RandomLine(std::mt19937& random) {
     case 5:
         return "\x1a"; // end mark
     case 6:
-        return host + " - - " + time + " " + request + " " + status + " " + bytes; // common
+        return host + " - " + user + " " + time + " " + request + " " + status + " " +
+               bytes; // common
     default:
-        return host + " - - " + time + " " + request + " " + status + " " + bytes +
+        return host + " - " + user + " " + time + " " + request + " " + status + " " + bytes +
                " \"http://ref.example/\" \"" + agents[random() % 5] + "\"";
     }
 }

@@ -80,6 +80,52 @@ TEST(DetailTablesTest, ReferrerAndAgentAsWrittenEvenWithBrackets) {
     EXPECT_EQ(Hits(run.Tables.Systems, "Windows"), 1);
     EXPECT_EQ(Hits(run.Tables.Systems, "Linux"), 1);
     EXPECT_EQ(Hits(run.Tables.Paths[static_cast<int>(TFileKind::Other)], "/x"), 3);
+    EXPECT_EQ(Hits(run.Tables.BrowserVersions, "Firefox 121"), 1);
+    EXPECT_EQ(Hits(run.Tables.BrowserVersions, "Other Mozilla"), 1);
+    EXPECT_EQ(Hits(run.Tables.SystemVersions, "Windows 98"), 1);
+    EXPECT_EQ(Hits(run.Tables.SystemVersions, "Linux"), 1);
+    EXPECT_EQ(run.Tables.BrowserVersions.size(), 2u) << "a robot has no version";
+}
+
+// Every entry of a table, most hits first: "key hits pageViews bytes".
+std::vector<std::string> Entries(const TTrafficTable& table) {
+    std::vector<std::string> entries;
+    for (const auto& [key, traffic] : TopEntries(table, table.size()))
+        entries.push_back(std::string(key) + " " + std::to_string(traffic.Hits) + " " +
+                          std::to_string(traffic.PageViews) + " " + std::to_string(traffic.Bytes));
+    return entries;
+}
+
+// The method and protocol of each request as written ("none" for a request without one), the
+// methods of each page, the user of each line but "-", from an NCSA log and a W3C one.
+TEST(DetailTablesTest, MethodsProtocolsPagesByMethodAndUsers) {
+    TTempDir dir;
+    TRun run;
+    AnalyseInto(run, dir, "ncsa.log",
+                "h1 - alice [10/Oct/2000:13:55:36 +0000] \"GET /index.html HTTP/1.1\" 200 100\n"
+                "h1 - alice [10/Oct/2000:13:55:37 +0000] \"POST /login.php HTTP/1.1\" 302 10\n"
+                "h2 - - [10/Oct/2000:13:55:38 +0000] \"POST /login.php?next=/ HTTP/1.1\" 200 20\n"
+                "h2 - - [10/Oct/2000:13:55:39 +0000] \"GET /login.php HTTP/2.0\" 200 30\n"
+                "h3 - <script>x</script> [10/Oct/2000:13:55:40 +0000] \"BREW /pot.png HTTP/1.1\" "
+                "418 5\n"
+                "h3 - - [10/Oct/2000:13:55:41 +0000] \"OPTIONS rtsp://cam/live RTSP/1.0\" 200 0\n"
+                "h4 - bob [10/Oct/2000:13:55:42 +0000] \"GET /old.html\" 200 50\n"
+                "h4 - - [10/Oct/2000:13:55:43 +0000] \"-\" 400 0\n");
+    AnalyseInto(run, dir, "w3c.log",
+                "#Fields: date time c-ip cs-username cs-method cs-uri-stem sc-status sc-bytes "
+                "cs-version\n"
+                "2000-10-10 13:55:44 h5 carol PUT /up.html 201 7 HTTP/1.1\n"
+                "2000-10-10 13:55:45 h5 - GET /up.html 200 8 -\n");
+    using TRows = std::vector<std::string>;
+    EXPECT_EQ(Entries(run.Tables.Methods), (TRows{"GET 4 4 188", "POST 2 2 30", "BREW 1 0 5",
+                                                  "OPTIONS 1 0 0", "PUT 1 1 7", "none 1 0 0"}));
+    EXPECT_EQ(Entries(run.Tables.Protocols),
+              (TRows{"HTTP/1.1 5 4 142", "none 3 2 58", "HTTP/2.0 1 1 30", "RTSP/1.0 1 0 0"}));
+    EXPECT_EQ(Entries(run.Tables.PageMethods),
+              (TRows{"POST /login.php 2 2 30", "GET /index.html 1 1 100", "GET /login.php 1 1 30",
+                     "GET /old.html 1 1 50", "GET /up.html 1 1 8", "PUT /up.html 1 1 7"}));
+    EXPECT_EQ(Entries(run.Tables.Users),
+              (TRows{"alice 2 2 110", "<script>x</script> 1 0 5", "bob 1 1 50", "carol 1 1 7"}));
 }
 
 TEST(DetailTablesTest, ALeftOutLineIsInNoTable) {
@@ -294,6 +340,69 @@ TEST(AgentFamiliesTest, TheFirstMarkerOfTheListWins) {
         EXPECT_EQ(family.Robot, expected.Robot) << expected.Agent;
         EXPECT_EQ(family.Browser, expected.Browser) << expected.Agent;
         EXPECT_EQ(family.System, expected.System) << expected.Agent;
+    }
+}
+
+// The browser's major version and the system's version as its family names it; a family
+// whose agent gives no version that reads is named alone.
+TEST(AgentFamiliesTest, VersionsAsTheFamiliesNameThem) {
+    const struct {
+        std::string_view Agent;
+        std::string_view Browser;
+        std::string_view System;
+    } cases[] = {
+        {"Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:121.0) Gecko/20100101 Firefox/121.0",
+         "Firefox 121", "Windows 10"},
+        {"Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
+         "Chrome/120.0.6099.109 Safari/537.36",
+         "Chrome 120", "Windows 7"},
+        {"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+         "Chrome/120.0 Safari/537.36 Edg/120.0.2210.91",
+         "Edge 120", "Windows 10"},
+        {"Mozilla/5.0 (Windows NT 10.0) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/119.0.0.0 "
+         "Safari/537.36 OPR/105.0.0.0",
+         "Opera 105", "Windows 10"},
+        {"Opera/9.80 (Windows NT 6.0) Presto/2.12.388 Version/12.14", "Opera 12", "Windows Vista"},
+        {"Mozilla/5.0 (Windows NT 6.3; Trident/7.0; rv:11.0) like Gecko", "Internet Explorer 11",
+         "Windows 8.1"},
+        {"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)", "Internet Explorer 6",
+         "Windows XP"},
+        {"Mozilla/5.0 (compatible; MSIE 10.0; Windows Phone 8.0; Trident/6.0; IEMobile/10.0)",
+         "Internet Explorer 10", "Windows Phone 8.0"},
+        {"Mozilla/4.08 [en] (Win98; I ;Nav)", "Other Mozilla", "Windows 98"},
+        {"Mozilla/5.0 (Windows NT 4.0)", "Other Mozilla", "Windows NT 4.0"},
+        {"Mozilla/5.0 (iPhone; CPU iPhone OS 17_1_2 like Mac OS X) AppleWebKit/605.1.15 (KHTML, "
+         "like Gecko) Version/17.1 Mobile/15E148 Safari/604.1",
+         "Safari 17", "iOS 17.1"},
+        {"Mozilla/5.0 (iPad; CPU OS 16_6 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+         "CriOS/119.0.6045.169 Mobile/15E148 Safari/604.1",
+         "Chrome 119", "iOS 16.6"},
+        {"Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) "
+         "Chrome/120.0.6099.43 Mobile Safari/537.36",
+         "Chrome 120", "Android 14"},
+        {"Mozilla/5.0 (Android 8.1.0; Mobile; rv:68.0) Gecko/68.0 Firefox/68.0", "Firefox 68",
+         "Android 8.1"},
+        {"Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like "
+         "Gecko) Version/17.2 Safari/605.1.15",
+         "Safari 17", "macOS 10.15"},
+        {"Mozilla/5.0 (Macintosh; Intel Mac OS X 14.2; rv:121.0) Gecko/20100101 Firefox/121.0",
+         "Firefox 121", "macOS 14"},
+        {"Mozilla/5.0 (X11; CrOS x86_64 15633.69.0) AppleWebKit/537.36 (KHTML, like Gecko) "
+         "Chrome/119.0.6045.212 Safari/537.36",
+         "Chrome 119", "Chrome OS"},
+        {"Mozilla/5.0 (Macintosh) AppleWebKit/605.1.15 Safari/605.1.15", "Safari", "macOS"},
+        {"Mozilla/5.0 (X11; Linux x86_64) Firefox/", "Firefox", "Linux"},
+        {"Mozilla/5.0 Firefox/12345678901234567890", "Firefox", "Other"},
+        {"curl/8.4.0", "curl 8", "Other"},
+        {"Wget/1.21.2", "Wget 1", "Other"},
+        {"python-requests/2.31.0", "Python", "Other"},
+        {"Googlebot/2.1 (Windows NT 10.0) Chrome/120", "", ""},
+    };
+    for (const auto& expected : cases) {
+        const TAgentVersions versions =
+            AgentVersions(expected.Agent, ClassifyAgent(expected.Agent));
+        EXPECT_EQ(versions.Browser, expected.Browser) << expected.Agent;
+        EXPECT_EQ(versions.System, expected.System) << expected.Agent;
     }
 }
 

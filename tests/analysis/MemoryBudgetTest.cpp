@@ -433,7 +433,9 @@ TEST(MemoryBudgetTest, PartialResultsMergeOnlyUnderTheSampleKeyOfTheirSamples) {
     };
     for (const TCase& mergeCase : cases) {
         TAnalysisRun run;
-        run.Budget.SetLimit(1 << 20);
+        // A run past its budget holds up to the first slots of its tables more than it (see
+        // above): the merging run has room for those of every table besides.
+        run.Budget.SetLimit(2 << 20);
         TMergedPartials merged;
         for (std::size_t i = 0; i < mergeCase.Merged.size(); ++i) {
             const std::string& path = mergeCase.Merged[i];

@@ -65,6 +65,7 @@ TEST(CsvReportTest, EveryFileReadsBackWithItsRowsAndInertCells) {
     // files must keep them inert all the same.
     run.Details.Agents["\r=cmd"] = {1, 0, 0};
     run.Details.Referrers["two\nlines, \"q\""] = {1, 0, 0};
+    run.Details.Users["=1+1"] = {1, 0, 0};
     std::vector<std::int32_t> figures;
     run.BuildReport([&](std::int32_t percent) { figures.push_back(percent); });
     ASSERT_FALSE(figures.empty());
@@ -95,6 +96,10 @@ TEST(CsvReportTest, EveryFileReadsBackWithItsRowsAndInertCells) {
         {"agents.csv", {"Mozilla \\\"x\\\", y", "1"}},
         {"agents.csv", {KhtmlAgent, "1"}},
         {"pages.csv", {"/a\xEF\xBF\xBD\xEF\xBF\xBD.html", "1"}},
+        {"methods.csv", {"GET", "155"}},
+        {"methods.csv", {"none", "1"}},
+        {"page-methods.csv", {"GET /h.html", "152", "152", "152000"}},
+        {"users.csv", {"'=1+1", "1"}},
     };
     std::vector<std::string> args = {"python3", "-c", R"(
 import csv, io, os, re, sys
@@ -105,7 +110,8 @@ headers = {"summary.csv": ["name", "number", "shown"], "hourly.csv": ["hour", "h
            "monthly.csv": ["month", "hits", "pageViews", "bytes", "visits"]}
 for name in ["statuses", "pages", "downloads", "images", "other-paths", "not-found", "hosts",
              "virtual-hosts", "referrers", "agents", "browsers", "systems", "robots",
-             "countries", "continents"]:
+             "countries", "continents", "methods", "protocols", "page-methods", "users",
+             "browser-versions", "system-versions"]:
     headers[name + ".csv"] = ["key", "hits", "pageViews", "bytes"]
 headers["hosts.csv"].append("visits")
 headers["page-times.csv"] = ["key", "hits", "totalMicroseconds", "avgMicroseconds",

@@ -85,12 +85,15 @@ class LogStateTest : public testing::Test {
     }
 
     // What one run over `text` counts.
-    std::string OneRunCounts(const std::string& text) const {
+    void OneRun(const std::string& text, TAnalysisRun& run) const {
         const std::string whole = folder_.Write("whole.txt", text);
-        TAnalysisRun run;
         run.Info.SessionMinutes = 30;
         run.ReadFile(whole);
         fs::remove(whole);
+    }
+    std::string OneRunCounts(const std::string& text) const {
+        TAnalysisRun run;
+        OneRun(text, run);
         return Counts(run);
     }
     // What one run over all the lines counts.
@@ -406,7 +409,20 @@ TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
     Append("access.log", Lines(4000, lines_.size()));
     TAnalysisRun run;
     EXPECT_TRUE(RunWithState(run).empty());
-    EXPECT_EQ(Counts(run), WholeCounts());
+    // The tables that those states held none of (the methods and those after them) hold the
+    // lines read since the last of them; every other count is the whole log's.
+    TAnalysisRun whole;
+    OneRun(Lines(0, lines_.size()), whole);
+    TAnalysisRun since;
+    OneRun(Lines(4000, lines_.size()), since);
+    const auto wholeTables = whole.Details.TrafficTables();
+    const auto sinceTables = since.Details.TrafficTables();
+    for (std::size_t table = TrafficTablesOf(StateRecords, StateFormatWithoutDigest);
+         table < TrafficTableCount; ++table) {
+        wholeTables[table]->Clear();
+        wholeTables[table]->Absorb(std::move(*sinceTables[table]));
+    }
+    EXPECT_EQ(Counts(run), Counts(whole));
     EXPECT_EQ(versionNow(), StateFormatVersion);
     rewrite(run, StateFormatVersion + 1, true);
     TAnalysisRun later;

@@ -258,8 +258,23 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
     UseCountryDatabase(nullptr);
     placed.Outcomes().front().Path = "tiny.log";
     ASSERT_EQ(placed.Details.Countries.size(), 1u);
-    const auto made = [&](const TRecordsKind& kind, unsigned version) -> const TAnalysisRun& {
-        return version >= kind.CountriesSince ? placed : tiny;
+    // A file holds the tables of its format; the methods and the tables after them came last
+    // but the response times, which tiny.log has none of.
+    const auto countsHeld = [](TAnalysisRun& run, std::size_t held) {
+        const auto tables = run.Details.TrafficTables();
+        for (std::size_t table = held; table < tables.size(); ++table)
+            tables[table]->Clear();
+        return Counts(run);
+    };
+    constexpr std::size_t withoutMethods = TablesBeforeTimes - MethodTableCount;
+    const std::string current = Counts(placed);
+    const std::string placedBefore = countsHeld(placed, withoutMethods);
+    const std::string tinyBefore = countsHeld(tiny, withoutMethods - 2);
+    const auto made = [&](const TRecordsKind& kind, unsigned version) {
+        const std::size_t held = TrafficTablesOf(kind, version);
+        return held >= TablesBeforeTimes ? current
+               : held == withoutMethods  ? placedBefore
+                                         : tinyBefore;
     };
     const std::string partial = "formats/partial-" + std::to_string(PartialFormatVersion) + ".qvp";
     const std::string state = "formats/state-" + std::to_string(StateFormatVersion);
@@ -269,12 +284,13 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
               StateFormatVersion);
     const TDatabaseIdentity shipped{"country ipvAll", 1781725900};
     for (const unsigned version :
-         {PartialFormatVersion, PartialFormatWithoutTimes, PartialFormatWithoutFilters,
-          PartialFormatWithoutCountries, PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
+         {PartialFormatVersion, PartialFormatWithoutTimes, PartialFormatWithoutMethods,
+          PartialFormatWithoutFilters, PartialFormatWithoutCountries, PartialFormatWithoutKey,
+          PartialFormatWithoutDigest}) {
         TAnalysisRun run;
         MergePartialResult(run, TestDataFile("formats/partial-" + std::to_string(version) + ".qvp"),
                            true);
-        EXPECT_EQ(Counts(run), Counts(made(PartialRecords, version))) << version;
+        EXPECT_EQ(Counts(run), made(PartialRecords, version)) << version;
         EXPECT_EQ(FilesOf(run), version >= PartialRecords.FiltersSince ? FilesOf(tiny) : kept)
             << version;
     }
@@ -284,25 +300,26 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
     Choose(joined);
     joined.Info.CountryDatabase = shipped;
     MergePartialResult(joined, TestDataFile("formats/partial-5.qvp"), false);
-    EXPECT_EQ(Counts(joined), Counts(placed));
-    // A state goes on under whatever database the run has (the one shipped when the states were
+    EXPECT_EQ(Counts(joined), made(PartialRecords, PartialFormatWithoutFilters));
+    // A state goes on under whatever database the run has (the one shipped when the state was
     // made, or another): a newer database does not throw its history away.
     for (const TDatabaseIdentity& database : {shipped, TDatabaseIdentity{"Other", 1}}) {
         TAnalysisRun run;
         Choose(run);
         run.Info.CountryDatabase = database;
         TLogState().Load(TestDataFile(state), run);
-        EXPECT_EQ(Counts(run), Counts(placed)) << database.Type;
+        EXPECT_EQ(Counts(run), current) << database.Type;
     }
     for (const unsigned version :
-         {StateFormatVersion, StateFormatWithoutTimes, StateFormatWithoutFilters,
-          StateFormatWithoutRecordFields, StateFormatWithoutRequestFields,
-          StateFormatWithoutCountries, StateFormatWithoutKey, StateFormatWithoutDigest}) {
+         {StateFormatVersion, StateFormatWithoutTimes, StateFormatWithoutMethods,
+          StateFormatWithoutFilters, StateFormatWithoutRecordFields,
+          StateFormatWithoutRequestFields, StateFormatWithoutCountries, StateFormatWithoutKey,
+          StateFormatWithoutDigest}) {
         TAnalysisRun run;
         Choose(run);
         run.Info.CountryDatabase = shipped;
         TLogState().Load(TestDataFile("formats/state-" + std::to_string(version)), run);
-        EXPECT_EQ(Counts(run), Counts(made(StateRecords, version))) << version;
+        EXPECT_EQ(Counts(run), made(StateRecords, version)) << version;
         EXPECT_EQ(FilesOf(run), version >= StateFormatWithoutRecordFields ? FilesOf(tiny) : kept)
             << version;
     }

@@ -237,6 +237,15 @@
       pageViewsColumn(),
       bytesColumn()
     ], "name"),
+    methods: keyed("methods", "Method", "methods", [hitsColumn("Hits", allHits), pageViewsColumn(), bytesColumn()]),
+    protocols: keyed("protocols", "Protocol", "protocols", [hitsColumn("Hits", allHits), pageViewsColumn(), bytesColumn()]),
+    pageMethods: keyed("pageMethods", "Method and page", "pages by method", [
+      hitsColumn("Page views", function () { return results().TotalPageViews; }),
+      bytesColumn()
+    ]),
+    users: keyed("users", "User", "users", [hitsColumn("Hits", allHits), pageViewsColumn(), bytesColumn()]),
+    browserVersions: keyed("browserVersions", "Browser and version", "browser versions", [hitsColumn("Hits", allHits)], "name"),
+    systemVersions: keyed("systemVersions", "System and version", "system versions", [hitsColumn("Hits", allHits)], "name"),
     // Of the pages whose lines tell the server's response time.
     pageTimes: keyed("pageTimes", "Page", "pages with a response time", [
       hitsColumn("Hits with a time", function () { return results().TimedHits; }),

@@ -258,6 +258,7 @@ bool SplitUserLine(std::string_view line, const TUserFormat& format, TSplitLine&
     out.Named = {none, none};
     out.Method = none;
     out.Protocol = none;
+    out.User = none;
     out.ResponseTime = std::nullopt;
     std::size_t pos = 0;
     for (std::size_t k = 0; k < format.Items.size(); ++k) {
@@ -310,6 +311,9 @@ bool SplitUserLine(std::string_view line, const TUserFormat& format, TSplitLine&
         case TUserField::ResponseTime:
             out.ResponseTime = ReadDuration(value, item.Unit);
             break;
+        case TUserField::User:
+            out.User = NamedField(value);
+            [[fallthrough]]; // into the record too
         default:
             if (record != nullptr)
                 FillRecord(item, value, *record);
