@@ -195,16 +195,18 @@ void TDetailCollector::CountValues(TAnalysisStruct& info, const TSplitLine& spli
     const TFileKind kind = CountTransfer(info, line, values);
     const std::int64_t page = kind == TFileKind::Page;
     Defer(host_, tables_.Hosts, HeldKey(split.Host, heldKey_), {1, page, values.Bytes});
-    hits_.Add(host_.Key, host_.Hash, seconds);
-    visitGap_ = VisitGapSeconds(info.SessionMinutes);
-    if (!holdsBack_ && hits_.size() == VisitBatch)
-        hits_.MoveTo(tables_.Visits, visitGap_);
     AddCount(dayEntry_->PageViews, page, TrafficPageViews);
     AddCount(dayEntry_->Bytes, values.Bytes, TrafficBytes);
     tables_.Statuses.Add(HeldKey(line.Status, heldKey_), {1, 0, values.Bytes});
     const std::string_view path = RequestPath(line.Target);
     Defer(path_, tables_.Paths[static_cast<std::size_t>(kind)], HeldKey(path, heldKey_),
           {1, page, values.Bytes});
+    // A page view's page is held as the pages table holds it.
+    hits_.Add(host_.Key, host_.Hash, seconds,
+              page != 0 ? std::optional(TPageView{path_.Key, path_.Hash}) : std::nullopt);
+    visitGap_ = VisitGapSeconds(info.SessionMinutes);
+    if (!holdsBack_ && hits_.size() == VisitBatch)
+        hits_.MoveTo(tables_.Visits, visitGap_);
     if (line.Status == "404")
         Defer(notFound_, tables_.NotFound, path_.Key, {1, 0, 0});
     const TTraffic traffic{1, page, values.Bytes};

@@ -58,7 +58,9 @@ constexpr std::array<TDetailTable, TrafficTableCount> DetailTableList{{
     {&TableOf<&TTables::Users>, "users", 19, "users.csv", 19},
     {&TableOf<&TTables::BrowserVersions>, "browserVersions", 20, "browser-versions.csv", 20},
     {&TableOf<&TTables::SystemVersions>, "systemVersions", 21, "system-versions.csv", 21},
-    {&TableOf<&TTables::PageTimes>, "pageTimes", 22, "page-times.csv", 22},
+    {&TableOf<&TTables::EntryPages>, "entryPages", 22, "entry-pages.csv", 22},
+    {&TableOf<&TTables::ExitPages>, "exitPages", 23, "exit-pages.csv", 23},
+    {&TableOf<&TTables::PageTimes>, "pageTimes", 24, "page-times.csv", 24},
 }};
 
 } // namespace
@@ -123,7 +125,7 @@ void TDetailTables::Save(TDataWriter& out, std::size_t trafficTables) const {
     for (const TTrafficTable* table :
          std::span(tables).first(std::min(trafficTables, tables.size())))
         table->Save(out);
-    Visits.Save(out);
+    Visits.Save(out, trafficTables > TablesBeforeTimes - MethodTableCount);
 }
 
 void TDetailTables::Load(TDataReader& in, bool ownSampleKey, std::size_t trafficTables) {
@@ -150,7 +152,7 @@ void TDetailTables::Load(TDataReader& in, bool ownSampleKey, std::size_t traffic
         if (table->Estimated() && !ownSampleKey)
             throw EOtherSampleKey();
     }
-    Visits.Load(in, ownSampleKey);
+    Visits.Load(in, ownSampleKey, trafficTables > TablesBeforeTimes - MethodTableCount);
 }
 
 void TDetailTables::Absorb(TDetailTables&& other, std::int64_t visitGap) {
@@ -177,6 +179,29 @@ std::map<std::int64_t, std::int64_t> TDetailTables::VisitsPerDay() const {
         count = std::min(count, traffic == Days.end() ? 0 : traffic->second.Hits);
     }
     return visits;
+}
+
+void TDetailTables::CountVisitPages(std::int64_t visits) {
+    EntryPages.Clear();
+    ExitPages.Clear();
+    const TTrafficTable& pages = Paths[static_cast<std::size_t>(TFileKind::Page)];
+    std::int64_t most = 0;
+    for (const TPageVisits& page : Visits.PageVisits()) {
+        const TTraffic* views = pages.Estimated() ? nullptr : pages.Find(page.Page);
+        const std::int64_t bound = views != nullptr ? std::min(views->PageViews, visits) : visits;
+        const std::int64_t entries = std::min(page.Entries, bound);
+        const std::int64_t exits = std::min(page.Exits, bound);
+        if (entries != 0)
+            EntryPages.Add(page.Page, {entries, entries, 0});
+        if (exits != 0)
+            ExitPages.Add(page.Page, {exits, exits, 0});
+        most = std::max({most, entries, exits});
+    }
+    // From a sample of the hosts: each count lies within the bound of the largest, besides
+    // what a table past its budget left out.
+    if (Visits.Estimated())
+        for (TTrafficTable* table : {&EntryPages, &ExitPages})
+            table->MarkEstimate(table->HitsError() + Visits.ErrorBound(most), 0);
 }
 
 std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,

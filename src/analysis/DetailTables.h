@@ -21,15 +21,15 @@ class TDataReader;
 class TDataWriter;
 
 // The keyed traffic tables of TDetailTables.
-inline constexpr std::size_t TrafficTableCount = 22;
-// The last of them before the response times, from Methods on: those of records that hold no
-// methods yet leave them empty.
-inline constexpr std::size_t MethodTableCount = 6;
+inline constexpr std::size_t TrafficTableCount = 24;
+// The last of them before the response times, from Methods on, came with the pages of the
+// visits: records that hold none of them leave them empty, and their visits have no pages.
+inline constexpr std::size_t MethodTableCount = 8;
 // The tables that the JSON of the tables writes before the days of the week and the months, the
 // first by their JSON places; the others, added later, follow the months.
 inline constexpr std::size_t TablesBeforeCalendar = 15;
 // The tables of the records that hold no response times: all but the last.
-inline constexpr std::size_t TablesBeforeTimes = 21;
+inline constexpr std::size_t TablesBeforeTimes = 23;
 // The hits of an hour of the day, as an overflow names them.
 inline constexpr std::string_view HourHits = "the hits of an hour of the day";
 
@@ -59,6 +59,10 @@ struct TDetailTables {
     // The browser and system with their versions (AgentVersions): "Firefox 121", "Windows 10".
     TTrafficTable BrowserVersions;
     TTrafficTable SystemVersions;
+    // The pages by which visits entered and left (CountVisitPages): each entry's hits and page
+    // views are its visits.
+    TTrafficTable EntryPages;
+    TTrafficTable ExitPages;
     // The response times of the pages (TTrafficForm::Times), by the key of Paths.
     TTrafficTable PageTimes{TTrafficForm::Times};
     TVisitTable Visits;
@@ -85,6 +89,10 @@ struct TDetailTables {
     // The visits that began on each day, never more than the day's hits, which are exact
     // where the visits may come from a sample.
     std::map<std::int64_t, std::int64_t> VisitsPerDay() const;
+    // Counts EntryPages and ExitPages anew from the visits, once they are whole: none passes the
+    // page views of its page (exact where the visits may come from a sample), nor `visits`, the
+    // run's.
+    void CountVisitPages(std::int64_t visits);
 
     // Writes every table; Load reads tables written so into these, which it empties first.
     // Throws EDataError; EDataPastBudget before the tables pass their budget, checking each

@@ -76,7 +76,7 @@ void ReadLineByLine(TAnalysisStruct& info, TLogSource& source, const std::string
     end.Taken = source.BytesTaken();
 }
 
-void SummariseRun(TAnalysisStruct& info, const TDetailTables* tables) {
+void SummariseRun(TAnalysisStruct& info, TDetailTables* tables) {
     if (tables != nullptr) {
         // Estimated from a sample of the hosts, they stay within what the exact hits allow:
         // no more visits than hits, no more hosts than visits.
@@ -87,6 +87,7 @@ void SummariseRun(TAnalysisStruct& info, const TDetailTables* tables) {
         info.HostsVisitingMore = info.TotalHosts - info.HostsVisitingOnce;
         info.VisitSeconds = totals.Seconds;
         info.VisitsError = tables->Visits.Error();
+        tables->CountVisitPages(info.TotalVisits);
     }
     ComputeSummary(info);
 }

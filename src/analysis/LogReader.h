@@ -111,5 +111,6 @@ TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
 TFileAnalysis AnalyseLogFile(TAnalysisStruct& info, const std::string& path,
                              TDetailTables* tables = nullptr);
 
-// Works out the summary of the figures, and the visit figures from the tables when given.
-void SummariseRun(TAnalysisStruct& info, const TDetailTables* tables);
+// Works out the summary of the figures, and the visit figures from the tables when given (and
+// their entry and exit pages).
+void SummariseRun(TAnalysisStruct& info, TDetailTables* tables);

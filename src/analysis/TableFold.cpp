@@ -20,6 +20,12 @@ void TGatheredTables::Seal() {
     Tables.Hosts.ForEach([&](std::string_view host, const TTraffic&) {
         HostBytes += TKeyTable<THostVisits>::OutOfSlotBytes(host);
     });
+    const TTrafficTable& pages = Tables.Paths[static_cast<std::size_t>(TFileKind::Page)];
+    Pages = pages.size();
+    PageBytes = 0;
+    pages.ForEach([&](std::string_view page, const TTraffic&) {
+        PageBytes += TKeyTable<std::uint32_t>::OutOfSlotBytes(page);
+    });
     EarliestHit = Hits.Earliest();
     for (std::size_t table = 0; table < tables.size(); ++table)
         tables[table]->MoveEntriesTo(Entries[table]);
@@ -52,17 +58,19 @@ void TFoldBound::Restart(const TDetailTables& run) {
     used_ = run.Budget() != nullptr ? run.Budget()->Used() : 0;
     entries_ = {};
     keyBytes_ = {};
-    hits_ = hosts_ = hostBytes_ = 0;
-    earliest_ = std::numeric_limits<std::int64_t>::max();
+    hits_ = {};
+    hits_.Earliest = std::numeric_limits<std::int64_t>::max();
 }
 
 bool TFoldBound::Take(const TDetailTables& run, const TGatheredTables& chunk) {
     const TMemoryBudget* budget = run.Budget();
     if (budget == nullptr)
         return true;
-    const std::optional<std::size_t> visits = TVisitTable::GrowthBound(
-        visits_, hits_ + chunk.Hits.size(), hosts_ + chunk.Hosts, hostBytes_ + chunk.HostBytes,
-        std::min(earliest_, chunk.EarliestHit));
+    const TVisitTable::THitsGrowth hits{
+        hits_.Hits + chunk.Hits.size(),    hits_.Hosts + chunk.Hosts,
+        hits_.HostBytes + chunk.HostBytes, hits_.Pages + chunk.Pages,
+        hits_.PageBytes + chunk.PageBytes, std::min(hits_.Earliest, chunk.EarliestHit)};
+    const std::optional<std::size_t> visits = TVisitTable::GrowthBound(visits_, hits);
     if (!visits)
         return false;
     std::size_t growth = *visits;
@@ -76,9 +84,6 @@ bool TFoldBound::Take(const TDetailTables& run, const TGatheredTables& chunk) {
         entries_[table] += chunk.Entries[table].size();
         keyBytes_[table] += chunk.KeyBytes[table];
     }
-    hits_ += chunk.Hits.size();
-    hosts_ += chunk.Hosts;
-    hostBytes_ += chunk.HostBytes;
-    earliest_ = std::min(earliest_, chunk.EarliestHit);
+    hits_ = hits;
     return true;
 }

@@ -30,6 +30,9 @@ struct TGatheredTables {
     // the same for the hosts of the visits.
     std::array<std::size_t, TrafficTableCount> KeyBytes{};
     std::size_t HostBytes = 0;
+    // The pages of the page views of Hits (those of the pages table), and their bytes so.
+    std::size_t Pages = 0;
+    std::size_t PageBytes = 0;
     std::int64_t EarliestHit = 0; // the time of the earliest hit of Hits
 };
 
@@ -40,7 +43,7 @@ struct TGatheredTables {
 // hits of visits are emptied.
 constexpr std::size_t FoldParts = 5;
 constexpr std::array<std::size_t, TrafficTableCount> FoldPartOfTable = {
-    4, 2, 2, 2, 2, 2, 1, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 4, 4, 2};
+    4, 2, 2, 2, 2, 2, 1, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 4, 4, 4, 4, 2};
 
 void FoldPart(std::size_t part, TDetailTables& run, TGatheredTables& gathered,
               std::int64_t visitGap);
@@ -66,8 +69,5 @@ class TFoldBound {
     std::size_t used_ = 0;
     std::array<std::size_t, TrafficTableCount> entries_{};
     std::array<std::size_t, TrafficTableCount> keyBytes_{};
-    std::size_t hits_ = 0;
-    std::size_t hosts_ = 0;
-    std::size_t hostBytes_ = 0;
-    std::int64_t earliest_ = std::numeric_limits<std::int64_t>::max();
+    TVisitTable::THitsGrowth hits_;
 };

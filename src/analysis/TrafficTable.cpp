@@ -32,12 +32,15 @@ void TTrafficTable::Add(std::string_view key, std::uint64_t hash, const TTraffic
     largestBytes_ = std::max(largestBytes_, bytesPerHit);
     TTraffic* entry = TryEntry(key, hash);
     while (entry == nullptr) {
+        if (empty()) {
+            // No room at all: the first entry regardless, which no other key's place needs.
+            entry = &TKeyTable::Entry(key, hash);
+            break;
+        }
         if (!estimated_)
             BecomeEstimate();
         Thin();
         entry = TryEntry(key, hash);
-        if (entry == nullptr && empty())
-            entry = &TKeyTable::Entry(key, hash); // no room at all: one entry regardless
     }
     if (estimated_)
         sample_.Add(SampleHash(key));

@@ -1,8 +1,10 @@
 #pragma once
 // The visits of each host. The counted hits of one host, ordered by time, belong to one visit
 // as long as each follows the one before it by at most the session gap; the lines may come in
-// any order, and tables gathered apart merge into the visits of all their hits together.
-// Memory grows with the hosts and their visits, never with the lines.
+// any order, and tables gathered apart merge into the visits of all their hits together. Each
+// visit keeps its first and its last page view, by which it entered and left.
+// Memory grows with the hosts, their visits and the pages they entered and left by, never with
+// the lines.
 
 #include "analysis/TrafficTable.h"
 
@@ -19,6 +21,33 @@
 struct TVisit {
     std::int64_t First = 0;
     std::int64_t Last = 0;
+};
+
+// The first and the last page view of a visit, by time and, at the same time, by the order of
+// the hits: each one's page (its number among the table's pages, from 1; 0 for a visit with no
+// page view), its time and its hit's number among the hits of the table.
+struct TVisitPages {
+    std::int64_t EntrySeconds = 0;
+    std::int64_t ExitSeconds = 0;
+    std::uint64_t EntryHit = 0;
+    std::uint64_t ExitHit = 0;
+    std::uint32_t Entry = 0;
+    std::uint32_t Exit = 0;
+    // Takes in the page views of a visit joined to this one.
+    void Join(const TVisitPages& other);
+};
+
+// A page viewed by a hit, and its KeyHash.
+struct TPageView {
+    std::string_view Page;
+    std::uint64_t Hash = 0;
+};
+
+// The visits that entered and that left by one page.
+struct TPageVisits {
+    std::string_view Page;
+    std::int64_t Entries = 0;
+    std::int64_t Exits = 0;
 };
 
 // A host's visits: the one that began last, where the hits of a log in time order land, and
@@ -55,11 +84,15 @@ class TVisitTable {
     // Gives back to the budget the room of the hosts and of the earlier visits.
     ~TVisitTable() { SetBudget(nullptr); }
 
-    // A hit of `host` (whose KeyHash is `hash`) at `seconds`; `gap`: the longest pause, in
-    // seconds, within one visit, the same for every hit and table of a run.
-    void Add(std::string_view host, std::uint64_t hash, std::int64_t seconds, std::int64_t gap);
+    // A hit of `host` (whose KeyHash is `hash`) at `seconds`, a view of `page` when given;
+    // `gap`: the longest pause, in seconds, within one visit, the same for every hit and table
+    // of a run. The hits are numbered as they come, in the order of the lines.
+    void Add(std::string_view host, std::uint64_t hash, std::int64_t seconds, std::int64_t gap,
+             std::optional<TPageView> page = std::nullopt);
     void Prefetch(std::uint64_t hash) const { hosts_.Prefetch(hash); }
-    // Adds the hits behind `other`, whatever their times.
+    void PrefetchPage(std::uint64_t hash) const { pages_.Prefetch(hash); }
+    // Adds the hits behind `other`, whatever their times; its hits come after this table's in
+    // the order of the lines.
     void Merge(const TVisitTable& other, std::int64_t gap);
     // The same, taking the table: into an empty table, its visits move as they are.
     void Absorb(TVisitTable&& other, std::int64_t gap);
@@ -82,13 +115,17 @@ class TVisitTable {
     std::map<std::int64_t, std::int64_t> VisitsPerDay() const;
     // 0 for a host with no hit; none for a host outside the sample.
     std::optional<std::int64_t> VisitsOf(std::string_view host) const;
+    // Each page that visits entered or left by, with how many; a visit with no page view
+    // counts in neither.
+    std::vector<TPageVisits> PageVisits() const;
 
     // Writes the visits of every host, with the sample they stand for; Load reads visits
     // written so into this table, empty before. Throws EDataError; EDataPastBudget before
     // the table passes its budget; EOtherSampleKey for a sample when `ownSampleKey` is false
-    // (the visits were sampled under other words than CurrentSampleKey).
-    void Save(TDataWriter& out) const;
-    void Load(TDataReader& in, bool ownSampleKey = true);
+    // (the visits were sampled under other words than CurrentSampleKey). Without `withPages`,
+    // the data is of a format that held no pages of the visits: its visits have none.
+    void Save(TDataWriter& out, bool withPages = true) const;
+    void Load(TDataReader& in, bool ownSampleKey = true, bool withPages = true);
 
     // Closes the visits that ended more than `margin` seconds before the latest hit: a log
     // read on in time order will not join them again, so they are kept as counts, their times
@@ -105,27 +142,37 @@ class TVisitTable {
     // What the growth of the table depends on.
     struct TGrowthState {
         TKeyTable<THostVisits>::TGrowthState Hosts;
+        TKeyTable<std::uint32_t>::TGrowthState Pages;
         std::size_t Records = 0;
         std::size_t RecordCapacity = 0;
+        std::size_t LatestCapacity = 0;
         std::int64_t ReopenBelow = 0;
         std::size_t CloseAt = 0;
     };
     TGrowthState GrowthState() const {
-        return {hosts_.GrowthState(), records_.size(), records_.capacity(), closed_.ReopenBelow,
-                closeAt_};
+        return {hosts_.GrowthState(),    pages_.GrowthState(), records_.size(), records_.capacity(),
+                latestPages_.capacity(), closed_.ReopenBelow,  closeAt_};
     }
-    // The most a table in `state` can take from its budget while `hits` hits of `hosts` hosts
-    // (whose bytes past a slot's come to `hostBytes`), none before `earliest`, are added a
-    // batch at a time; none when it cannot tell: such hits may take closed visits back, or
-    // close some.
-    static std::optional<std::size_t> GrowthBound(const TGrowthState& state, std::size_t hits,
-                                                  std::size_t hosts, std::size_t hostBytes,
-                                                  std::int64_t earliest);
+    // What hits added to a table bring: how many, of how many hosts and pages, whose bytes past
+    // a slot's come to HostBytes and PageBytes, none before Earliest.
+    struct THitsGrowth {
+        std::size_t Hits = 0;
+        std::size_t Hosts = 0;
+        std::size_t HostBytes = 0;
+        std::size_t Pages = 0;
+        std::size_t PageBytes = 0;
+        std::int64_t Earliest = 0;
+    };
+    // The most a table in `state` can take from its budget while `hits` are added a batch at a
+    // time; none when it cannot tell: such hits may take closed visits back, or close some.
+    static std::optional<std::size_t> GrowthBound(const TGrowthState& state,
+                                                  const THitsGrowth& hits);
 
   private:
     // A visit before a host's latest one.
     struct TRecord {
         TVisit Visit;
+        TVisitPages Pages;
         std::uint32_t Host = 0; // THostVisits::Index
     };
     THostVisits& EntryOf(std::string_view host, std::uint64_t hash);
@@ -139,10 +186,18 @@ class TVisitTable {
     // Halves the sample as long as the budget is past its limit: hosts merged in whole may
     // take more room than the budget has.
     void FitBudget();
-    // Room in the budget for one more record; false when the budget refuses it.
-    bool RoomForRecord();
+    // Room in the budget for one more record of `array` (the records, the latest visits'
+    // pages); false when the budget refuses it.
+    template <typename T> bool RoomForOneMore(TPlainArray<T>& array);
     void AccountRecords();
-    void Record(THostVisits& entry, const TVisit& visit);
+    void Record(THostVisits& entry, const TVisit& visit, const TVisitPages& pages);
+    // The number of `page` among the pages, added when new; 0 when the host of its hit fell out
+    // of the sample to make room for it.
+    std::uint32_t PageOf(const TPageView& page, std::string_view host);
+    // Keeps the pages that a visit enters or leaves by (or pinnedPage_ names), numbered anew.
+    void KeepUsedPages();
+    // Reads the pages of the visits that Load read, and of the closed ones.
+    void LoadPages(TDataReader& in);
     // Sorts the records by host and time and joins those that make one visit, once a hit
     // came out of time order or a table was merged in; the readers do it first.
     void Settle() const;
@@ -153,7 +208,11 @@ class TVisitTable {
     // The visits closed, apart from the records.
     struct TClosed {
         std::vector<std::uint32_t> PerHost; // by host number; empty when none is closed
-        std::string Data; // per host with closed visits: its number, how many, their times
+        std::string Data;  // per host with closed visits: its number, how many, their times
+        std::string Pages; // each closed visit's pages, in the order of Data
+        // The closed visits that entered and that left by each page, by its number.
+        std::vector<std::int64_t> Entries;
+        std::vector<std::int64_t> Exits;
         std::int64_t ReopenBelow = std::numeric_limits<std::int64_t>::min(); // a hit before
                                                                              // may join one
         std::int64_t Seconds = 0; // their lengths added up
@@ -162,8 +221,8 @@ class TVisitTable {
     std::uint32_t ClosedOf(const THostVisits& entry) const {
         return entry.Index < closed_.PerHost.size() ? closed_.PerHost[entry.Index] : 0;
     }
-    // Reads the closed visits back, telling `found` each one's host number and times; throws
-    // EDataError when their data is damaged.
+    // Reads the closed visits back, telling `found` each one's host number, times and pages;
+    // throws EDataError when their data is damaged.
     template <typename TVisitFound> void ReadClosed(TVisitFound&& found) const;
     // The records' places by host, each host's in time order: host h's from start[h] on.
     std::vector<std::uint32_t> ByHost(std::vector<std::uint32_t>& start) const;
@@ -171,6 +230,10 @@ class TVisitTable {
     // Mutable for Settle: the same visits, only put in order.
     mutable TKeyTable<THostVisits> hosts_;
     mutable TPlainArray<TRecord> records_;
+    mutable TPlainArray<TVisitPages> latestPages_; // of each host's latest visit, by its number
+    TKeyTable<std::uint32_t> pages_;               // each page's number, from 1
+    std::uint64_t hits_ = 0;                       // the hits added, kept in the sample or not
+    std::uint32_t pinnedPage_ = 0; // a page kept by KeepUsedPages, of a hit being added
     mutable bool unsettled_ = false;
     mutable std::size_t settledRecords_ = 0; // records_.size() after the last Settle
     std::int64_t gap_ = 0;
@@ -186,9 +249,15 @@ class TVisitTable {
 // look-ups can be asked into the cache ahead.
 class TVisitHits {
   public:
-    void Add(std::string_view host, std::uint64_t hash, std::int64_t seconds) {
-        hits_.push_back({hash, keys_.size(), host.size(), seconds});
+    // A hit of `host`, a view of `page` when given.
+    void Add(std::string_view host, std::uint64_t hash, std::int64_t seconds,
+             std::optional<TPageView> page = std::nullopt) {
+        hits_.push_back({hash, seconds, keys_.size(), page ? page->Hash : 0,
+                         static_cast<std::uint32_t>(host.size()),
+                         page ? static_cast<std::uint32_t>(page->Page.size()) : NoPage});
         keys_.append(host);
+        if (page)
+            keys_.append(page->Page);
     }
     std::size_t size() const { return hits_.size(); }
     // The time of the earliest hit; the largest time when there is none.
@@ -206,11 +275,15 @@ class TVisitHits {
     void MoveTo(TVisitTable& table, std::int64_t gap);
 
   private:
+    // Held keys (HeldKey) are short.
+    static constexpr std::uint32_t NoPage = std::numeric_limits<std::uint32_t>::max();
     struct THit {
         std::uint64_t Hash;
-        std::size_t Offset;
-        std::size_t Length;
         std::int64_t Seconds;
+        std::size_t Offset; // of the host, the page after it
+        std::uint64_t PageHash;
+        std::uint32_t Length;
+        std::uint32_t PageLength; // NoPage: no page view
     };
     std::vector<THit> hits_;
     std::string keys_;

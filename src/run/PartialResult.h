@@ -28,10 +28,11 @@
 //                             robots left out (not in PartialFormatWithoutFilters), timed
 //                             hits, their total and longest response time in microseconds
 //                             (not in PartialFormatWithoutTimes and before)
-//   tables                    TDetailTables::Save: days, hours, the 22 traffic tables (21,
+//   tables                    TDetailTables::Save: days, hours, the 24 traffic tables (23,
 //                             without the response times of the pages, in
 //                             PartialFormatWithoutTimes; 15, without the methods, protocols,
-//                             pages by method, users, browser and system versions either, in
+//                             pages by method, users, browser and system versions, entry and
+//                             exit pages either, in
 //                             PartialFormatWithoutMethods and before; 13, without the
 //                             countries and continents either, in
 //                             PartialFormatWithoutCountries and before)
@@ -39,7 +40,9 @@
 //                             keys; its entries in key order), the visits of every host
 //                             (TVisitTable::Save: the sample's level, the session gap; per
 //                             host its name, its closed visits' number, its open visits'
-//                             times; then the closed visits' totals, per day, and times)
+//                             times; then the closed visits' totals, per day, and times; then,
+//                             from PartialFormatVersion on, the hits counted, the
+//                             pages, each open and each closed visit's entry and exit pages)
 //   files                     their number, then for each: path, counted lines, format
 //                             tag, lines left out, the first of them (line number,
 //                             message, text), the error or none
@@ -75,12 +78,12 @@ class TDataWriter;
 
 // The format; the one before, whose records had no response times (neither the run's figures
 // of them nor the table of the pages'); the one before that, whose tables had no methods,
-// protocols, pages by method, users, browser and system versions; the one before that, whose
-// choices had no filters and no country database, and whose figures no hits left out by
-// filters; the one before that, whose tables had no countries and continents; the one before
-// that, whose samples were drawn under FixedSampleKey and whose header had no fingerprint of
-// it; and the one before that, whose header had no length and digest of the records either
-// (they are the same records).
+// protocols, pages by method, users, browser and system versions, entry and exit pages, and
+// whose visits had no pages; the one before that, whose choices had no filters and no country
+// database, and whose figures no hits left out by filters; the one before that, whose tables
+// had no countries and continents; the one before that, whose samples were drawn under
+// FixedSampleKey and whose header had no fingerprint of it; and the one before that, whose
+// header had no length and digest of the records either (they are the same records).
 inline constexpr unsigned PartialFormatVersion = 8;
 inline constexpr unsigned PartialFormatWithoutTimes = 7;
 inline constexpr unsigned PartialFormatWithoutMethods = 6;
@@ -131,8 +134,9 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
 // records, from `KeySince` on the SampleKeyFingerprint of CurrentSampleKey, and the records,
 // whose tables hold the countries and continents from `CountriesSince` on, whose choices the
 // filters and the country database from `FiltersSince` on, whose tables the methods and the
-// rest of the last MethodTableCount tables before the response times from `MethodsSince` on,
-// and the response times from `TimesSince` on. Versions from `Oldest` to `Newest` are read.
+// rest of the last MethodTableCount tables before the response times, and whose visits their
+// pages, from `MethodsSince` on, and the response times from `TimesSince` on. Versions from
+// `Oldest` to `Newest` are read.
 struct TRecordsKind {
     std::string_view Magic;
     std::string_view What; // the kind for the user: "partial result", "state"

@@ -434,7 +434,8 @@ TEST(MemoryBudgetTest, PartialResultsMergeOnlyUnderTheSampleKeyOfTheirSamples) {
     for (const TCase& mergeCase : cases) {
         TAnalysisRun run;
         // A run past its budget holds up to the first slots of its tables more than it (see
-        // above): the merging run has room for those of every table besides.
+        // above), and reading the flood's tables takes the room of their text besides: the
+        // merging run has room for both.
         run.Budget.SetLimit(2 << 20);
         TMergedPartials merged;
         for (std::size_t i = 0; i < mergeCase.Merged.size(); ++i) {

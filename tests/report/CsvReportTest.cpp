@@ -111,7 +111,7 @@ headers = {"summary.csv": ["name", "number", "shown"], "hourly.csv": ["hour", "h
 for name in ["statuses", "pages", "downloads", "images", "other-paths", "not-found", "hosts",
              "virtual-hosts", "referrers", "agents", "browsers", "systems", "robots",
              "countries", "continents", "methods", "protocols", "page-methods", "users",
-             "browser-versions", "system-versions"]:
+             "browser-versions", "system-versions", "entry-pages", "exit-pages"]:
     headers[name + ".csv"] = ["key", "hits", "pageViews", "bytes"]
 headers["hosts.csv"].append("visits")
 headers["page-times.csv"] = ["key", "hits", "totalMicroseconds", "avgMicroseconds",

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -247,17 +248,19 @@ TEST(ReportDataTest, HostileLogTextsShowAsTextInTheBrowser) {
     TBuiltReport built;
     BuildFromLog(built, HostileLog);
 
-    const std::pair<const char*, const char*> pages[] = {{"r04.htm", HostilePath},
-                                                         {"r06.htm", HostilePath},
-                                                         {"r08.htm", HostileReferrer},
-                                                         {"r09.htm", HostileAgent}};
-    for (const auto& [name, text] : pages) {
+    // The hostile path is a page, and the entry and exit page of its host's visit too.
+    const std::tuple<const char*, const char*, std::size_t> pages[] = {
+        {"r04.htm", HostilePath, 3},
+        {"r06.htm", HostilePath, 1},
+        {"r08.htm", HostileReferrer, 1},
+        {"r09.htm", HostileAgent, 1}};
+    for (const auto& [name, text, cells] : pages) {
         const std::string dom = LoadedPage(chromium, built.Report.Path() / name);
         // The data was read and drawn, and the page holds its own two scripts only.
         EXPECT_NE(dom.find("data-report=\"drawn\""), std::string::npos) << name << "\n" << dom;
         EXPECT_EQ(CountOf(dom, "<script"), 2u) << name << "\n" << dom;
         EXPECT_EQ(CountOf(dom, "alert(1)</script>"), 0u) << name;
-        EXPECT_EQ(CountOf(dom, "<td class=\"log-text\">" + AsDomText(text) + "</td>"), 1u)
+        EXPECT_EQ(CountOf(dom, "<td class=\"log-text\">" + AsDomText(text) + "</td>"), cells)
             << name << "\n"
             << dom;
     }
@@ -419,6 +422,30 @@ TEST(ReportDataTest, ResponseTimesShowWhereTheLogHasThem) {
         << quiet;
     const std::string none = LoadedPage(chromium, plain.Report.Path() / "r04.htm");
     EXPECT_NE(none.find("data-only-with=\"pageTimes\" hidden=\"\">"), std::string::npos) << none;
+}
+
+// The pages page shows the entry and exit pages of visits with page views, and leaves their
+// card out for visits of images alone.
+TEST(ReportDataTest, ThePagesPageShowsEntryAndExitPagesOfVisitsWithPageViews) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    const auto line = [](const char* path) {
+        return std::string("10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET ") + path +
+               " HTTP/1.0\" 200 5\n";
+    };
+    TBuiltReport viewed;
+    BuildFromLog(viewed, line("/in.html") + line("/logo.png") + line("/out.html"));
+    const std::string shown = LoadedPage(chromium, viewed.Report.Path() / "r04.htm");
+    EXPECT_NE(shown.find("data-report=\"drawn\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("data-only-with=\"entryPages\">"), std::string::npos) << shown;
+    // Each page in the pages table, then the one in the entry and the other in the exit table.
+    EXPECT_EQ(CountOf(shown, "<td class=\"log-text\">/in.html</td>"), 2u) << shown;
+    EXPECT_EQ(CountOf(shown, "<td class=\"log-text\">/out.html</td>"), 2u) << shown;
+    TBuiltReport images;
+    BuildFromLog(images, line("/logo.png"));
+    const std::string none = LoadedPage(chromium, images.Report.Path() / "r04.htm");
+    EXPECT_NE(none.find("data-only-with=\"entryPages\" hidden=\"\">"), std::string::npos) << none;
 }
 
 // The hosts page draws the countries' chart and the tables of countries and continents when

@@ -91,13 +91,16 @@ class LogStateTest : public testing::Test {
         run.ReadFile(whole);
         fs::remove(whole);
     }
-    std::string OneRunCounts(const std::string& text) const {
+    std::string OneRunCounts(const std::string& text, bool visitPages = true) const {
         TAnalysisRun run;
         OneRun(text, run);
-        return Counts(run);
+        return Counts(run, visitPages);
     }
-    // What one run over all the lines counts.
-    std::string WholeCounts() const { return OneRunCounts(Lines(0, lines_.size())); }
+    // What one run over all the lines counts; without the entry and exit pages, which the
+    // visits of a state of a format before do not have.
+    std::string WholeCounts(bool visitPages = true) const {
+        return OneRunCounts(Lines(0, lines_.size()), visitPages);
+    }
 
     TTempDir folder_;
     std::vector<std::string> lines_; // 10,000
@@ -410,7 +413,8 @@ TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
     TAnalysisRun run;
     EXPECT_TRUE(RunWithState(run).empty());
     // The tables that those states held none of (the methods and those after them) hold the
-    // lines read since the last of them; every other count is the whole log's.
+    // lines read since the last of them, the entry and exit pages aside (their visits had no
+    // pages); every other count is the whole log's.
     TAnalysisRun whole;
     OneRun(Lines(0, lines_.size()), whole);
     TAnalysisRun since;
@@ -422,7 +426,7 @@ TEST_F(LogStateTest, AStateOfTheFormatBeforeIsReadAndWrittenInTheCurrentOne) {
         wholeTables[table]->Clear();
         wholeTables[table]->Absorb(std::move(*sinceTables[table]));
     }
-    EXPECT_EQ(Counts(run), Counts(whole));
+    EXPECT_EQ(Counts(run, false), Counts(whole, false));
     EXPECT_EQ(versionNow(), StateFormatVersion);
     rewrite(run, StateFormatVersion + 1, true);
     TAnalysisRun later;

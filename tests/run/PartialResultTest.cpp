@@ -5,6 +5,7 @@
 #include "run/PartialResult.h"
 
 #include "analysis/Countries.h"
+#include "analysis/LogReader.h"
 #include "core/BinaryData.h"
 #include "core/Counts.h"
 #include "core/Errors.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <random>
 
 namespace {
@@ -258,8 +261,8 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
     UseCountryDatabase(nullptr);
     placed.Outcomes().front().Path = "tiny.log";
     ASSERT_EQ(placed.Details.Countries.size(), 1u);
-    // A file holds the tables of its format; the methods and the tables after them came last
-    // but the response times, which tiny.log has none of.
+    // A file holds the tables of its format; the methods and the tables after them came last,
+    // with the pages of the visits, but for the response times, which tiny.log has none of.
     const auto countsHeld = [](TAnalysisRun& run, std::size_t held) {
         const auto tables = run.Details.TrafficTables();
         for (std::size_t table = held; table < tables.size(); ++table)
@@ -295,7 +298,7 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
             << version;
     }
     // A partial result of a format that did not name its country database joins results
-    // counted with any.
+    // counted with any (its visits, of a format before, without pages).
     TAnalysisRun joined;
     Choose(joined);
     joined.Info.CountryDatabase = shipped;
@@ -322,6 +325,92 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
         EXPECT_EQ(Counts(run), made(StateRecords, version)) << version;
         EXPECT_EQ(FilesOf(run), version >= StateFormatWithoutRecordFields ? FilesOf(tiny) : kept)
             << version;
+    }
+}
+
+// Hosts whose entry and exit pages are worked out by hand: page views at one second (the first
+// of them in the lines enters, the last leaves), lines out of time order, a visit of an image
+// and a style sheet alone (it counts in neither table), and a host's second visit. Line by line
+// and in chunks of a line or two at several worker counts, split in two partial results at
+// several lines and merged, and read on by an incremental run, they count the same.
+TEST(VisitPagesTest, EachVisitEntersByItsFirstPageViewAndLeavesByItsLast) {
+    const auto line = [](const std::string& host, const std::string& time,
+                         const std::string& path) {
+        return host + " - - [10/Oct/2000:" + time + " +0000] \"GET " + path +
+               " HTTP/1.0\" 200 100\n";
+    };
+    const std::vector<std::string> lines = {
+        line("a", "10:00:00", "/a1.html"), line("b", "10:20:00", "/b3.html"),
+        line("a", "10:00:00", "/a2.html"), line("b", "10:00:00", "/b1.html"),
+        line("c", "10:00:00", "/c.png"),   line("a", "10:05:00", "/a.png"),
+        line("b", "10:10:00", "/b2.png"),  line("c", "10:01:00", "/c.css"),
+        line("a", "10:10:00", "/a3.html"), line("d", "10:30:00", "/d3.html"),
+        line("d", "10:00:00", "/d1.html"), line("d", "10:00:00", "/d2.html"),
+        line("a", "12:00:00", "/a4.html"), line("a", "12:00:00", "/a5.html")};
+    const auto text = [&](std::size_t from, std::size_t to) {
+        std::string joined;
+        for (std::size_t at = from; at < to; ++at)
+            joined += lines[at];
+        return joined;
+    };
+    using TPageCounts = std::map<std::string, std::int64_t>;
+    const auto pages = [](const TTrafficTable& table) {
+        TPageCounts counts;
+        table.ForEach([&](std::string_view page, const TTraffic& traffic) {
+            counts[std::string(page)] = traffic.Hits;
+        });
+        return counts;
+    };
+    const std::pair<TPageCounts, TPageCounts> expected = {
+        {{"/a1.html", 1}, {"/a4.html", 1}, {"/b1.html", 1}, {"/d1.html", 1}},
+        {{"/a3.html", 1}, {"/a5.html", 1}, {"/b3.html", 1}, {"/d3.html", 1}}};
+    const auto check = [&](const TAnalysisRun& run, const std::string& how) {
+        EXPECT_EQ(run.Info.TotalVisits, 5) << how;
+        EXPECT_EQ(std::pair(pages(run.Details.EntryPages), pages(run.Details.ExitPages)), expected)
+            << how;
+    };
+    TTempDir folder;
+    const std::string whole = folder.Write("access.log", text(0, lines.size()));
+    for (const unsigned threads : {1u, 2u, 16u})
+        for (const std::size_t chunkBytes : {std::size_t{1} << 20, std::size_t{100}}) {
+            TAnalysisRun run;
+            run.Info.SessionMinutes = 30;
+            TReadOptions options;
+            options.Tables = &run.Details;
+            options.Threads = threads;
+            options.ChunkBytes = chunkBytes;
+            EXPECT_FALSE(AnalyseLogFile(run.Info, whole, options).Error);
+            check(run, std::to_string(threads) + " workers, chunks of " +
+                           std::to_string(chunkBytes) + " bytes");
+        }
+    for (const std::size_t split : {1, 2, 7, 11}) {
+        std::vector<std::string> partials;
+        for (const auto& [from, to] : {std::pair(std::size_t{0}, split), {split, lines.size()}}) {
+            TAnalysisRun half;
+            half.Info.SessionMinutes = 30;
+            half.ReadFile(folder.Write("half.log", text(from, to)));
+            partials.push_back(
+                folder.Write("half" + std::to_string(from) + ".qvp", PartialResultData(half)));
+        }
+        TAnalysisRun merged;
+        for (const std::string& partial : partials)
+            MergePartialResult(merged, partial, partial == partials.front());
+        check(merged, "partial results split at line " + std::to_string(split));
+
+        const std::string log = (folder.Path() / ("on" + std::to_string(split) + ".log")).string();
+        const std::string state = log + ".state";
+        for (const std::size_t end : {split, lines.size()}) {
+            std::ofstream(log, std::ios::binary | std::ios::trunc) << text(0, end);
+            TAnalysisRun run;
+            run.Info.SessionMinutes = 30;
+            TLogState reading;
+            reading.Load(state, run);
+            EXPECT_EQ(run.Admit(log), TAdmission::Added);
+            EXPECT_TRUE(reading.ReadFiles(run, {}));
+            reading.Save(state, run);
+            if (end == lines.size())
+                check(run, "an incremental run after line " + std::to_string(split));
+        }
     }
 }
 

@@ -9,11 +9,20 @@
 
 #include <string>
 
-inline std::string Counts(const TAnalysisRun& run) {
+// Without `visitPages`, the entry and exit pages are left out: those of a run that took in the
+// visits of a format before, which held no pages.
+inline std::string Counts(const TAnalysisRun& run, bool visitPages = true) {
     TAnalysisStruct info = run.Info;
     info.ReportDate.clear();
     std::string json;
     AppendResultsJson(json, info);
-    AppendDetailsJson(json, run.Details);
+    if (visitPages) {
+        AppendDetailsJson(json, run.Details);
+        return json;
+    }
+    TDetailTables details = run.Details;
+    details.EntryPages.Clear();
+    details.ExitPages.Clear();
+    AppendDetailsJson(json, details);
     return json;
 }

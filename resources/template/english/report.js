@@ -246,6 +246,13 @@
     users: keyed("users", "User", "users", [hitsColumn("Hits", allHits), pageViewsColumn(), bytesColumn()]),
     browserVersions: keyed("browserVersions", "Browser and version", "browser versions", [hitsColumn("Hits", allHits)], "name"),
     systemVersions: keyed("systemVersions", "System and version", "system versions", [hitsColumn("Hits", allHits)], "name"),
+    // The visits that entered or left by each page: its "hits".
+    entryPages: keyed("entryPages", "Entry page", "entry pages", [
+      hitsColumn("Visits", function () { return results().TotalVisits; })
+    ]),
+    exitPages: keyed("exitPages", "Exit page", "exit pages", [
+      hitsColumn("Visits", function () { return results().TotalVisits; })
+    ]),
     // Of the pages whose lines tell the server's response time.
     pageTimes: keyed("pageTimes", "Page", "pages with a response time", [
       hitsColumn("Hits with a time", function () { return results().TimedHits; }),
