@@ -19,7 +19,9 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -58,10 +60,11 @@ std::size_t CountryIndex(std::string_view code) {
     return static_cast<std::size_t>(code[0] - 'A') * 26 + static_cast<std::size_t>(code[1] - 'A');
 }
 
-std::string_view ContinentName(std::string_view continentCode, std::string_view country) {
-    for (const TContinent& continent : Continents)
-        if (continent.Code == continentCode)
-            return continent.Name;
+// The continent of a country, 1 first in Continents; 0: none.
+std::size_t ContinentIndex(std::string_view continentCode, std::string_view country) {
+    for (std::size_t continent = 0; continent < Continents.size(); ++continent)
+        if (Continents[continent].Code == continentCode)
+            return continent + 1;
     // Each country's continent, 1 first; 0: none.
     static const std::array<std::uint8_t, 26 * 26> continentOf = [] {
         std::array<std::uint8_t, 26 * 26> of{};
@@ -71,9 +74,34 @@ std::string_view ContinentName(std::string_view continentCode, std::string_view 
                     static_cast<std::uint8_t>(continent + 1);
         return of;
     }();
-    if (!TwoLetters(country) || continentOf[CountryIndex(country)] == 0)
-        return UnknownPlace;
-    return Continents[continentOf[CountryIndex(country)] - 1].Name;
+    return TwoLetters(country) ? continentOf[CountryIndex(country)] : 0;
+}
+
+// A place as a number that fits beside an IPv4 address in 64 bits: its country's
+// CountryIndex + 1 (0: unknown) times 8, plus its ContinentIndex.
+using TPlaceCode = std::uint16_t;
+
+TPlaceCode PlaceCode(std::string_view country, std::string_view continentCode) {
+    const std::size_t countryCode = TwoLetters(country) ? CountryIndex(country) + 1 : 0;
+    return static_cast<TPlaceCode>(countryCode * 8 + ContinentIndex(continentCode, country));
+}
+
+THostPlace PlaceOfCode(TPlaceCode code) {
+    // Every code of two capital letters, one after the other.
+    static const std::array<char, 26 * 26 * 2> codes = [] {
+        std::array<char, 26 * 26 * 2> all{};
+        for (std::size_t index = 0; index < 26 * 26; ++index) {
+            all[2 * index] = static_cast<char>('A' + index / 26);
+            all[2 * index + 1] = static_cast<char>('A' + index % 26);
+        }
+        return all;
+    }();
+    THostPlace place;
+    if (const std::size_t country = code / 8; country != 0)
+        place.Country = std::string_view(codes.data() + 2 * (country - 1), 2);
+    if (const std::size_t continent = code % 8; continent != 0)
+        place.Continent = Continents[continent - 1].Name;
+    return place;
 }
 
 // Addresses of no place: this network, private networks, shared address space, loopback,
@@ -100,43 +128,25 @@ std::string_view TextAt(MMDB_entry_s& entry, const char* first, const char* seco
     return {data.utf8_string, data.data_size};
 }
 
-// The places of the hosts a thread looked up last, for each database (by its number): most
-// hosts come back in the next lines gathered apart. Only the time of the look-ups depends on
-// it.
+// The places of the hosts other than IPv4 addresses a thread looked up last, for each
+// database (by its number): most hosts come back in the next lines gathered apart. Only the
+// time of the look-ups depends on it.
 struct TPlaceCache {
     static constexpr std::size_t Slots = 2048;
-    // The longest text of an address: IPv6 with an IPv4 end, in brackets.
-    static constexpr std::size_t LongestAddress = INET6_ADDRSTRLEN + 1;
     struct TSlot {
         std::uint64_t Database = 0; // none
         std::string Host;
-        THostPlace Place;
+        TPlaceCode Place = 0;
     };
     std::array<TSlot, Slots> Slot;
 };
 
-THostPlace CachedPlace(const TCountryDatabase& database, std::string_view host) {
-    static thread_local std::unique_ptr<TPlaceCache> cache;
-    if (host.size() > TPlaceCache::LongestAddress)
-        return {}; // no address
-    if (!cache)
-        cache = std::make_unique<TPlaceCache>();
-    TPlaceCache::TSlot& slot =
-        cache->Slot[std::hash<std::string_view>()(host) % TPlaceCache::Slots];
-    if (slot.Database != database.Number() || slot.Host != host) {
-        slot.Database = database.Number();
-        slot.Host.assign(host);
-        slot.Place = database.Find(host);
-    }
-    return slot.Place;
-}
-
 // The place a record of the database `database` names. The networks of a country share its
 // record, so a thread works out each record's place once: a database holds a few hundred.
-THostPlace PlaceOfRecord(std::uint64_t database, MMDB_entry_s& entry) {
+TPlaceCode PlaceOfRecord(std::uint64_t database, MMDB_entry_s& entry) {
     struct TKnown {
         std::uint64_t Database = 0; // none
-        std::unordered_map<std::uint32_t, THostPlace> Places;
+        std::unordered_map<std::uint32_t, TPlaceCode> Places;
     };
     static constexpr std::size_t MostKnown = 4096; // a database of finer records: no more
     static thread_local TKnown known;
@@ -150,13 +160,26 @@ THostPlace PlaceOfRecord(std::uint64_t database, MMDB_entry_s& entry) {
     std::string_view country = TextAt(entry, "country", "iso_code");
     if (country.empty())
         country = TextAt(entry, "country_code");
-    THostPlace place;
-    if (TwoLetters(country))
-        place.Country = country; // in the database's memory, which lives as long as it
-    place.Continent = ContinentName(TextAt(entry, "continent", "code"), place.Country);
+    const TPlaceCode place = PlaceCode(country, TextAt(entry, "continent", "code"));
     if (known.Places.size() < MostKnown)
         known.Places.emplace(entry.offset, place);
     return place;
+}
+
+// The place of `address` in `database`: 0 where it has none.
+TPlaceCode LookUp(const MMDB_s& database, std::uint64_t number, const sockaddr* address) {
+    int error = MMDB_SUCCESS;
+    MMDB_lookup_result_s found = MMDB_lookup_sockaddr(&database, address, &error);
+    if (error != MMDB_SUCCESS || !found.found_entry)
+        return 0;
+    return PlaceOfRecord(number, found.entry);
+}
+
+TPlaceCode LookUpV4(const MMDB_s& database, std::uint64_t number, std::uint32_t address) {
+    sockaddr_in v4{};
+    v4.sin_family = AF_INET;
+    v4.sin_addr.s_addr = htonl(address);
+    return LookUp(database, number, reinterpret_cast<const sockaddr*>(&v4));
 }
 
 std::atomic<std::uint64_t> DatabasesOpened{0};
@@ -167,7 +190,8 @@ std::shared_ptr<const TCountryDatabase> RunDatabase;
 } // namespace
 
 TCountryDatabase::TCountryDatabase(const std::string& path)
-    : database_(new MMDB_s{}), number_(++DatabasesOpened) {
+    : database_(new MMDB_s{}), number_(++DatabasesOpened),
+      v4Places_(std::make_unique<TV4Places[]>(std::size_t{1} << V4PlaceBits)) {
     const int status = MMDB_open(path.c_str(), MMDB_MODE_MMAP, database_.get());
     if (status != MMDB_SUCCESS) {
         const std::string reason =
@@ -209,43 +233,125 @@ std::string DatabaseText(const std::optional<TDatabaseIdentity>& identity) {
 }
 
 THostPlace TCountryDatabase::Find(std::string_view host) const {
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    char text[INET6_ADDRSTRLEN] = {};
-    if (host.empty() || host.size() >= sizeof text)
-        return {};
-    std::memcpy(text, host.data(), host.size());
-    sockaddr_in v4{};
+    THostPlace place;
+    FindEach(std::span(&host, 1), std::span(&place, 1));
+    return place;
+}
+
+void TCountryDatabase::FindEach(std::span<const std::string_view> hosts,
+                                std::span<THostPlace> places) const {
+    // Each host's address text, and its IPv4 address when it is one.
+    struct TAsked {
+        std::string_view Text;
+        std::optional<std::uint32_t> V4;
+    };
+    static thread_local std::vector<TAsked> asked;
+    asked.resize(hosts.size());
+    for (std::size_t at = 0; at < hosts.size(); ++at) {
+        std::string_view host = hosts[at];
+        if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+            host = host.substr(1, host.size() - 2);
+        if (host.size() >= INET6_ADDRSTRLEN)
+            host = {}; // no address
+        asked[at].Text = host;
+        asked[at].V4 = ReadIPv4(host);
+        // The places of the addresses are all over their memory: asked ahead, they come at
+        // once.
+        if (asked[at].V4)
+            __builtin_prefetch(&v4Places_[V4PlaceSet(*asked[at].V4)]);
+    }
+    for (std::size_t at = 0; at < hosts.size(); ++at)
+        places[at] =
+            PlaceOfCode(asked[at].V4 ? PlaceOfV4(*asked[at].V4) : PlaceOfOther(asked[at].Text));
+}
+
+std::uint16_t TCountryDatabase::PlaceOfV4(std::uint32_t address) const {
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
+        static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
+    if (PlacelessV4(bytes))
+        return 0;
+    // A slot holds the address in its high half, then KnownPlace, then the place's code; an
+    // address may be in any slot of its set, an empty one taken first.
+    constexpr std::uint64_t KnownPlace = std::uint64_t{1} << 31;
+    constexpr std::uint64_t PlaceMask = 0xFFFF;
+    auto& set = v4Places_[V4PlaceSet(address)].Slot;
+    const std::uint64_t key = std::uint64_t{address} << 32 | KnownPlace;
+    std::size_t free = address % set.size(); // none empty: one by the address
+    for (std::size_t slot = set.size(); slot-- > 0;) {
+        const std::uint64_t held = set[slot].load(std::memory_order_relaxed);
+        if ((held & ~PlaceMask) == key)
+            return static_cast<TPlaceCode>(held & PlaceMask);
+        if (held == 0)
+            free = slot;
+    }
+    const TPlaceCode place = LookUpV4(*database_, number_, address);
+    set[free].store(key | place, std::memory_order_relaxed);
+    return place;
+}
+
+std::uint16_t TCountryDatabase::PlaceOfOther(std::string_view text) const {
+    // The address ends where the text would end as a C string.
+    text = text.substr(0, text.find('\0'));
+    if (const std::optional<std::uint32_t> v4 = ReadIPv4(text))
+        return PlaceOfV4(*v4);
+    static thread_local std::unique_ptr<TPlaceCache> cache;
+    if (!cache)
+        cache = std::make_unique<TPlaceCache>();
+    TPlaceCache::TSlot& slot =
+        cache->Slot[std::hash<std::string_view>()(text) % TPlaceCache::Slots];
+    if (slot.Database == number_ && slot.Host == text)
+        return slot.Place;
+    char terminated[INET6_ADDRSTRLEN] = {};
+    std::memcpy(terminated, text.data(), text.size());
     sockaddr_in6 v6{};
-    const sockaddr* address = nullptr;
-    if (inet_pton(AF_INET, text, &v4.sin_addr) == 1) {
-        if (PlacelessV4(reinterpret_cast<const std::uint8_t*>(&v4.sin_addr)))
-            return {};
-        v4.sin_family = AF_INET;
-        address = reinterpret_cast<const sockaddr*>(&v4);
-    } else if (inet_pton(AF_INET6, text, &v6.sin6_addr) == 1) {
+    TPlaceCode place = 0; // a name, or no address
+    if (inet_pton(AF_INET6, terminated, &v6.sin6_addr) == 1) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(&v6.sin6_addr);
         if (IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr)) {
             // An IPv4 address written as IPv6: the place of the IPv4 address.
-            std::memcpy(&v4.sin_addr, bytes + 12, 4);
-            if (PlacelessV4(bytes + 12))
-                return {};
-            v4.sin_family = AF_INET;
-            address = reinterpret_cast<const sockaddr*>(&v4);
-        } else {
-            if (PlacelessV6(bytes))
-                return {};
+            place = PlaceOfV4(std::uint32_t{bytes[12]} << 24 | std::uint32_t{bytes[13]} << 16 |
+                              std::uint32_t{bytes[14]} << 8 | bytes[15]);
+        } else if (!PlacelessV6(bytes)) {
             v6.sin6_family = AF_INET6;
-            address = reinterpret_cast<const sockaddr*>(&v6);
+            place = LookUp(*database_, number_, reinterpret_cast<const sockaddr*>(&v6));
         }
-    } else {
-        return {}; // a name, or no address
     }
-    int error = MMDB_SUCCESS;
-    MMDB_lookup_result_s found = MMDB_lookup_sockaddr(database_.get(), address, &error);
-    if (error != MMDB_SUCCESS || !found.found_entry)
-        return {};
-    return PlaceOfRecord(number_, found.entry);
+    slot.Database = number_;
+    slot.Host.assign(text);
+    slot.Place = place;
+    return place;
+}
+
+std::size_t TCountryDatabase::V4PlaceSet(std::uint32_t address) {
+    return (address * std::uint32_t{0x9E3779B1}) >> (32 - V4PlaceBits);
+}
+
+std::optional<std::uint32_t> ReadIPv4(std::string_view text) {
+    std::uint32_t address = 0;
+    std::uint32_t number = 0;
+    std::size_t digits = 0;
+    std::size_t dots = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (digits == 1 && number == 0)
+                return std::nullopt; // a leading zero
+            number = number * 10 + static_cast<std::uint32_t>(c - '0');
+            if (number > 255)
+                return std::nullopt;
+            ++digits;
+        } else if (c == '.' && digits != 0 && dots < 3) {
+            address = address << 8 | number;
+            number = 0;
+            digits = 0;
+            ++dots;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || dots != 3)
+        return std::nullopt;
+    return address << 8 | number;
 }
 
 std::string DefaultCountryDatabase() {
@@ -276,9 +382,19 @@ void AddHostCountries(TDetailTables& tables) {
     const std::shared_ptr<const TCountryDatabase> database = CurrentCountryDatabase();
     if (!database)
         return;
-    tables.Hosts.ForEach([&](std::string_view host, const TTraffic& traffic) {
-        const THostPlace place = CachedPlace(*database, HeldText(host));
-        tables.Countries.Add(place.Country, traffic);
-        tables.Continents.Add(place.Continent, traffic);
+    static thread_local std::vector<std::string_view> hosts;
+    static thread_local std::vector<const TTraffic*> traffic;
+    static thread_local std::vector<THostPlace> places;
+    hosts.clear();
+    traffic.clear();
+    tables.Hosts.ForEach([&](std::string_view host, const TTraffic& hits) {
+        hosts.push_back(HeldText(host));
+        traffic.push_back(&hits);
     });
+    places.resize(hosts.size());
+    database->FindEach(hosts, places);
+    for (std::size_t at = 0; at < hosts.size(); ++at) {
+        tables.Countries.Add(places[at].Country, *traffic[at]);
+        tables.Continents.Add(places[at].Continent, *traffic[at]);
+    }
 }

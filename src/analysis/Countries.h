@@ -5,9 +5,12 @@
 
 #include "core/Unit_Util.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,17 +36,38 @@ class TCountryDatabase {
     TCountryDatabase& operator=(const TCountryDatabase&) = delete;
 
     // The place of `host`, an address as a log writes it (IPv4, or IPv6 with or without
-    // brackets). Safe to call from several threads at once.
+    // brackets). Safe to call from several threads at once. The places of IPv4 addresses
+    // found are kept for every thread, those of other hosts for the thread that found them.
     THostPlace Find(std::string_view host) const;
+    // The place of each of `hosts` into `places`, of the same size, as Find gives it.
+    void FindEach(std::span<const std::string_view> hosts, std::span<THostPlace> places) const;
     // Its type and build time, as its metadata names them: what partial results keep.
     TDatabaseIdentity Identity() const;
     // Tells the databases of a process apart, 1 first.
     std::uint64_t Number() const { return number_; }
 
   private:
+    // The code of the place of an IPv4 address (its first number highest), of any other
+    // host's text.
+    std::uint16_t PlaceOfV4(std::uint32_t address) const;
+    std::uint16_t PlaceOfOther(std::string_view text) const;
+
+    // The IPv4 addresses whose places were found, in sets of a cache line each: 2^V4PlaceBits
+    // sets, the set of an address by V4PlaceSet.
+    struct alignas(64) TV4Places {
+        std::array<std::atomic<std::uint64_t>, 8> Slot;
+    };
+    static constexpr unsigned V4PlaceBits = 15;
+    static std::size_t V4PlaceSet(std::uint32_t address);
+
     std::unique_ptr<MMDB_s> database_;
     std::uint64_t number_;
+    std::unique_ptr<TV4Places[]> v4Places_;
 };
+
+// The IPv4 address that `text` writes in dotted decimal (its first number highest): four
+// numbers of 0 to 255 without leading zeros, as inet_pton reads it. None for any other text.
+std::optional<std::uint32_t> ReadIPv4(std::string_view text);
 
 // The database shipped in the program folder (ProgramFile), missing from a build without it.
 std::string DefaultCountryDatabase();
@@ -64,6 +88,6 @@ void UseCountryDatabase(std::shared_ptr<const TCountryDatabase> database);
 std::shared_ptr<const TCountryDatabase> CurrentCountryDatabase();
 
 // Adds to the tables of countries and continents of `tables`, gathered over some lines alone,
-// the traffic of each of its hosts, each host looked up once, and not again where the thread
-// looked it up for lines gathered before.
+// the traffic of each of its hosts, each host looked up once, and not again where it was
+// looked up for lines gathered before (Find).
 void AddHostCountries(TDetailTables& tables);

@@ -1,6 +1,7 @@
 #include "analysis/DetailCollector.h"
 
 #include "analysis/Countries.h"
+#include "analysis/Referrers.h"
 #include "core/Counts.h"
 #include "core/SameText.h"
 
@@ -247,6 +248,7 @@ TLineRead CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables,
     const TLineRead read = TDetailCollector(gathered, &hits).CountLine(info, split);
     AddAgentFamilies(gathered);
     AddHostCountries(gathered);
+    AddReferringSites(gathered);
     const std::int64_t gap = VisitGapSeconds(info.SessionMinutes);
     tables.Merge(gathered, gap);
     hits.MoveTo(tables.Visits, gap);

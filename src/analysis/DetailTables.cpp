@@ -1,6 +1,7 @@
 #include "analysis/DetailTables.h"
 
 #include "analysis/HeldKey.h"
+#include "analysis/Referrers.h"
 
 #include "core/BinaryData.h"
 #include "core/Counts.h"
@@ -60,7 +61,11 @@ constexpr std::array<TDetailTable, TrafficTableCount> DetailTableList{{
     {&TableOf<&TTables::SystemVersions>, "systemVersions", 21, "system-versions.csv", 21},
     {&TableOf<&TTables::EntryPages>, "entryPages", 22, "entry-pages.csv", 22},
     {&TableOf<&TTables::ExitPages>, "exitPages", 23, "exit-pages.csv", 23},
-    {&TableOf<&TTables::PageTimes>, "pageTimes", 24, "page-times.csv", 24},
+    {&TableOf<&TTables::ReferringSites>, "referringSites", 24, "referring-sites.csv", 24, false,
+     "internalReferrers"},
+    {&TableOf<&TTables::SearchPhrases>, "searchPhrases", 25, "search-phrases.csv", 25},
+    {&TableOf<&TTables::SearchEngines>, "searchEngines", 26, "search-engines.csv", 26},
+    {&TableOf<&TTables::PageTimes>, "pageTimes", 27, "page-times.csv", 27},
 }};
 
 } // namespace
@@ -204,8 +209,8 @@ void TDetailTables::CountVisitPages(std::int64_t visits) {
             table->MarkEstimate(table->HitsError() + Visits.ErrorBound(most), 0);
 }
 
-std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,
-                                                              std::size_t limit) {
+std::vector<std::pair<std::string_view, TTraffic>>
+TopEntries(const TTrafficTable& table, std::size_t limit, std::string_view leftOut) {
     using TEntry = std::pair<std::string_view, TTraffic>;
     const auto order = [](const TEntry& a, const TEntry& b) {
         return a.second.Hits != b.second.Hits ? a.second.Hits > b.second.Hits : a.first < b.first;
@@ -214,7 +219,8 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
     entries.reserve(std::min(limit, table.size()));
     if (limit >= table.size()) { // every entry: sorted once, no heap kept on the way
         table.ForEach([&](std::string_view key, const TTraffic& traffic) {
-            entries.emplace_back(key, traffic);
+            if (!InternalSite(key, leftOut))
+                entries.emplace_back(key, traffic);
         });
         std::sort(entries.begin(), entries.end(), order);
         return entries;
@@ -222,6 +228,8 @@ std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTabl
     // The best `limit` entries so far, the least of them on top: the memory follows the
     // entries asked for, not the size of the table.
     table.ForEach([&](std::string_view key, const TTraffic& traffic) {
+        if (InternalSite(key, leftOut))
+            return;
         if (entries.size() < limit) {
             entries.emplace_back(key, traffic);
             std::push_heap(entries.begin(), entries.end(), order);

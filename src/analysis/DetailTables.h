@@ -21,15 +21,15 @@ class TDataReader;
 class TDataWriter;
 
 // The keyed traffic tables of TDetailTables.
-inline constexpr std::size_t TrafficTableCount = 24;
+inline constexpr std::size_t TrafficTableCount = 27;
 // The last of them before the response times, from Methods on, came with the pages of the
 // visits: records that hold none of them leave them empty, and their visits have no pages.
-inline constexpr std::size_t MethodTableCount = 8;
+inline constexpr std::size_t MethodTableCount = 11;
 // The tables that the JSON of the tables writes before the days of the week and the months, the
 // first by their JSON places; the others, added later, follow the months.
 inline constexpr std::size_t TablesBeforeCalendar = 15;
 // The tables of the records that hold no response times: all but the last.
-inline constexpr std::size_t TablesBeforeTimes = 23;
+inline constexpr std::size_t TablesBeforeTimes = 26;
 // The hits of an hour of the day, as an overflow names them.
 inline constexpr std::string_view HourHits = "the hits of an hour of the day";
 
@@ -63,6 +63,11 @@ struct TDetailTables {
     // views are its visits.
     TTrafficTable EntryPages;
     TTrafficTable ExitPages;
+    // The sites of the referrers, the phrases searched for at the search engines among them,
+    // and those engines (AddReferringSites).
+    TTrafficTable ReferringSites;
+    TTrafficTable SearchPhrases;
+    TTrafficTable SearchEngines;
     // The response times of the pages (TTrafficForm::Times), by the key of Paths.
     TTrafficTable PageTimes{TTrafficForm::Times};
     TVisitTable Visits;
@@ -118,6 +123,10 @@ struct TDetailTable {
     int CsvPlace = 0;
     // Each key's visits beside its traffic: the key is a host.
     bool WithVisits = false;
+    // The referring sites: the JSON leaves the run's own site (InternalSite) out of the
+    // table's entries and gives its hits beside the table under this member; the CSV file
+    // marks its rows in a column "internal".
+    std::string_view ApartMember = {};
 
     TTrafficTable& In(TDetailTables& tables) const { return Table(tables); }
     const TTrafficTable& In(const TDetailTables& tables) const {
@@ -134,9 +143,10 @@ std::vector<const TDetailTable*> DetailTablesBy(int TDetailTable::*place);
 // The detail tables of the desktop program's run, beside AnalysisInfo.
 extern TDetailTables& AnalysisDetails;
 
-// The top `limit` entries of a table, most hits first, then by key.
-std::vector<std::pair<std::string_view, TTraffic>> TopEntries(const TTrafficTable& table,
-                                                              std::size_t limit);
+// The top `limit` entries of a table, most hits first, then by key; those of the site
+// `leftOut` (InternalSite) left out when it is given.
+std::vector<std::pair<std::string_view, TTraffic>>
+TopEntries(const TTrafficTable& table, std::size_t limit, std::string_view leftOut = {});
 
 inline constexpr std::size_t TopEntryCount = 100;
 

@@ -2,9 +2,11 @@
 
 #include "analysis/Calendar.h"
 #include "analysis/HeldKey.h"
+#include "analysis/Referrers.h"
 #include "core/DateTime.h"
 #include "core/Json.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <span>
@@ -27,11 +29,12 @@ void WriteTimes(TJsonWriter& json, const TTraffic& times) {
     json.Key("maxMicroseconds").Integer(times.PageViews);
 }
 
-// `visits`, when given, adds each key's visits.
-void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& table,
-                const TVisitTable* visits = nullptr) {
+void WriteTable(TJsonWriter& json, std::string_view name, const TListedTable& listed) {
+    const TTrafficTable& table = listed.Table;
     json.Key(name).BeginObject();
-    json.Key("distinct").Integer(table.Distinct());
+    json.Key("distinct")
+        .Integer(std::max<std::int64_t>(
+            table.Distinct() - static_cast<std::int64_t>(listed.ApartKeys), 0));
     // Past the memory budget: the bounds of the estimates. Each entry's hits lie between
     // "hits" and "hits" + "hitsError", its page views and bytes fall short by at most the
     // errors named; the number of distinct keys is within "distinctError" of it (relative).
@@ -50,7 +53,7 @@ void WriteTable(TJsonWriter& json, std::string_view name, const TTrafficTable& t
         json.EndObject();
     }
     json.Key("top");
-    WriteTableEntries(json, table, TopEntryCount, visits);
+    WriteTableEntries(json, listed, TopEntryCount);
     json.EndObject();
 }
 
@@ -67,10 +70,27 @@ void WritePeriod(TJsonWriter& json, const TDetailTables& tables, const TTraffic&
 
 } // namespace
 
-void WriteTableEntries(TJsonWriter& json, const TTrafficTable& table, std::size_t count,
-                       const TVisitTable* visits) {
+TListedTable::TListedTable(const TDetailTable& entry, const TDetailTables& tables,
+                           std::string_view domain)
+    : Table(entry.In(tables)), Visits(entry.WithVisits ? &tables.Visits : nullptr) {
+    if (entry.ApartMember.empty())
+        return;
+    Own = OwnSite(domain);
+    if (Own.empty())
+        return;
+    Table.ForEach([&](std::string_view key, const TTraffic& traffic) {
+        if (InternalSite(key, Own)) {
+            ++ApartKeys;
+            ApartHits += traffic.Hits;
+        }
+    });
+}
+
+void WriteTableEntries(TJsonWriter& json, const TListedTable& listed, std::size_t count) {
+    const TTrafficTable& table = listed.Table;
+    const TVisitTable* visits = listed.Visits;
     json.BeginArray();
-    for (const auto& [key, traffic] : TopEntries(table, count)) {
+    for (const auto& [key, traffic] : TopEntries(table, count, listed.Own)) {
         json.BeginObject().Key("key").String(WrittenKey(key));
         if (key.size() > WrittenKeyBytes)
             json.Key("keyBytes").Integer(static_cast<std::int64_t>(KeyBytes(key)));
@@ -94,7 +114,7 @@ void WriteTableEntries(TJsonWriter& json, const TTrafficTable& table, std::size_
     json.EndArray();
 }
 
-void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
+void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables, std::string_view domain) {
     json.BeginObject().Key("days").BeginArray();
     const std::map<std::int64_t, std::int64_t> visits = tables.VisitsPerDay();
     for (const auto& [day, traffic] : tables.Days) {
@@ -110,9 +130,12 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
     json.EndArray();
     const std::vector<const TDetailTable*> list = DetailTablesBy(&TDetailTable::JsonPlace);
     const auto writeTables = [&](std::span<const TDetailTable* const> some) {
-        for (const TDetailTable* table : some)
-            WriteTable(json, table->JsonName, table->In(tables),
-                       table->WithVisits ? &tables.Visits : nullptr);
+        for (const TDetailTable* table : some) {
+            const TListedTable listed(*table, tables, domain);
+            WriteTable(json, table->JsonName, listed);
+            if (!table->ApartMember.empty())
+                json.Key(table->ApartMember).Integer(listed.ApartHits);
+        }
     };
     writeTables(std::span(list).first(TablesBeforeCalendar));
     json.Key("weekdays").BeginArray();
@@ -133,7 +156,7 @@ void WriteDetailsJson(TJsonWriter& json, const TDetailTables& tables) {
     json.EndObject();
 }
 
-void AppendDetailsJson(std::string& out, const TDetailTables& tables) {
+void AppendDetailsJson(std::string& out, const TDetailTables& tables, std::string_view domain) {
     TJsonWriter json(out);
-    WriteDetailsJson(json, tables);
+    WriteDetailsJson(json, tables, domain);
 }

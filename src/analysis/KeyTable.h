@@ -58,8 +58,8 @@ template <typename TValue> class TKeyTable {
     void Clear();
     // Empties the table and gives its memory back.
     void Free();
-    // Room for `count` entries in an empty table, so that filling it never grows it. False,
-    // and no room made, when the table's budget has no room for them.
+    // Room for `count` entries in an empty table, so that filling it never grows it (no slots
+    // for none). False, and no room made, when the table's budget has no room for them.
     bool Reserve(std::size_t count);
     // The slots that `count` entries added one by one grow an empty table to, made at once:
     // the table ends as it would have, without the steps between. Its index and keys still

@@ -226,7 +226,8 @@ template <typename TValue> bool TKeyTable<TValue>::Reserve(std::size_t count) {
     if (count > room / (2 * sizeof(TSlot) + sizeof(std::size_t)))
         return false;
     const std::size_t slots = SlotsFor(count);
-    if (!empty() || slots <= slots_.size())
+    // No entries take no room: a table read empty stays without slots until it is added to.
+    if (count == 0 || !empty() || slots <= slots_.size())
         return true;
     if (slots * sizeof(TSlot) + count * sizeof(std::size_t) > room)
         return false;

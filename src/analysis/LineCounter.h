@@ -6,6 +6,7 @@
 #include "analysis/DetailTables.h"
 #include "analysis/LineFilters.h"
 #include "analysis/LogReader.h"
+#include "analysis/Referrers.h"
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
 #include "analysis/formats/LogFormats.h"
@@ -30,13 +31,14 @@ class TLineCounter {
             collector_.emplace(*tables, &heldBack);
     }
 
-    // The tables are whole, the families of their agents and the countries of their hosts in
-    // them.
+    // The tables are whole, the families of their agents, the countries of their hosts and the
+    // sites of their referrers in them.
     void Finish() {
         if (collector_) {
             collector_->Flush();
             AddAgentFamilies(collector_->Tables());
             AddHostCountries(collector_->Tables());
+            AddReferringSites(collector_->Tables());
         }
     }
 

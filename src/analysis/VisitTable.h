@@ -168,6 +168,11 @@ class TVisitTable {
     static std::optional<std::size_t> GrowthBound(const TGrowthState& state,
                                                   const THitsGrowth& hits);
 
+    // Sorts the records by host and time and joins those that make one visit, once a hit
+    // came out of time order or a table was merged in; the readers do it first, so that
+    // several threads may read the table at once once it was called.
+    void Settle() const;
+
   private:
     // A visit before a host's latest one.
     struct TRecord {
@@ -198,9 +203,6 @@ class TVisitTable {
     void KeepUsedPages();
     // Reads the pages of the visits that Load read, and of the closed ones.
     void LoadPages(TDataReader& in);
-    // Sorts the records by host and time and joins those that make one visit, once a hit
-    // came out of time order or a table was merged in; the readers do it first.
-    void Settle() const;
 
     // Takes the closed visits back among the records.
     void Reopen();

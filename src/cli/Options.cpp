@@ -207,7 +207,8 @@ TInputOptions DeclareOptions(CLI::App& app, TOptions& options, bool& version) {
                    "setting of qlx.ini, else the folder \"report\"; see Files below)")
         ->type_name("DIR");
     app.add_option("--domain", options.Domain,
-                   "the web site named on the report (default: the \"domain\" setting)")
+                   "the web site named on the report, whose own referrers are internal (default: "
+                   "the \"domain\" setting)")
         ->type_name("NAME");
     const auto time = [&](const char* name, std::optional<std::int64_t>& target, bool endOfDay,
                           const char* description) {

@@ -2,6 +2,7 @@
 
 #include "core/Utf8.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
@@ -14,11 +15,30 @@ void AppendEscape(std::string& out, std::uint32_t code) {
         out += hex[(code >> shift) & 0xF];
 }
 
+// The bytes written as they are: printable ASCII but for the quote, the backslash and the
+// characters of markup.
+constexpr std::array<bool, 256> PlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        plain[static_cast<std::size_t>(c)] =
+            c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+    return plain;
+}();
+
 } // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t pos = 0; pos < text.size();) {
+        // A run of plain bytes in one go.
+        std::size_t plain = pos;
+        while (plain < text.size() && PlainBytes[static_cast<unsigned char>(text[plain])])
+            ++plain;
+        if (plain != pos) {
+            out.append(text.data() + pos, plain - pos);
+            pos = plain;
+            continue;
+        }
         const unsigned char c = static_cast<unsigned char>(text[pos]);
         if (c < 0x80) {
             switch (c) {
@@ -42,11 +62,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
             case '&':
                 AppendEscape(out, c);
                 break;
-            default:
-                if (c < 0x20 || c == 0x7F)
-                    AppendEscape(out, c);
-                else
-                    out += static_cast<char>(c);
+            default: // the other control characters
+                AppendEscape(out, c);
             }
             ++pos;
             continue;

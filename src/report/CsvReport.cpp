@@ -3,12 +3,15 @@
 #include "analysis/Calendar.h"
 
 #include "analysis/HeldKey.h"
+#include "analysis/Referrers.h"
 #include "core/DateTime.h"
 #include "core/ReplaceFile.h"
 #include "core/Utf8.h"
 #include "report/PlaceholderSequences.h"
+#include "report/TextsInOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -256,37 +259,60 @@ std::string WeekdaysFile(const TDetailTables& details) {
 } // namespace
 
 void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info,
-                    const TDetailTables& details, const TBuildProgress& progress) {
+                    const TDetailTables& details, const TBuildProgress& progress,
+                    unsigned threads) {
     const TCsvColumns traffic = TrafficColumns();
     const TCsvColumns times = TimesColumns();
     TCsvColumns hosts = traffic;
     hosts.push_back({"visits", [&](std::string_view host, const TTraffic&) {
                          return details.Visits.VisitsOf(host);
                      }});
+    // The rows of the run's own site among the referring sites (InternalSite): 1, else 0.
+    const std::string own = OwnSite(info.DomainName);
+    TCsvColumns sites = traffic;
+    sites.push_back({"internal", [&](std::string_view site, const TTraffic&) {
+                         return std::optional<std::int64_t>(InternalSite(site, own));
+                     }});
     std::vector<TTableFile> tables;
     for (const TDetailTable* table : DetailTablesBy(&TDetailTable::CsvPlace))
         tables.push_back({table->CsvFile, table->In(details),
-                          table->WithVisits            ? hosts
-                          : table->In(details).Times() ? times
-                                                       : traffic});
-    constexpr int fixedFiles = 5; // summary, daily, hourly, weekdays, monthly
-    const int totalFiles = fixedFiles + static_cast<int>(tables.size());
-    int written = 0;
+                          table->WithVisits             ? hosts
+                          : !table->ApartMember.empty() ? sites
+                          : table->In(details).Times()  ? times
+                                                        : traffic});
+    // Summary, daily, hourly, weekdays, monthly, then the tables.
+    constexpr std::size_t fixedFiles = 5;
+    const std::size_t totalFiles = fixedFiles + tables.size();
+    details.Visits.Settle(); // read by several threads
+    const auto make = [&](std::size_t file) -> std::string {
+        switch (file) {
+        case 0:
+            return SummaryFile(info, tables);
+        case 1:
+            return PeriodFile("date", DayTraffic(details), details);
+        case 2:
+            return HourlyFile(details);
+        case 3:
+            return WeekdaysFile(details);
+        case 4:
+            return PeriodFile("month", MonthTraffic(details), details);
+        default:
+            const TTableFile& table = tables[file - fixedFiles];
+            return TableFile("key", TopEntries(table.Table, table.Table.size()),
+                             WithErrors(table.Table, table.Columns));
+        }
+    };
+    const std::array<std::string_view, fixedFiles> fixedNames = {
+        CsvSummaryFile, "daily.csv", "hourly.csv", "weekdays.csv", "monthly.csv"};
     // The files replace an older report together, as the pages of one do.
     TFileReplacement files(TForeignFiles::Refuse);
-    const auto write = [&](std::string_view name, std::string content) {
+    MakeTextsInOrder(totalFiles, threads, make, [&](std::size_t file, std::string content) {
+        const std::string_view name =
+            file < fixedFiles ? fixedNames[file] : tables[file - fixedFiles].Name;
         files.Add(reportFolder + PathSeparator + std::string(name), std::move(content));
         if (progress)
-            progress(++written * 100 / totalFiles);
-    };
-    write(CsvSummaryFile, SummaryFile(info, tables));
-    write("daily.csv", PeriodFile("date", DayTraffic(details), details));
-    write("hourly.csv", HourlyFile(details));
-    write("weekdays.csv", WeekdaysFile(details));
-    write("monthly.csv", PeriodFile("month", MonthTraffic(details), details));
-    for (const TTableFile& table : tables)
-        write(table.Name, TableFile("key", TopEntries(table.Table, table.Table.size()),
-                                    WithErrors(table.Table, table.Columns)));
+            progress(static_cast<std::int32_t>((file + 1) * 100 / totalFiles));
+    });
     files.Commit();
 }
 

@@ -24,6 +24,7 @@ bool HoldsOtherReportFormat(const std::string& folder, TReportFormat format);
 // replace those of an older report together, once every one is whole (core/ReplaceFile.h:
 // a file there that another user owns is refused). `progress` is told the share of the
 // files written. Throws EInOutError when a file cannot be written; the files of an older
-// report then stay as they were.
+// report then stay as they were. `threads` make the files' texts, which do not depend on it.
 void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info,
-                    const TDetailTables& details, const TBuildProgress& progress = {});
+                    const TDetailTables& details, const TBuildProgress& progress = {},
+                    unsigned threads = 1);

@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/Json.h"
 #include "core/ProgramFolders.h"
+#include "report/TextsInOrder.h"
 
 #include <algorithm>
 #include <numeric>
@@ -80,44 +81,63 @@ void TReportBuild::CopyTemplateAssets() {
 }
 
 void TReportBuild::WriteReportData() {
+    // The run's own tables, never a copy of them: they may take the whole memory budget.
+    const TDetailTables empty{};
+    const TDetailTables& details = details_ != nullptr ? *details_ : empty;
+    std::vector<std::pair<const TDetailTable*, TListedTable>> whole;
+    std::vector<const TDetailTable*> without; // no rows file of theirs in this report
+    for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace)) {
+        if (TListedTable listed(*table, details, info_.DomainName); listed.size() > TopEntryCount)
+            whole.emplace_back(table, std::move(listed));
+        else
+            without.push_back(table);
+    }
+    // The data file, then the rows file of each table in `whole`, read by several threads.
+    details.Visits.Settle();
+    const auto make = [&](std::size_t file) {
+        if (file == 0)
+            return DataScript(details, whole);
+        const auto& [table, listed] = whole[file - 1];
+        std::string text(ReportRowsPrefix);
+        text += "window.QuorvaneRows[" + JsonString(table->JsonName) + "] = ";
+        TJsonWriter entries(text);
+        WriteTableEntries(entries, listed, listed.size());
+        text += ";\r\n";
+        return text;
+    };
+    MakeTextsInOrder(whole.size() + 1, Threads, make, [&](std::size_t file, std::string text) {
+        if (file != 0) {
+            files_.Add(reportFolder_ + PathSeparator +
+                           ReportRowsFile(whole[file - 1].first->JsonName),
+                       std::move(text));
+            return;
+        }
+        files_.Add(reportFolder_ + PathSeparator + ReportDataFile, std::move(text));
+        for (const TDetailTable* table : without)
+            files_.Remove(reportFolder_ + PathSeparator + ReportRowsFile(table->JsonName));
+    });
+}
+
+std::string TReportBuild::DataScript(
+    const TDetailTables& details,
+    const std::vector<std::pair<const TDetailTable*, TListedTable>>& whole) const {
     std::string script(ReportDataPrefix);
     TJsonWriter json(script);
     json.BeginObject().Key("results");
     WriteResultsJson(json, info_);
     json.Key("details");
-    // The run's own tables, never a copy of them: they may take the whole memory budget.
-    const TDetailTables empty{};
-    const TDetailTables& details = details_ != nullptr ? *details_ : empty;
-    WriteDetailsJson(json, details);
-    std::vector<const TDetailTable*> whole;
-    std::vector<const TDetailTable*> without; // no rows file of theirs in this report
-    for (const TDetailTable* table : DetailTablesBy(&TDetailTable::JsonPlace))
-        (table->In(details).size() > TopEntryCount ? whole : without).push_back(table);
+    WriteDetailsJson(json, details, info_.DomainName);
     if (!whole.empty()) {
         json.Key("rows").BeginObject();
-        for (const TDetailTable* table : whole)
-            json.Key(table->JsonName).Integer(static_cast<std::int64_t>(table->In(details).size()));
+        for (const auto& [table, listed] : whole)
+            json.Key(table->JsonName).Integer(static_cast<std::int64_t>(listed.size()));
         json.EndObject();
     }
     if (reading_ != nullptr)
         WriteReading(json, *reading_);
     json.EndObject();
     script += ";\r\n";
-    files_.Add(reportFolder_ + PathSeparator + ReportDataFile, std::move(script));
-
-    for (const TDetailTable* table : without)
-        files_.Remove(reportFolder_ + PathSeparator + ReportRowsFile(table->JsonName));
-    for (const TDetailTable* table : whole) {
-        const TTrafficTable& rows = table->In(details);
-        std::string text(ReportRowsPrefix);
-        text += "window.QuorvaneRows[" + JsonString(table->JsonName) + "] = ";
-        TJsonWriter entries(text);
-        WriteTableEntries(entries, rows, rows.size(),
-                          table->WithVisits ? &details.Visits : nullptr);
-        text += ";\r\n";
-        files_.Add(reportFolder_ + PathSeparator + ReportRowsFile(table->JsonName),
-                   std::move(text));
-    }
+    return script;
 }
 
 void TReportBuild::Commit() {

@@ -8,6 +8,7 @@
 // runs the build.
 
 #include "analysis/DetailTables.h"
+#include "analysis/DetailsJson.h"
 #include "analysis/Statistics.h"
 #include "core/ReplaceFile.h"
 #include "core/Unit_Util.h"
@@ -146,8 +147,16 @@ class TReportBuild {
     // Step budgets by page number: index 0 is unused, 36 for page 1, 6 for pages 2 to 9.
     std::array<std::int32_t, ReportPageCount + 1> PageSteps{};
 
+    // The threads that make the data file and the rows files (their texts do not depend on
+    // it); 1: the calling thread alone.
+    unsigned Threads = 1;
+
   private:
     std::int32_t ProgressFigure() const;
+    // The text of ReportDataFile; `whole`: the tables that have a rows file.
+    std::string
+    DataScript(const TDetailTables& details,
+               const std::vector<std::pair<const TDetailTable*, TListedTable>>& whole) const;
 
     std::string templateFolder_;
     std::string reportFolder_;

@@ -9,6 +9,7 @@
 #include "core/Figures.h"
 #include "core/Helpers.h"
 #include "core/Json.h"
+#include "core/Workers.h"
 #include "report/CsvReport.h"
 
 #include <algorithm>
@@ -193,12 +194,13 @@ std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() con
 
 void TAnalysisRun::BuildReport(TBuildProgress progress) const {
     if (Info.ReportFormat == TReportFormat::Csv)
-        WriteCsvReport(Info.ReportDir, Info, Details, progress);
+        WriteCsvReport(Info.ReportDir, Info, Details, progress, WorkerCount(Threads, 0));
     else {
         const TReportReading reading = ReadingOf(outcomes_, LogFormat);
-        TReportBuild(Templates, Info.ReportDir, Info, HomePageURL, std::move(progress), &Details,
-                     &reading)
-            .Run();
+        TReportBuild build(Templates, Info.ReportDir, Info, HomePageURL, std::move(progress),
+                           &Details, &reading);
+        build.Threads = WorkerCount(Threads, 0);
+        build.Run();
     }
 }
 
@@ -215,7 +217,7 @@ std::string TAnalysisRun::Json() const {
     json.BeginObject().Key("results");
     WriteResultsJson(json, Info);
     json.Key("details");
-    WriteDetailsJson(json, Details);
+    WriteDetailsJson(json, Details, Info.DomainName);
     json.Key("choices").BeginObject();
     const auto time = [&](std::optional<std::int64_t> seconds) {
         if (seconds)

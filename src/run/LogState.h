@@ -52,11 +52,12 @@ class TAnalysisRun;
 
 // The state's format; the one before, whose counts had no response times (as
 // PartialFormatWithoutTimes); the one before that, whose counts had no methods, protocols,
-// pages by method, users, browser and system versions, entry and exit pages, and whose visits
-// had no pages (as PartialFormatWithoutMethods); the one before that, whose counts had no
-// filters and no country database (as PartialFormatWithoutFilters); the one before that, whose
-// W3C formats had no places of the fields read into a line's record alone (cs-username,
-// s-port, time-taken, cs-host,
+// pages by method, users, browser and system versions, entry and exit pages, referring sites,
+// search phrases and search engines, and whose visits had no pages (as
+// PartialFormatWithoutMethods); the one before that, whose counts had no filters and no
+// country database (as PartialFormatWithoutFilters); the one before that, whose W3C formats had
+// no places of the fields read into a line's record alone (cs-username, s-port, time-taken,
+// cs-host,
 // cs(X-Forwarded-For)); the one before that, whose W3C formats had no places of cs-method and
 // cs-version either; the one before that, whose counts had no countries and continents; the one
 // before that, whose header had no fingerprint of the SampleKey; the one before that, whose

@@ -225,8 +225,8 @@ void SaveCounts(TDataWriter& out, const TAnalysisRun& run, std::size_t trafficTa
 
 std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version) {
     // The response times are the last table; the methods and the tables after them (the entry
-    // and exit pages among them) the ones before it, the countries and continents the two
-    // before those.
+    // and exit pages and the referring sites among them) the ones before it, the countries and
+    // continents the two before those.
     if (version >= kind.TimesSince)
         return TrafficTableCount;
     if (version >= kind.MethodsSince)

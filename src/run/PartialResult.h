@@ -28,11 +28,12 @@
 //                             robots left out (not in PartialFormatWithoutFilters), timed
 //                             hits, their total and longest response time in microseconds
 //                             (not in PartialFormatWithoutTimes and before)
-//   tables                    TDetailTables::Save: days, hours, the 24 traffic tables (23,
+//   tables                    TDetailTables::Save: days, hours, the 27 traffic tables (26,
 //                             without the response times of the pages, in
 //                             PartialFormatWithoutTimes; 15, without the methods, protocols,
 //                             pages by method, users, browser and system versions, entry and
-//                             exit pages either, in
+//                             exit pages, referring sites, search phrases and search engines
+//                             either, in
 //                             PartialFormatWithoutMethods and before; 13, without the
 //                             countries and continents either, in
 //                             PartialFormatWithoutCountries and before)
@@ -41,7 +42,7 @@
 //                             (TVisitTable::Save: the sample's level, the session gap; per
 //                             host its name, its closed visits' number, its open visits'
 //                             times; then the closed visits' totals, per day, and times; then,
-//                             from PartialFormatVersion on, the hits counted, the
+//                             from PartialFormatWithoutTimes on, the hits counted, the
 //                             pages, each open and each closed visit's entry and exit pages)
 //   files                     their number, then for each: path, counted lines, format
 //                             tag, lines left out, the first of them (line number,
@@ -78,12 +79,13 @@ class TDataWriter;
 
 // The format; the one before, whose records had no response times (neither the run's figures
 // of them nor the table of the pages'); the one before that, whose tables had no methods,
-// protocols, pages by method, users, browser and system versions, entry and exit pages, and
-// whose visits had no pages; the one before that, whose choices had no filters and no country
-// database, and whose figures no hits left out by filters; the one before that, whose tables
-// had no countries and continents; the one before that, whose samples were drawn under
-// FixedSampleKey and whose header had no fingerprint of it; and the one before that, whose
-// header had no length and digest of the records either (they are the same records).
+// protocols, pages by method, users, browser and system versions, entry and exit pages,
+// referring sites, search phrases and search engines, and whose visits had no pages; the one
+// before that, whose choices had no filters and no country database, and whose figures no hits
+// left out by filters; the one before that, whose tables had no countries and continents; the
+// one before that, whose samples were drawn under FixedSampleKey and whose header had no
+// fingerprint of it; and the one before that, whose header had no length and digest of the
+// records either (they are the same records).
 inline constexpr unsigned PartialFormatVersion = 8;
 inline constexpr unsigned PartialFormatWithoutTimes = 7;
 inline constexpr unsigned PartialFormatWithoutMethods = 6;

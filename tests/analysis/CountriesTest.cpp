@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,9 +86,110 @@ TEST(CountriesTest, EachAddressFindsItsPlaceAndEveryOtherHostIsUnknown) {
         {"[]", "Unknown Unknown"},
         {"", "Unknown Unknown"},
         {std::string(100, '1'), "Unknown Unknown"},
+        // The address ends where a C string would.
+        {std::string("192.0.2.7\0junk", 14), "DE Europe"},
+        {std::string("[192.0.2.7\0]", 12), "DE Europe"},
+        {"[192.0.2.7]", "DE Europe"},
     };
-    for (const auto& [host, place] : cases)
-        EXPECT_EQ(PlaceOf(database, host), place) << host;
+    // Each found again where it was kept, and all at once.
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [host, place] : cases)
+            EXPECT_EQ(PlaceOf(database, host), place) << host << " round " << round;
+    std::vector<std::string_view> hosts;
+    for (const auto& each : cases)
+        hosts.push_back(each.first);
+    std::vector<THostPlace> places(hosts.size());
+    database.FindEach(hosts, places);
+    for (std::size_t at = 0; at < hosts.size(); ++at)
+        EXPECT_EQ(std::string(places[at].Country) + " " + std::string(places[at].Continent),
+                  cases[at].second)
+            << cases[at].first;
+}
+
+// Many addresses kept at once: each keeps its own place, however their slots are shared, and
+// the places of one database are not another's.
+TEST(CountriesTest, EveryAddressKeptFindsItsOwnPlace) {
+    TTempDir folder;
+    const TCountryDatabase database(TinyDatabase(folder));
+    const TCountryDatabase other(
+        folder.Write("other.mmdb", CountryDatabaseBytes({{"192.0.2.0", 24, "FR", ""}})));
+    const auto expected = [](int network, int last) {
+        return network == 0 ? "DE Europe" : last < 128 ? "BR South America" : "AR South America";
+    };
+    for (int round = 0; round < 3; ++round)
+        for (int last = 0; last < 256; ++last)
+            for (int network = 0; network < 2; ++network) {
+                const std::string host =
+                    (network == 0 ? "192.0.2." : "198.51.100.") + std::to_string(last);
+                EXPECT_EQ(PlaceOf(database, host), expected(network, last)) << host;
+                EXPECT_EQ(PlaceOf(other, host), network == 0 ? "FR Europe" : "Unknown Unknown")
+                    << host;
+            }
+}
+
+// An IPv4 address is read as inet_pton reads it, whatever the text.
+TEST(CountriesTest, AnIPv4AddressIsReadAsTheSystemReadsIt) {
+    const auto system = [](const std::string& text) -> std::optional<std::uint32_t> {
+        in_addr address{};
+        if (inet_pton(AF_INET, text.c_str(), &address) != 1)
+            return std::nullopt;
+        return ntohl(address.s_addr);
+    };
+    std::vector<std::string> texts = {
+        "0.0.0.0",
+        "255.255.255.255",
+        "1.2.3.4",
+        "01.2.3.4",
+        "1.2.3.04",
+        "1.2.3.00",
+        "256.1.1.1",
+        "1.2.3.255",
+        "1.2.3.256",
+        "1.2.3",
+        "1.2.3.4.5",
+        "1.2.3.",
+        ".1.2.3",
+        "1..2.3",
+        "1.2.3.4 ",
+        " 1.2.3.4",
+        "1.2.3.4a",
+        "0x1.2.3.4",
+        "1.2.3.-4",
+        "+1.2.3.4",
+        "",
+        ".",
+        "...",
+        "9999.1.1.1",
+        "1.2.3.1000000000000000000000",
+    };
+    // Addresses with a character changed, put in or taken out, at random.
+    std::mt19937 random(7);
+    const std::string alphabet = "0123456789.x:";
+    for (int each = 0; each < 20000; ++each) {
+        std::string text = std::to_string(random() % 300) + "." + std::to_string(random() % 300) +
+                           "." + std::to_string(random() % 300) + "." +
+                           std::to_string(random() % 300);
+        const std::size_t at = random() % (text.size() + 1);
+        const char c = alphabet[random() % alphabet.size()];
+        switch (random() % 4) {
+        case 0:
+            text.insert(at, 1, c);
+            break;
+        case 1:
+            if (at < text.size())
+                text[at] = c;
+            break;
+        case 2:
+            if (at < text.size())
+                text.erase(at, 1);
+            break;
+        default:
+            break; // as it is
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts)
+        EXPECT_EQ(ReadIPv4(text), system(text)) << text;
 }
 
 TEST(CountriesTest, TheShippedDatabaseKnowsTheAddressesOfKnownNetworks) {

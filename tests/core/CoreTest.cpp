@@ -64,6 +64,7 @@ TEST(JsonStringTest, StaysInertInsideAScript) {
     EXPECT_EQ(JsonString("plain"), "\"plain\"");
     EXPECT_EQ(JsonString("</script><b>&\"\\"), R"("\u003c/script\u003e\u003cb\u003e\u0026\"\\")");
     EXPECT_EQ(JsonString("a\nb\x01\x7f"), R"("a\nb\u0001\u007f")");
+    EXPECT_EQ(JsonString("key one\tkey \"two\"\rend ~"), R"("key one\tkey \"two\"\rend ~")");
     EXPECT_EQ(JsonString("\xE2\x80\xA8\xE2\x80\xA9"), R"("\u2028\u2029")");
     EXPECT_EQ(JsonString("caf\xC3\xA9"), "\"caf\xC3\xA9\"");
     // Invalid UTF-8: a lone continuation byte, a truncated sequence, an overlong form.

@@ -66,6 +66,10 @@ TEST(CsvReportTest, EveryFileReadsBackWithItsRowsAndInertCells) {
     run.Details.Agents["\r=cmd"] = {1, 0, 0};
     run.Details.Referrers["two\nlines, \"q\""] = {1, 0, 0};
     run.Details.Users["=1+1"] = {1, 0, 0};
+    // The run's own site is marked among the referring sites.
+    run.Info.DomainName = "www.example.com";
+    run.Details.ReferringSites["blog.example.com"] = {2, 0, 0};
+    run.Details.ReferringSites["partner.example"] = {1, 0, 0};
     std::vector<std::int32_t> figures;
     run.BuildReport([&](std::int32_t percent) { figures.push_back(percent); });
     ASSERT_FALSE(figures.empty());
@@ -100,6 +104,8 @@ TEST(CsvReportTest, EveryFileReadsBackWithItsRowsAndInertCells) {
         {"methods.csv", {"none", "1"}},
         {"page-methods.csv", {"GET /h.html", "152", "152", "152000"}},
         {"users.csv", {"'=1+1", "1"}},
+        {"referring-sites.csv", {"blog.example.com", "2", "0", "0", "1"}},
+        {"referring-sites.csv", {"partner.example", "1", "0", "0", "0"}},
     };
     std::vector<std::string> args = {"python3", "-c", R"(
 import csv, io, os, re, sys
@@ -111,9 +117,11 @@ headers = {"summary.csv": ["name", "number", "shown"], "hourly.csv": ["hour", "h
 for name in ["statuses", "pages", "downloads", "images", "other-paths", "not-found", "hosts",
              "virtual-hosts", "referrers", "agents", "browsers", "systems", "robots",
              "countries", "continents", "methods", "protocols", "page-methods", "users",
-             "browser-versions", "system-versions", "entry-pages", "exit-pages"]:
+             "browser-versions", "system-versions", "entry-pages", "exit-pages", "referring-sites",
+             "search-phrases", "search-engines"]:
     headers[name + ".csv"] = ["key", "hits", "pageViews", "bytes"]
 headers["hosts.csv"].append("visits")
+headers["referring-sites.csv"].append("internal")
 headers["page-times.csv"] = ["key", "hits", "totalMicroseconds", "avgMicroseconds",
                              "maxMicroseconds"]
 assert sorted(os.listdir(folder)) == sorted(headers), sorted(os.listdir(folder))

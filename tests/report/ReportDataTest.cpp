@@ -8,6 +8,7 @@
 #include "analysis/formats/LogFormats.h"
 #include "core/Errors.h"
 #include "core/Json.h"
+#include "report/CsvReport.h"
 #include "report/ReportBuilder.h"
 #include "run/AnalysisRun.h"
 #include "run/PartialResult.h"
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <tuple>
@@ -86,15 +88,25 @@ constexpr const char* HostileKey = "</script><img src=x onerror=alert(1)>'\"\xe2
 // 5,100 referrers beside the hostile key, which has the fewest hits: more than the data
 // file holds of a table and more than the pages draw of a rows file at once, so the hostile
 // key is the last row of the rows file.
-void BuildWithManyReferrers(TBuiltReport& built) {
+void BuildWithManyReferrers(TBuiltReport& built, unsigned threads = 1) {
     built.Info.TotalHits = 1;
     for (int i = 0; i < 5100; ++i) {
         built.Tables.Referrers.Add("https://r" + std::to_string(i) + ".example/", {i + 2, 0, 0});
         built.Info.TotalHits += i + 2;
     }
     built.Tables.Referrers.Add(HostileKey, {1, 0, 0});
-    TReportBuild(ShippedTemplates, built.Report.Path().string(), built.Info, "", {}, &built.Tables)
-        .Run();
+    TReportBuild build(ShippedTemplates, built.Report.Path().string(), built.Info, "", {},
+                       &built.Tables);
+    build.Threads = threads;
+    build.Run();
+}
+
+// Every file of a folder by its name.
+std::map<std::string, std::string> FilesOf(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = ReadWholeFile(entry.path());
+    return files;
 }
 
 TEST(ReportDataTest, HoldsTheResultsAndTablesAndReadsBackAsJson) {
@@ -196,15 +208,45 @@ print(rows[-1]["key"].replace("\u2028", "<U+2028>"), rows[-1]["hits"])
 }
 
 // The rows files replace an older report together with its other files: one that cannot be
-// written leaves the older data file as it was.
+// written leaves the older data file as it was, however many threads make them.
 TEST(ReportDataTest, ARowsFileThatCannotBeWrittenLeavesTheOlderReport) {
-    TBuiltReport built;
-    const std::string older = "window.QuorvaneData = {\"from\": \"an earlier report\"};";
-    built.Report.Write(ReportDataFile, older);
-    fs::create_directory(built.Report.Path() / ReportRowsFile("referrers"));
-    EXPECT_THROW(BuildWithManyReferrers(built), EInOutError);
-    EXPECT_EQ(ReadWholeFile(built.Report.Path() / ReportDataFile), older);
-    EXPECT_FALSE(fs::exists(built.Report.Path() / "r08.htm"));
+    for (const unsigned threads : {1u, 2u, 16u}) {
+        TBuiltReport built;
+        const std::string older = "window.QuorvaneData = {\"from\": \"an earlier report\"};";
+        built.Report.Write(ReportDataFile, older);
+        fs::create_directory(built.Report.Path() / ReportRowsFile("referrers"));
+        EXPECT_THROW(BuildWithManyReferrers(built, threads), EInOutError) << threads;
+        EXPECT_EQ(ReadWholeFile(built.Report.Path() / ReportDataFile), older) << threads;
+        EXPECT_FALSE(fs::exists(built.Report.Path() / "r08.htm")) << threads;
+    }
+}
+
+// The files of a report, HTML with rows files or CSV, are the same whatever the number of
+// threads that make them.
+TEST(ReportDataTest, EveryFileIsTheSameWhateverTheThreadsThatMakeIt) {
+    std::map<std::string, std::string> html;
+    std::map<std::string, std::string> csv;
+    for (const unsigned threads : {1u, 2u, 3u, 16u}) {
+        TBuiltReport built;
+        for (int i = 0; i < 300; ++i) {
+            built.Tables.Hosts.Add("192.0.2." + std::to_string(i), {i % 7 + 1, i % 2, i});
+            built.Tables.Agents.Add("Agent/" + std::to_string(i), {i % 5 + 1, 0, 0});
+        }
+        BuildWithManyReferrers(built, threads);
+        TTempDir csvFolder;
+        WriteCsvReport(csvFolder.Path().string(), built.Info, built.Tables, {}, threads);
+        const auto builtHtml = FilesOf(built.Report.Path());
+        const auto builtCsv = FilesOf(csvFolder.Path());
+        for (const char* rows : {"referrers", "hosts", "agents"})
+            EXPECT_EQ(builtHtml.count(ReportRowsFile(rows)), 1u) << rows;
+        if (html.empty()) {
+            html = builtHtml;
+            csv = builtCsv;
+            continue;
+        }
+        EXPECT_TRUE(builtHtml == html) << threads;
+        EXPECT_TRUE(builtCsv == csv) << threads;
+    }
 }
 
 // The browser, when there is one: the program's own name on Debian.
@@ -474,6 +516,38 @@ TEST(ReportDataTest, TheHostsPageShowsTheCountriesWhereTheRunHasThem) {
     BuildFromLog(plain, "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 5\n");
     const std::string none = LoadedPage(chromium, plain.Report.Path() / "r07.htm");
     EXPECT_NE(none.find("data-only-with=\"countries\" hidden=\"\">"), std::string::npos) << none;
+}
+
+// The referrers page draws the referring sites without the run's own, whose hits it tells
+// apart, the search engines with their chart and the phrases, a hostile one as text; their
+// cards are left out for a log without referrers.
+TEST(ReportDataTest, TheReferrersPageShowsReferringSitesSearchEnginesAndPhrases) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    TBuiltReport referred;
+    referred.Info.DomainName = "www.example.com";
+    BuildFromLog(referred, ReadWholeFile(TestDataFile("referrers.log")));
+    const std::string shown = LoadedPage(chromium, referred.Report.Path() / "r08.htm");
+    EXPECT_NE(shown.find("data-report=\"drawn\""), std::string::npos) << shown;
+    for (const char* card : {"referringSites internalReferrers", "searchEngines", "searchPhrases"})
+        EXPECT_NE(shown.find("data-only-with=\"" + std::string(card) + "\">"), std::string::npos)
+            << card << "\n"
+            << shown;
+    EXPECT_NE(shown.find("3 hits came from the site's own pages"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Hits by search engine"), std::string::npos) << shown;
+    for (const char* cell : {">partner.org</td>", ">www.google.de</td>", ">Google</td>",
+                             ">quorvane logs</td>", ">&lt;/script&gt;</td>"})
+        EXPECT_EQ(CountOf(shown, cell), 1u) << cell << "\n" << shown;
+    EXPECT_EQ(CountOf(shown, ">blog.example.com</td>"), 0u) << shown;
+    TBuiltReport plain;
+    BuildFromLog(plain, "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 5\n");
+    const std::string none = LoadedPage(chromium, plain.Report.Path() / "r08.htm");
+    for (const char* card : {"referringSites internalReferrers", "searchEngines", "searchPhrases"})
+        EXPECT_NE(none.find("data-only-with=\"" + std::string(card) + "\" hidden=\"\">"),
+                  std::string::npos)
+            << card << "\n"
+            << none;
 }
 
 // The daily page draws the days of the week and the months, each with its chart and table.

@@ -253,6 +253,9 @@
     exitPages: keyed("exitPages", "Exit page", "exit pages", [
       hitsColumn("Visits", function () { return results().TotalVisits; })
     ]),
+    referringSites: keyed("referringSites", "Referring site", "referring sites", [hitsColumn("Hits", allHits)]),
+    searchPhrases: keyed("searchPhrases", "Search phrase", "search phrases", [hitsColumn("Hits", allHits)]),
+    searchEngines: keyed("searchEngines", "Search engine", "search engines", [hitsColumn("Hits", allHits)], "name"),
     // Of the pages whose lines tell the server's response time.
     pageTimes: keyed("pageTimes", "Page", "pages with a response time", [
       hitsColumn("Hits with a time", function () { return results().TimedHits; }),
@@ -687,6 +690,9 @@
     },
     countries: function (container) {
       drawShares(container, keyedParts("countries"), "Hits by country", 12);
+    },
+    searchEngines: function (container) {
+      drawShares(container, keyedParts("searchEngines"), "Hits by search engine", 12);
     }
   };
 
@@ -778,6 +784,12 @@
       return "The analysis left the hits of robots out: " + count(robots) +
         (robots === 1 ? " hit" : " hits") + ", counted apart, which this table does not list.";
     },
+    internalReferrers: function () {
+      var hits = data.details && data.details.internalReferrers;
+      if (!hits) return "";
+      return count(hits) + (hits === 1 ? " hit" : " hits") + " came from the site's own pages (internal referrers); " +
+        (hits === 1 ? "it is" : "they are") + " counted apart and not listed among the referring sites.";
+    },
     leftOut: function () {
       var lines = results().LeftOutLines;
       if (!lines) return "";
@@ -821,11 +833,14 @@
       if (table && TABLES[table]) drawTable(container, TABLES[table]);
       else if (chart && CHARTS[chart]) CHARTS[chart](container);
     });
-    // A section of a table that only some logs fill (the virtual hosts) shows when it has rows.
+    // A section of tables that only some logs fill (the virtual hosts) shows when one of them
+    // has rows, or a count of them is not 0 (the internal referrers).
     var optional = document.querySelectorAll("[data-only-with]");
     Array.prototype.forEach.call(optional, function (section) {
-      var table = ready && data.details[section.getAttribute("data-only-with")];
-      section.hidden = !(table && table.top.length > 0);
+      section.hidden = !(ready && section.getAttribute("data-only-with").split(" ").some(function (name) {
+        var table = data.details[name];
+        return typeof table === "number" ? table > 0 : Boolean(table && table.top.length > 0);
+      }));
     });
     // Tells a reader of the finished page (and the tests) whether the data was drawn.
     document.documentElement.setAttribute("data-report", ready ? "drawn" : "no-data");
