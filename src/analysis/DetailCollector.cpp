@@ -221,8 +221,17 @@ void TDetailCollector::CountValues(TAnalysisStruct& info, const TSplitLine& spli
     }
     if (!split.User.empty() && split.User != "-")
         tables_.Users.Add(HeldKey(split.User, heldKey_), traffic);
+    if (split.ResponseTime) [[unlikely]]
+        CountTime(info, *split.ResponseTime, kind);
     if (!split.VirtualHost.empty())
         tables_.VirtualHosts.Add(HeldKey(split.VirtualHost, heldKey_), {1, page, values.Bytes});
+}
+
+void TDetailCollector::CountTime(TAnalysisStruct& info, std::chrono::microseconds time,
+                                 TFileKind kind) {
+    CountResponseTime(info, time);
+    if (kind == TFileKind::Page)
+        tables_.PageTimes.Add(path_.Key, path_.Hash, {1, time.count(), time.count()});
 }
 
 TLineRead CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables,
@@ -233,6 +242,7 @@ TLineRead CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables,
     split.VirtualHost = details.VirtualHost;
     split.Rest = details.Rest;
     split.Named = details.Named;
+    split.ResponseTime = details.ResponseTime;
     TDetailTables gathered;
     TVisitHits hits;
     const TLineRead read = TDetailCollector(gathered, &hits).CountLine(info, split);

@@ -8,6 +8,7 @@
 #include "analysis/Tokenizer.h"
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -98,6 +99,10 @@ class TDetailCollector {
     std::string_view PageMethodKey(std::string_view method, std::string_view page);
     // Adds the hits of each page by GET to PageMethods: its hits less those by the other methods.
     void AddPageGets();
+    // The response time of the line just counted, whose path is path_'s key: apart from
+    // CountLine, which most lines, without a time, take alone.
+    [[gnu::noinline]] void CountTime(TAnalysisStruct& info, std::chrono::microseconds time,
+                                     TFileKind kind);
 
     TDetailTables& tables_;
     std::string heldKey_;

@@ -65,6 +65,7 @@ constexpr std::array<TDetailTable, TrafficTableCount> DetailTableList{{
      "internalReferrers"},
     {&TableOf<&TTables::SearchPhrases>, "searchPhrases", 25, "search-phrases.csv", 25},
     {&TableOf<&TTables::SearchEngines>, "searchEngines", 26, "search-engines.csv", 26},
+    {&TableOf<&TTables::PageTimes>, "pageTimes", 27, "page-times.csv", 27},
 }};
 
 } // namespace
@@ -129,7 +130,7 @@ void TDetailTables::Save(TDataWriter& out, std::size_t trafficTables) const {
     for (const TTrafficTable* table :
          std::span(tables).first(std::min(trafficTables, tables.size())))
         table->Save(out);
-    Visits.Save(out, trafficTables > TrafficTableCount - MethodTableCount);
+    Visits.Save(out, trafficTables > TablesBeforeTimes - MethodTableCount);
 }
 
 void TDetailTables::Load(TDataReader& in, bool ownSampleKey, std::size_t trafficTables) {
@@ -156,7 +157,7 @@ void TDetailTables::Load(TDataReader& in, bool ownSampleKey, std::size_t traffic
         if (table->Estimated() && !ownSampleKey)
             throw EOtherSampleKey();
     }
-    Visits.Load(in, ownSampleKey, trafficTables > TrafficTableCount - MethodTableCount);
+    Visits.Load(in, ownSampleKey, trafficTables > TablesBeforeTimes - MethodTableCount);
 }
 
 void TDetailTables::Absorb(TDetailTables&& other, std::int64_t visitGap) {
@@ -240,4 +241,11 @@ TopEntries(const TTrafficTable& table, std::size_t limit, std::string_view leftO
     });
     std::sort_heap(entries.begin(), entries.end(), order);
     return entries;
+}
+
+std::int64_t AvgMicroseconds(const TTraffic& times) {
+    return times.Hits == 0 ? 0
+                           : std::min(RoundHalfEven(static_cast<double>(times.Bytes) /
+                                                    static_cast<double>(times.Hits)),
+                                      times.PageViews);
 }

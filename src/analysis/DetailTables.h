@@ -21,13 +21,15 @@ class TDataReader;
 class TDataWriter;
 
 // The keyed traffic tables of TDetailTables.
-inline constexpr std::size_t TrafficTableCount = 26;
-// The last of them, from Methods on, came with the pages of the visits: records that hold none of
-// them leave them empty, and their visits have no pages.
+inline constexpr std::size_t TrafficTableCount = 27;
+// The last of them before the response times, from Methods on, came with the pages of the
+// visits: records that hold none of them leave them empty, and their visits have no pages.
 inline constexpr std::size_t MethodTableCount = 11;
 // The tables that the JSON of the tables writes before the days of the week and the months, the
 // first by their JSON places; the others, added later, follow the months.
 inline constexpr std::size_t TablesBeforeCalendar = 15;
+// The tables of the records that hold no response times: all but the last.
+inline constexpr std::size_t TablesBeforeTimes = 26;
 // The hits of an hour of the day, as an overflow names them.
 inline constexpr std::string_view HourHits = "the hits of an hour of the day";
 
@@ -66,6 +68,8 @@ struct TDetailTables {
     TTrafficTable ReferringSites;
     TTrafficTable SearchPhrases;
     TTrafficTable SearchEngines;
+    // The response times of the pages (TTrafficForm::Times), by the key of Paths.
+    TTrafficTable PageTimes{TTrafficForm::Times};
     TVisitTable Visits;
 
     // The keyed traffic tables, in the order of DetailTableList.
@@ -145,3 +149,7 @@ std::vector<std::pair<std::string_view, TTraffic>>
 TopEntries(const TTrafficTable& table, std::size_t limit, std::string_view leftOut = {});
 
 inline constexpr std::size_t TopEntryCount = 100;
+
+// The mean response time of an entry of TTrafficForm::Times, never past its longest (which an
+// estimate, whose hits fell short, could pass otherwise).
+std::int64_t AvgMicroseconds(const TTraffic& times);

@@ -21,6 +21,14 @@ void WriteTraffic(TJsonWriter& json, const TTraffic& traffic) {
     json.Key("bytes").Integer(traffic.Bytes);
 }
 
+// An entry of TTrafficForm::Times: its hits with a time and their times.
+void WriteTimes(TJsonWriter& json, const TTraffic& times) {
+    json.Key("hits").Integer(times.Hits);
+    json.Key("totalMicroseconds").Integer(times.Bytes);
+    json.Key("avgMicroseconds").Integer(AvgMicroseconds(times));
+    json.Key("maxMicroseconds").Integer(times.PageViews);
+}
+
 void WriteTable(TJsonWriter& json, std::string_view name, const TListedTable& listed) {
     const TTrafficTable& table = listed.Table;
     json.Key(name).BeginObject();
@@ -30,11 +38,17 @@ void WriteTable(TJsonWriter& json, std::string_view name, const TListedTable& li
     // Past the memory budget: the bounds of the estimates. Each entry's hits lie between
     // "hits" and "hits" + "hitsError", its page views and bytes fall short by at most the
     // errors named; the number of distinct keys is within "distinctError" of it (relative).
+    // A table of times: each entry's total falls short by at most "totalMicrosecondsError", its
+    // longest may be longer than the one kept.
     if (table.Estimated()) {
         json.Key("estimate").BeginObject();
         json.Key("hitsError").Integer(table.HitsError());
-        json.Key("pageViewsError").Integer(table.HitsError());
-        json.Key("bytesError").Integer(table.BytesError());
+        if (table.Times()) {
+            json.Key("totalMicrosecondsError").Integer(table.BytesError());
+        } else {
+            json.Key("pageViewsError").Integer(table.HitsError());
+            json.Key("bytesError").Integer(table.BytesError());
+        }
         json.Key("distinctError").Real(table.DistinctError());
         json.EndObject();
     }
@@ -80,7 +94,10 @@ void WriteTableEntries(TJsonWriter& json, const TListedTable& listed, std::size_
         json.BeginObject().Key("key").String(WrittenKey(key));
         if (key.size() > WrittenKeyBytes)
             json.Key("keyBytes").Integer(static_cast<std::int64_t>(KeyBytes(key)));
-        WriteTraffic(json, traffic);
+        if (table.Times())
+            WriteTimes(json, traffic);
+        else
+            WriteTraffic(json, traffic);
         if (table.Estimated())
             json.Key("hitsError").Integer(table.HitsError());
         if (visits != nullptr) {

@@ -55,7 +55,7 @@ class TLineCounter {
         }
         const TLineRead read = filtered_    ? CountFiltered()
                                : collector_ ? collector_->CountLine(info_, split_)
-                                            : CountLogLine(info_, split_.Fields);
+                                            : CountFigures();
         if (Unreadable(read))
             LeaveOut(
                 number,
@@ -68,6 +68,14 @@ class TLineCounter {
     }
 
   private:
+    // The line's figures without the tables.
+    TLineRead CountFigures() {
+        const TLineRead read = CountLogLine(info_, split_.Fields);
+        if (read == TLineRead::Counted && split_.ResponseTime) [[unlikely]]
+            CountResponseTime(info_, *split_.ResponseTime);
+        return read;
+    }
+
     // The line through the filters: of a host excluded, or a robot's, it counts apart; its
     // client's address is cut under Anonymize.
     TLineRead CountFiltered() {
@@ -92,6 +100,8 @@ class TLineCounter {
         } else {
             CountHit(info_, values);
             CountTransfer(info_, split_.Fields, values);
+            if (split_.ResponseTime) [[unlikely]]
+                CountResponseTime(info_, *split_.ResponseTime);
         }
         return TLineRead::Counted;
     }

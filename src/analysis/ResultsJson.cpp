@@ -19,6 +19,7 @@ void WriteResultsJson(TJsonWriter& json, const TAnalysisStruct& info) {
         }
         case TFigureKind::Count:
         case TFigureKind::Bytes:
+        case TFigureKind::Microseconds:
             json.Key(figure.Key).Integer(info.*figure.Number);
             break;
         case TFigureKind::Duration:

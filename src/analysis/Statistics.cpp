@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/Figures.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
@@ -227,6 +228,12 @@ TFileKind CountTransfer(TAnalysisStruct& info, const TLogLineView& line,
     return kind;
 }
 
+void CountResponseTime(TAnalysisStruct& info, std::chrono::microseconds time) {
+    AddCount(info.TimedHits, 1, "TimedHits");
+    AddCount(info.TotalResponseMicroseconds, time.count(), "TotalResponseMicroseconds");
+    info.MaxResponseMicroseconds = std::max(info.MaxResponseMicroseconds, time.count());
+}
+
 TLineRead CountLogLine(TAnalysisStruct& info, const TLogLineView& line) {
     TLineValues values;
     const TLineRead read = ReadLineValues(info, line, values);
@@ -263,6 +270,8 @@ void ComputeSummary(TAnalysisStruct& info) {
     info.AvgDownloadsPerVisit = perVisit(info.TotalDownloads);
     info.AvgBytesPerVisit = perVisit(info.TotalBytes);
     info.AvgVisitSeconds = perVisit(info.VisitSeconds);
+    info.AvgResponseMicroseconds =
+        info.TimedHits == 0 ? 0 : RoundedAverage(info.TotalResponseMicroseconds, info.TimedHits);
 }
 
 void ComputeSummary() {
@@ -284,6 +293,9 @@ void MergeResults(TAnalysisStruct& into, const TAnalysisStruct& part) {
             break;
         case TFigureMerge::Sum:
             AddCount(into.*figure.Number, part.*figure.Number, figure.Key);
+            break;
+        case TFigureMerge::Largest:
+            into.*figure.Number = std::max(into.*figure.Number, part.*figure.Number);
             break;
         case TFigureMerge::Derived:
             break;

@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/Unit_Util.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,6 +60,8 @@ TLineRead ReadLineValues(const TAnalysisStruct& info, const TLogLineView& line,
                          TLineValues& values);
 void CountHit(TAnalysisStruct& info, const TLineValues& values);
 TFileKind CountTransfer(TAnalysisStruct& info, const TLogLineView& line, const TLineValues& values);
+// The response time of a counted hit whose line has one: timed hits, their total and longest.
+void CountResponseTime(TAnalysisStruct& info, std::chrono::microseconds time);
 
 // Adds the figures of `part`, counted over other lines under the same choices, as RunFigures
 // says each merges: time span, hits, transfers, lines left out. Throws ECountOverflow when a

@@ -43,7 +43,7 @@ struct TGatheredTables {
 // hits of visits are emptied.
 constexpr std::size_t FoldParts = 5;
 constexpr std::array<std::size_t, TrafficTableCount> FoldPartOfTable = {
-    4, 2, 2, 2, 2, 2, 1, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 4, 4, 4, 4, 3, 3, 3};
+    4, 2, 2, 2, 2, 2, 1, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 4, 4, 4, 4, 3, 3, 3, 2};
 
 void FoldPart(std::size_t part, TDetailTables& run, TGatheredTables& gathered,
               std::int64_t visitGap);

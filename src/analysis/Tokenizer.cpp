@@ -1,5 +1,6 @@
 #include "analysis/Tokenizer.h"
 
+#include "analysis/formats/LineRecord.h"
 #include "analysis/formats/NcsaShape.h"
 #include "analysis/formats/Request.h"
 #include "analysis/formats/UserFormat.h"
@@ -286,7 +287,11 @@ namespace {
 // closing quote. Only the fields that `at` places are kept. The date and time go to LogTime
 // with a blank between them, the form LogTimeToSeconds reads.
 void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) {
-    const TW3cValues value = ReadW3cValues(line, at, static_cast<std::size_t>(TW3cField::User) + 1);
+    // time-taken lies past the counted fields: read up to it only where the lines have it.
+    constexpr auto timeTaken = static_cast<std::size_t>(TW3cField::TimeTaken);
+    const bool timed = at[timeTaken] != NoW3cField;
+    const TW3cValues value = ReadW3cValues(
+        line, at, timed ? timeTaken + 1 : static_cast<std::size_t>(TW3cField::User) + 1);
     const auto get = [&](TW3cField field) { return value[static_cast<std::size_t>(field)]; };
     const auto named = [&](TW3cField field) {
         return get(field) == "-" ? std::string_view{} : get(field);
@@ -312,6 +317,7 @@ void SplitW3cLine(std::string_view line, const TW3cFields& at, TSplitLine& out) 
     out.VirtualHost = {};
     out.Rest = {};
     out.Named = {named(TW3cField::Referrer), named(TW3cField::Agent)};
+    out.ResponseTime = timed ? ReadDuration(value[timeTaken], 1000) : std::nullopt;
 }
 
 } // namespace
@@ -341,6 +347,7 @@ void SetRequest(TSplitLine& out) {
         SetRequest(out);
         out.VirtualHost = out.VirtualHost.substr(0, PortStart(out.VirtualHost));
         out.Named = {};
+        out.ResponseTime = std::nullopt;
         return true;
     }
     case TLogShape::W3c:
@@ -366,6 +373,7 @@ bool SplitLogLine(std::string_view line, const TLogFormat& format, TSplitLine& o
     SetRequest(out);
     out.VirtualHost = {};
     out.Named = {};
+    out.ResponseTime = std::nullopt;
     return true;
 }
 
@@ -400,6 +408,7 @@ bool ParseLogLine(std::string_view line, const TLogFormat& format, TLogLineStruc
     details.VirtualHost.assign(CopiedSplit.VirtualHost);
     details.Rest = CopiedSplit.Rest;
     details.Named = CopiedSplit.Named;
+    details.ResponseTime = CopiedSplit.ResponseTime;
     return true;
 }
 

@@ -11,8 +11,10 @@
 struct TUserFormat;
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,7 +43,8 @@ enum class TW3cField : std::uint8_t {
     Method,  // cs-method
     Version, // cs-version: the protocol
     User,    // cs-username: counted (the users), and read into a line's record
-    // Read into a line's record alone (formats/LineRecord.h), not counted.
+    // Read into a line's record alone (formats/LineRecord.h), not counted; but time-taken,
+    // read as the line's response time where the lines have it.
     ServerPort,   // s-port
     TimeTaken,    // time-taken: milliseconds
     Host,         // cs-host
@@ -144,7 +147,10 @@ struct TSplitLine {
     std::string_view Method;
     std::string_view Protocol;
     std::string_view User; // the authenticated user as written ("-": none); empty where none
-    std::string Joined;    // the fields that were put together from pieces
+    // The time the server took to answer, where the format has one and the line a readable
+    // one (W3C time-taken, a format string's %D, %T, $request_time, ...).
+    std::optional<std::chrono::microseconds> ResponseTime;
+    std::string Joined; // the fields that were put together from pieces
 };
 // With a format: splits the line into `out` and returns true. With none, and for a line that
 // a compiled format string does not read: false.
@@ -156,6 +162,7 @@ struct TLineDetails {
     std::string_view Rest;
     std::string VirtualHost = {};
     TRefererAgent Named = {};
+    std::optional<std::chrono::microseconds> ResponseTime = {};
 };
 // ParseLogLine that also keeps the rest of what the line holds.
 bool ParseLogLine(std::string_view line, const TLogFormat& format, TLogLineStruct& out,

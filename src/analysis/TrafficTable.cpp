@@ -14,6 +14,14 @@ namespace {
 
 constexpr std::string_view ErrorHits = "the error bound of a detail table";
 
+// Adds to an entry of TTrafficForm::Times, apart from the traffic's path, which every other
+// table takes for each line.
+[[gnu::noinline]] void AddTimes(TTraffic& entry, const TTraffic& times) {
+    AddCount(entry.Hits, times.Hits, TrafficHits);
+    AddCount(entry.Bytes, times.Bytes, TrafficTimes);
+    entry.PageViews = std::max(entry.PageViews, times.PageViews);
+}
+
 } // namespace
 
 void TTrafficTable::Add(std::string_view key, std::uint64_t hash, const TTraffic& traffic) {
@@ -36,7 +44,10 @@ void TTrafficTable::Add(std::string_view key, std::uint64_t hash, const TTraffic
     }
     if (estimated_)
         sample_.Add(SampleHash(key));
-    *entry += traffic;
+    if (times_) [[unlikely]]
+        AddTimes(*entry, traffic);
+    else
+        *entry += traffic;
     AddCount(addedHits_, traffic.Hits, TrafficHits);
 }
 

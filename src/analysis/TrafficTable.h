@@ -19,6 +19,7 @@ class TDataWriter;
 inline constexpr std::string_view TrafficHits = "the hits of a detail table";
 inline constexpr std::string_view TrafficPageViews = "the page views of a detail table";
 inline constexpr std::string_view TrafficBytes = "the bytes of a detail table";
+inline constexpr std::string_view TrafficTimes = "the response times of a detail table";
 
 struct TTraffic {
     std::int64_t Hits = 0;
@@ -45,6 +46,11 @@ inline constexpr std::size_t WrittenKeyBytes = std::size_t{64} << 10;
 inline constexpr std::size_t HeldKeyTail = 17;
 
 class TTrafficTable;
+
+// What the entries of a table hold: traffic, or the response times of their keys' hits (each
+// entry's Hits the hits with a time, Bytes their microseconds added up and PageViews the
+// longest of them), so that the table of times costs no other table a byte.
+enum class TTrafficForm : std::uint8_t { Traffic, Times };
 
 // The entries of an exact traffic table laid out one after the other in the order they came,
 // with their keys and hashes, and its bounds: a fold into a large table reads them front to
@@ -73,6 +79,11 @@ class TTrafficEntries {
 // error bound) and estimates its distinct keys from a sample.
 class TTrafficTable : public TKeyTable<TTraffic> {
   public:
+    TTrafficTable() = default;
+    explicit TTrafficTable(TTrafficForm form) : times_(form == TTrafficForm::Times) {}
+    // Entries of TTrafficForm::Times: their PageViews the longest, not added up.
+    bool Times() const { return times_; }
+
     // Adds the traffic of one hit or more to the entry of `key`.
     void Add(std::string_view key, std::uint64_t hash, const TTraffic& traffic);
     void Add(std::string_view key, const TTraffic& traffic) { Add(key, HashOf(key), traffic); }
@@ -124,6 +135,7 @@ class TTrafficTable : public TKeyTable<TTraffic> {
     // Takes on the estimate of `other`, whose entries are added here: its sample and bounds.
     void TakeBounds(const TTrafficTable& other);
 
+    bool times_ = false;
     bool estimated_ = false;
     std::int64_t hitsError_ = 0;
     std::int64_t largestBytes_ = 0; // of one hit, over the traffic added (the mean of a merge)

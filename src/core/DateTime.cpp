@@ -124,6 +124,13 @@ std::string FormatDuration(std::int64_t seconds) {
     return text;
 }
 
+std::string FormatMilliseconds(std::int64_t microseconds) {
+    const auto whole = static_cast<unsigned long long>(std::max<std::int64_t>(microseconds, 0));
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu.%03llu ms", whole / 1000, whole % 1000);
+    return text;
+}
+
 std::string FormatDateTime(TDateTime value) {
     const TDateTimeParts p = DecodeDateTime(value);
     std::tm tm{};

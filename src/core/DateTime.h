@@ -45,5 +45,7 @@ std::string IsoDate(TDateTime value);
 // A length of time as H:MM:SS, the hours not limited to 24: 3725 gives "1:02:05"; none
 // below 0.
 std::string FormatDuration(std::int64_t seconds);
+// Microseconds as milliseconds with three decimals: 1500 gives "1.500 ms"; none below 0.
+std::string FormatMilliseconds(std::int64_t microseconds);
 
 TDateTime NowDateTime();

@@ -14,12 +14,13 @@
 
 // What a figure holds, which says how each output writes it.
 enum class TFigureKind {
-    Time,     // a date-time (Real): in the JSON, its value and the text "<Key>Text" beside it
-    Count,    // a whole number (Number)
-    Bytes,    // a number of bytes (Number): the summary page writes it as a size
-    Duration, // seconds (Number) written as a duration
-    Text,     // a text (Text)
-    Error,    // a relative error (Real): in the JSON only when there is one
+    Time,         // a date-time (Real): in the JSON, its value and the text "<Key>Text" beside it
+    Count,        // a whole number (Number)
+    Bytes,        // a number of bytes (Number): the summary page writes it as a size
+    Duration,     // seconds (Number) written as a duration
+    Microseconds, // a response time (Number): the summary page writes it in milliseconds
+    Text,         // a text (Text)
+    Error,        // a relative error (Real): in the JSON only when there is one
 };
 
 // How the figure of a run over some lines and the same figure over other lines come
@@ -28,6 +29,7 @@ enum class TFigureMerge {
     Earliest, // the earlier time, 0 standing for none
     Latest,   // the later time
     Sum,      // added up, with AddCount
+    Largest,  // the larger count
     Derived,  // worked out anew from the others and the tables: neither saved nor merged
 };
 
@@ -53,6 +55,10 @@ struct TFigure {
     // Counted apart by the filters (TLineFilters): among the summary rows only when not 0,
     // and not in the partial results and states of the formats before the filters.
     bool OfFilters = false;
+    // Of the response times: shown (among the summary rows, in summary.csv, on the summary
+    // page) only when some hit had one; kept in partial results and states only from the
+    // formats that hold them.
+    bool OfTimes = false;
 };
 
 std::span<const TFigure> RunFigures();

@@ -110,6 +110,11 @@ struct TRunCounts {
     // robots.
     std::int64_t ExcludedHits = 0;
     std::int64_t RobotHits = 0;
+    // The hits whose line tells the time the server took to answer, those times added up and
+    // the longest of them, in microseconds.
+    std::int64_t TimedHits = 0;
+    std::int64_t TotalResponseMicroseconds = 0;
+    std::int64_t MaxResponseMicroseconds = 0;
 };
 
 // What is worked out from the counts and the detail tables (SummariseRun, ComputeSummary):
@@ -138,6 +143,7 @@ struct TRunSummary {
     std::int64_t AvgDownloadsPerVisit = 0;
     std::int64_t AvgBytesPerVisit = 0;
     std::int64_t AvgVisitSeconds = 0;
+    std::int64_t AvgResponseMicroseconds = 0; // of the timed hits
     // Past the memory budget, the visit figures come from a sample of the hosts: three
     // standard errors, relative to each figure; 0 when exact.
     double VisitsError = 0.0;

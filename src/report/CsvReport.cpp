@@ -118,8 +118,21 @@ TCsvColumns TrafficColumns() {
     };
 }
 
+// The columns of a table of TTrafficForm::Times.
+TCsvColumns TimesColumns() {
+    return {
+        {"hits", [](std::string_view, const TTraffic& times) { return times.Hits; }},
+        {"totalMicroseconds", [](std::string_view, const TTraffic& times) { return times.Bytes; }},
+        {"avgMicroseconds",
+         [](std::string_view, const TTraffic& times) { return AvgMicroseconds(times); }},
+        {"maxMicroseconds",
+         [](std::string_view, const TTraffic& times) { return times.PageViews; }},
+    };
+}
+
 // Past the memory budget, the columns of a table that became an estimate gain its bounds:
-// each row's hits, page views and bytes may fall short by up to the errors named.
+// each row's hits, page views and bytes (of a table of times: its total) may fall short by up
+// to the errors named.
 TCsvColumns WithErrors(const TTrafficTable& table, const TCsvColumns& columns) {
     TCsvColumns marked = columns;
     if (!table.Estimated())
@@ -130,6 +143,10 @@ TCsvColumns WithErrors(const TTrafficTable& table, const TCsvColumns& columns) {
         };
     };
     marked.push_back({"hitsError", bound(table.HitsError())});
+    if (table.Times()) {
+        marked.push_back({"totalMicrosecondsError", bound(table.BytesError())});
+        return marked;
+    }
     marked.push_back({"pageViewsError", bound(table.HitsError())});
     marked.push_back({"bytesError", bound(table.BytesError())});
     return marked;
@@ -176,6 +193,8 @@ std::string SummaryFile(const TAnalysisStruct& info, const std::vector<TTableFil
         csv.Text("relativeError");
     csv.EndRow();
     for (const TSummaryFigure& figure : figures) {
+        if (figure.OfTimes && info.TimedHits == 0)
+            continue; // a log without response times
         csv.Text(figure.Name).Number(figure.Number).Text(figure.Shown);
         if (figure.Error > 0.0)
             csv.Real(figure.Error);
@@ -243,6 +262,7 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
                     const TDetailTables& details, const TBuildProgress& progress,
                     unsigned threads) {
     const TCsvColumns traffic = TrafficColumns();
+    const TCsvColumns times = TimesColumns();
     TCsvColumns hosts = traffic;
     hosts.push_back({"visits", [&](std::string_view host, const TTraffic&) {
                          return details.Visits.VisitsOf(host);
@@ -258,6 +278,7 @@ void WriteCsvReport(const std::string& reportFolder, const TAnalysisStruct& info
         tables.push_back({table->CsvFile, table->In(details),
                           table->WithVisits             ? hosts
                           : !table->ApartMember.empty() ? sites
+                          : table->In(details).Times()  ? times
                                                         : traffic});
     // Summary, daily, hourly, weekdays, monthly, then the tables.
     constexpr std::size_t fixedFiles = 5;

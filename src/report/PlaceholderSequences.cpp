@@ -61,20 +61,29 @@ std::vector<TSummaryFigure> SummaryFigures(const TAnalysisStruct& info) {
     figures.reserve(shown.size());
     for (const TFigure* figure : shown) {
         const std::int64_t value = info.*figure->Number;
-        std::string text = figure->Kind == TFigureKind::Bytes      ? FormatByteSize(value)
-                           : figure->Kind == TFigureKind::Duration ? FormatDuration(value)
-                                                                   : std::to_string(value);
+        std::string text = figure->Kind == TFigureKind::Bytes          ? FormatByteSize(value)
+                           : figure->Kind == TFigureKind::Duration     ? FormatDuration(value)
+                           : figure->Kind == TFigureKind::Microseconds ? FormatMilliseconds(value)
+                                                                       : std::to_string(value);
         // The figures of the visits, estimated with them past the memory budget.
         figures.push_back({figure->Placeholder, value, std::move(text),
-                           figure->OfVisits ? info.VisitsError : 0.0});
+                           figure->OfVisits ? info.VisitsError : 0.0, figure->OfTimes});
     }
     return figures;
 }
 
 TPlaceholderSequence SummarySequence(const TAnalysisStruct& info, const std::string& homePageUrl) {
     TPlaceholderSequence sequence = PageHeader(info);
-    for (TSummaryFigure& figure : SummaryFigures(info))
+    bool timesCard = false;
+    for (TSummaryFigure& figure : SummaryFigures(info)) {
+        // The card of the response times, before its first figure, is hidden for a log
+        // without them.
+        if (figure.OfTimes && !timesCard) {
+            sequence.push_back({"/HIDDEN_WITHOUT_TIMES/", info.TimedHits == 0 ? " hidden" : ""});
+            timesCard = true;
+        }
         sequence.push_back({"/" + std::string(figure.Name) + "/", std::move(figure.Shown)});
+    }
     sequence.push_back({"/ProductURL/", homePageUrl});
     return sequence;
 }

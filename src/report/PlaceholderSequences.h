@@ -26,11 +26,12 @@ struct TSummaryFigure {
     // Past the memory budget, for a figure drawn from a sample: three standard errors of it,
     // relative to it. 0 for an exact figure.
     double Error = 0.0;
+    bool OfTimes = false; // TFigure::OfTimes
 };
 // The figures of the summary page, in the order of its template.
 std::vector<TSummaryFigure> SummaryFigures(const TAnalysisStruct& info);
 
-// Page 1, the summary: 31 entries.
+// Page 1, the summary: 36 entries.
 TPlaceholderSequence SummarySequence(const TAnalysisStruct& info, const std::string& homePageUrl);
 // Pages 2 to 9, the detail pages: the six header entries, the summary's 0 to 4 and 30.
 TPlaceholderSequence DetailSequence(const TAnalysisStruct& info, const std::string& homePageUrl);

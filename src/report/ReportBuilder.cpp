@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::int32_t SummaryPageSteps = 31;
+constexpr std::int32_t SummaryPageSteps = 36;
 constexpr std::int32_t DetailPageSteps = 6;
 
 void WriteReading(TJsonWriter& json, const TReportReading& reading) {

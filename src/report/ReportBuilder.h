@@ -144,7 +144,7 @@ class TReportBuild {
     bool Retest = false;
     std::int32_t StepIndex = 0;
     std::int32_t TotalSteps = 0;
-    // Step budgets by page number: index 0 is unused, 31 for page 1, 6 for pages 2 to 9.
+    // Step budgets by page number: index 0 is unused, 36 for page 1, 6 for pages 2 to 9.
     std::array<std::int32_t, ReportPageCount + 1> PageSteps{};
 
     // The threads that make the data file and the rows files (their texts do not depend on

@@ -162,7 +162,8 @@ std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() con
         Info.VisitsError > 0.0 ? " (estimate, " + ErrorPercentText(Info.VisitsError) + ")" : "";
     std::vector<std::pair<std::string, std::string>> rows;
     const auto add = [&](const TFigure& figure) {
-        if ((figure.OfVisits && !GatherDetails) || (figure.OfFilters && Info.*figure.Number == 0))
+        if ((figure.OfVisits && !GatherDetails) || (figure.OfFilters && Info.*figure.Number == 0) ||
+            (figure.OfTimes && Info.TimedHits == 0))
             return;
         std::string value;
         switch (figure.Kind) {
@@ -171,6 +172,9 @@ std::vector<std::pair<std::string, std::string>> TAnalysisRun::SummaryRows() con
             break;
         case TFigureKind::Duration:
             value = FormatDuration(Info.*figure.Number);
+            break;
+        case TFigureKind::Microseconds:
+            value = FormatMilliseconds(Info.*figure.Number);
             break;
         default:
             value = std::to_string(Info.*figure.Number);

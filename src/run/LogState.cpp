@@ -24,12 +24,13 @@ namespace {
 // A state's counts, after its records, are a partial result's (partial formats 3 and 4
 // changed only the header, which a state has of its own; 5 added the countries and continents,
 // as state 6 did; 6 the filters and the country database, as state 9 did; 7 the methods and
-// the tables after them and the pages of the visits, as state 10 did): a new partial format
+// the tables after them and the pages of the visits, as state 10 did; 8 the response times, as
+// state 11 did): a new partial format
 // makes a new state version too, and the states written before are then read with the counts of
 // their own format (TrafficTablesOf). A state's sample drawn under another SampleKey than the run's
 // is refused, as a partial result's is: the state is made again under the run's key by a run
 // without it.
-static_assert(PartialFormatVersion == 7, "the counts of a state follow the partial format");
+static_assert(PartialFormatVersion == 8, "the counts of a state follow the partial format");
 // The head hash is the same in every process, so that a later run finds the file again.
 constexpr std::uint64_t HeadSeed = 0xBB67AE8584CAA73BULL;
 

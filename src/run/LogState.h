@@ -9,7 +9,8 @@
 // too), TDataWriter's records (core/BinaryData.h):
 //
 //   "QUORVANE STATE\n"        what the file is
-//   version                   StateFormatVersion; StateFormatWithoutMethods,
+//   version                   StateFormatVersion; StateFormatWithoutTimes,
+//                             StateFormatWithoutMethods,
 //                             StateFormatWithoutFilters,
 //                             StateFormatWithoutRecordFields,
 //                             StateFormatWithoutRequestFields,
@@ -49,19 +50,21 @@
 
 class TAnalysisRun;
 
-// The state's format; the one before, whose counts had no methods, protocols, pages by method,
-// users, browser and system versions, entry and exit pages, referring sites, search phrases and
-// search engines, and whose visits had no pages (as
-// PartialFormatWithoutMethods); the one before that,
-// whose counts had no filters and no country database (as PartialFormatWithoutFilters); the
-// one before that, whose W3C formats had no places of the fields read into a line's record
-// alone (cs-username, s-port, time-taken, cs-host,
+// The state's format; the one before, whose counts had no response times (as
+// PartialFormatWithoutTimes); the one before that, whose counts had no methods, protocols,
+// pages by method, users, browser and system versions, entry and exit pages, referring sites,
+// search phrases and search engines, and whose visits had no pages (as
+// PartialFormatWithoutMethods); the one before that, whose counts had no filters and no
+// country database (as PartialFormatWithoutFilters); the one before that, whose W3C formats had
+// no places of the fields read into a line's record alone (cs-username, s-port, time-taken,
+// cs-host,
 // cs(X-Forwarded-For)); the one before that, whose W3C formats had no places of cs-method and
 // cs-version either; the one before that, whose counts had no countries and continents; the one
 // before that, whose header had no fingerprint of the SampleKey; the one before that, whose
 // header had no length and digest of the records; and the one before that, whose records had
 // no birth time either: read, and written in the current format at the end of the run.
-inline constexpr unsigned StateFormatVersion = 10;
+inline constexpr unsigned StateFormatVersion = 11;
+inline constexpr unsigned StateFormatWithoutTimes = 10;
 inline constexpr unsigned StateFormatWithoutMethods = 9;
 inline constexpr unsigned StateFormatWithoutFilters = 8;
 inline constexpr unsigned StateFormatWithoutRecordFields = 7;
@@ -83,7 +86,8 @@ inline constexpr TRecordsKind StateRecords{"QUORVANE STATE\n",
                                            StateFormatWithoutRequestFields,
                                            true,
                                            StateFormatWithoutFilters + 1,
-                                           StateFormatWithoutMethods + 1};
+                                           StateFormatWithoutMethods + 1,
+                                           StateFormatWithoutTimes + 1};
 
 // A file is known again by the hash of up to this many bytes at the start of its text
 // (KeyHash with a seed of its own, the same in every process).

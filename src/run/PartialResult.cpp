@@ -126,24 +126,33 @@ std::string LittleEndian(std::uint64_t word) {
     return bytes;
 }
 
+// Whether records of `trafficTables` tables, `withFilters` or not, hold the figure: the
+// response times came with the table of them.
+bool Held(const TFigure& figure, std::size_t trafficTables, bool withFilters) {
+    return figure.Merge != TFigureMerge::Derived && (!figure.OfFilters || withFilters) &&
+           (!figure.OfTimes || trafficTables > TablesBeforeTimes);
+}
+
 // The figures that are counted, not derived, in the order of RunFigures: the times as
-// doubles, the sums as unsigned numbers.
-void SaveResults(TDataWriter& out, const TAnalysisStruct& info, bool withFilters) {
+// doubles, the counts as unsigned numbers.
+void SaveResults(TDataWriter& out, const TAnalysisStruct& info, std::size_t trafficTables,
+                 bool withFilters) {
     for (const TFigure& figure : RunFigures()) {
-        if (figure.Merge == TFigureMerge::Derived || (figure.OfFilters && !withFilters))
+        if (!Held(figure, trafficTables, withFilters))
             continue;
-        if (figure.Merge == TFigureMerge::Sum)
+        if (figure.Number != nullptr)
             out.Unsigned(static_cast<std::uint64_t>(info.*figure.Number));
         else
             out.Double(info.*figure.Real);
     }
 }
 
-void LoadResults(TDataReader& in, TAnalysisStruct& info, bool withFilters) {
+void LoadResults(TDataReader& in, TAnalysisStruct& info, std::size_t trafficTables,
+                 bool withFilters) {
     for (const TFigure& figure : RunFigures()) {
-        if (figure.Merge == TFigureMerge::Derived || (figure.OfFilters && !withFilters))
+        if (!Held(figure, trafficTables, withFilters))
             continue;
-        if (figure.Merge == TFigureMerge::Sum) {
+        if (figure.Number != nullptr) {
             info.*figure.Number = static_cast<std::int64_t>(
                 in.UpTo(static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
         } else {
@@ -206,7 +215,7 @@ TFileOutcome LoadOutcome(TDataReader& in) {
 void SaveCounts(TDataWriter& out, const TAnalysisRun& run, std::size_t trafficTables,
                 bool withFilters) {
     SaveChoices(out, run.Info, withFilters);
-    SaveResults(out, run.Info, withFilters);
+    SaveResults(out, run.Info, trafficTables, withFilters);
     run.Details.Save(out, trafficTables);
     out.Unsigned(run.Outcomes().size());
     for (const TFileOutcome& outcome : run.Outcomes())
@@ -215,11 +224,14 @@ void SaveCounts(TDataWriter& out, const TAnalysisRun& run, std::size_t trafficTa
 }
 
 std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version) {
-    // The methods and the tables after them (the entry and exit pages and the referring sites among
-    // them) are the last, the countries and continents the two before them.
-    if (version >= kind.MethodsSince)
+    // The response times are the last table; the methods and the tables after them (the entry
+    // and exit pages and the referring sites among them) the ones before it, the countries and
+    // continents the two before those.
+    if (version >= kind.TimesSince)
         return TrafficTableCount;
-    return TrafficTableCount - MethodTableCount - (version >= kind.CountriesSince ? 0 : 2);
+    if (version >= kind.MethodsSince)
+        return TablesBeforeTimes;
+    return TablesBeforeTimes - MethodTableCount - (version >= kind.CountriesSince ? 0 : 2);
 }
 
 bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std::string& path,
@@ -237,7 +249,7 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
         if (const std::optional<std::string> apart =
                 ChoicesApart(path, part, run.Info, withFilters && databaseWas == nullptr))
             throw EInOutError(*apart);
-    LoadResults(in, part, withFilters);
+    LoadResults(in, part, trafficTables, withFilters);
     // What is read takes a budget of its own: the run's, less the text it is read from, so that
     // reading a file never holds more than the budget.
     TMemoryBudget reading(run.Budget.Limit() - std::min(run.Budget.Limit(), in.Size()));

@@ -25,11 +25,15 @@
 //                             order: first and last time (doubles, days since 30 December
 //                             1899), hits, cached hits, page views, downloads, images, 404s,
 //                             206s, bytes, lines left out, the hits of excluded hosts and of
-//                             robots left out (not in PartialFormatWithoutFilters)
-//   tables                    TDetailTables::Save: days, hours, the 26 traffic tables (15,
-//                             without the methods, protocols, pages by method, users,
-//                             browser and system versions, entry and exit pages,
-//                             referring sites, search phrases and search engines, in
+//                             robots left out (not in PartialFormatWithoutFilters), timed
+//                             hits, their total and longest response time in microseconds
+//                             (not in PartialFormatWithoutTimes and before)
+//   tables                    TDetailTables::Save: days, hours, the 27 traffic tables (26,
+//                             without the response times of the pages, in
+//                             PartialFormatWithoutTimes; 15, without the methods, protocols,
+//                             pages by method, users, browser and system versions, entry and
+//                             exit pages, referring sites, search phrases and search engines
+//                             either, in
 //                             PartialFormatWithoutMethods and before; 13, without the
 //                             countries and continents either, in
 //                             PartialFormatWithoutCountries and before)
@@ -38,7 +42,7 @@
 //                             (TVisitTable::Save: the sample's level, the session gap; per
 //                             host its name, its closed visits' number, its open visits'
 //                             times; then the closed visits' totals, per day, and times; then,
-//                             from PartialFormatVersion on, the hits counted, the
+//                             from PartialFormatWithoutTimes on, the hits counted, the
 //                             pages, each open and each closed visit's entry and exit pages)
 //   files                     their number, then for each: path, counted lines, format
 //                             tag, lines left out, the first of them (line number,
@@ -73,15 +77,17 @@ class EDataError;
 class TDataReader;
 class TDataWriter;
 
-// The format; the one before, whose tables had no methods, protocols, pages by method, users,
-// browser and system versions, entry and exit pages, referring sites, search phrases and search
-// engines, and whose visits had no pages; the one
+// The format; the one before, whose records had no response times (neither the run's figures
+// of them nor the table of the pages'); the one before that, whose tables had no methods,
+// protocols, pages by method, users, browser and system versions, entry and exit pages,
+// referring sites, search phrases and search engines, and whose visits had no pages; the one
 // before that, whose choices had no filters and no country database, and whose figures no hits
 // left out by filters; the one before that, whose tables had no countries and continents; the
 // one before that, whose samples were drawn under FixedSampleKey and whose header had no
 // fingerprint of it; and the one before that, whose header had no length and digest of the
 // records either (they are the same records).
-inline constexpr unsigned PartialFormatVersion = 7;
+inline constexpr unsigned PartialFormatVersion = 8;
+inline constexpr unsigned PartialFormatWithoutTimes = 7;
 inline constexpr unsigned PartialFormatWithoutMethods = 6;
 inline constexpr unsigned PartialFormatWithoutFilters = 5;
 inline constexpr unsigned PartialFormatWithoutCountries = 4;
@@ -130,9 +136,9 @@ bool MergeCounts(TDataReader& in, TAnalysisRun& run, bool takeChoices, const std
 // records, from `KeySince` on the SampleKeyFingerprint of CurrentSampleKey, and the records,
 // whose tables hold the countries and continents from `CountriesSince` on, whose choices the
 // filters and the country database from `FiltersSince` on, whose tables the methods and the
-// rest of the last MethodTableCount tables, and whose visits their pages, from `MethodsSince`
-// on. Versions from `Oldest` to
-// `Newest` are read.
+// rest of the last MethodTableCount tables before the response times, and whose visits their
+// pages, from `MethodsSince` on, and the response times from `TimesSince` on. Versions from
+// `Oldest` to `Newest` are read.
 struct TRecordsKind {
     std::string_view Magic;
     std::string_view What; // the kind for the user: "partial result", "state"
@@ -144,6 +150,7 @@ struct TRecordsKind {
     bool Plain = false; // not compressed: records read back and written anew by each run
     unsigned FiltersSince = 0;
     unsigned MethodsSince = 0;
+    unsigned TimesSince = 0;
 };
 inline constexpr TRecordsKind PartialRecords{"QUORVANE PARTIAL\n",
                                              "partial result",
@@ -154,7 +161,8 @@ inline constexpr TRecordsKind PartialRecords{"QUORVANE PARTIAL\n",
                                              PartialFormatWithoutCountries + 1,
                                              false,
                                              PartialFormatWithoutFilters + 1,
-                                             PartialFormatWithoutMethods + 1};
+                                             PartialFormatWithoutMethods + 1,
+                                             PartialFormatWithoutTimes + 1};
 // The traffic tables that records of `kind` in `version` hold (TDetailTables::Load).
 std::size_t TrafficTablesOf(const TRecordsKind& kind, unsigned version);
 

@@ -180,9 +180,11 @@ std::string W3cLine(std::size_t order, std::mt19937& random) {
                status + " " + bytes + " " + agent + " http://r.example/";
     case 1:
         return std::string(time) + " " + ip + " " + date + " " + status + " " + stem + " " + bytes;
-    default:
+    default: {
+        const std::string taken = random() % 4 == 0 ? "-" : std::to_string(random() % 900);
         return std::string(date) + " " + time + " 10.0.0.80 GET " + stem + " " + query + " 80 - " +
-               ip + " " + agent + " - " + status + " 0 0 15";
+               ip + " " + agent + " - " + status + " 0 0 " + taken;
+    }
     }
 }
 

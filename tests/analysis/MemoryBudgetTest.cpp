@@ -157,10 +157,10 @@ void ExpectWithinBounds(const TOutcome& outcome, const TAnalysisStruct& exact,
     EXPECT_NE(outcome.Json.find("\"visitsError\": "), std::string::npos);
 }
 
-TEST(MemoryBudgetTest, PastTheBudgetTheEstimatesKeepTheirBounds) {
-    TTempDir dir;
-    std::map<std::string, std::int64_t> heavy;
-    const std::string path = dir.Write("flood.log", FloodWithHeavyHosts(heavy));
+// Reads `path` whole, then past a budget of 1 MB at every worker count: `expect` checks each
+// reading against the whole one, and every reading gives the estimates of one worker.
+template <typename Expect>
+void ExpectPastTheBudgetAtEveryWorkerCount(const std::string& path, Expect&& expect) {
     TOutcome exact;
     Read(exact, path, 1, nullptr);
     std::string first;
@@ -169,12 +169,78 @@ TEST(MemoryBudgetTest, PastTheBudgetTheEstimatesKeepTheirBounds) {
         TMemoryBudget budget(1 << 20);
         TOutcome outcome;
         Read(outcome, path, threads, &budget);
-        ExpectWithinBounds(outcome, exact.Info, heavy);
-        EXPECT_LE(budget.Used(), budget.Limit() + (64 << 10)) << "a table's first slots";
+        expect(outcome, exact, budget);
         if (first.empty())
             first = outcome.Json;
         EXPECT_EQ(outcome.Json, first) << "the same estimates as with one worker";
     }
+}
+
+TEST(MemoryBudgetTest, PastTheBudgetTheEstimatesKeepTheirBounds) {
+    TTempDir dir;
+    std::map<std::string, std::int64_t> heavy;
+    const std::string path = dir.Write("flood.log", FloodWithHeavyHosts(heavy));
+    ExpectPastTheBudgetAtEveryWorkerCount(
+        path, [&](const TOutcome& outcome, const TOutcome& exact, const TMemoryBudget& budget) {
+            ExpectWithinBounds(outcome, exact.Info, heavy);
+            EXPECT_LE(budget.Used(), budget.Limit() + (64 << 10)) << "a table's first slots";
+        });
+}
+
+// A W3C log of 30,000 pages of one timed hit each, through which 40 pages of 60 to 99 hits
+// are spread, the hits of heavy page i taking i + 1, i + 2, ... milliseconds. Past the budget
+// the pages' times are estimates that the exact figures bound: the run's, and the heavy
+// pages' own.
+TEST(MemoryBudgetTest, PastTheBudgetThePagesTimesKeepTheirBounds) {
+    struct TExact {
+        std::int64_t Hits = 0;
+        std::int64_t Total = 0;
+        std::int64_t Max = 0;
+    };
+    std::map<std::string, TExact> heavy;
+    std::vector<std::pair<std::string, std::int64_t>> hits; // page, milliseconds
+    for (int i = 0; i < 30000; ++i)
+        hits.emplace_back("/p" + std::to_string(i) + ".html", i % 50);
+    for (int i = 0; i < 40; ++i)
+        for (int hit = 0; hit < 60 + i; ++hit) {
+            const std::string page = "/heavy" + std::to_string(i) + ".html";
+            const std::int64_t taken = i + 1 + hit;
+            hits.emplace_back(page, taken);
+            TExact& exact = heavy[page];
+            ++exact.Hits;
+            exact.Total += taken * 1000;
+            exact.Max = std::max(exact.Max, taken * 1000);
+        }
+    std::shuffle(hits.begin(), hits.end(), std::mt19937(11));
+    std::string text = "#Fields: date time c-ip cs-uri-stem sc-status sc-bytes time-taken\n";
+    for (const auto& [page, taken] : hits)
+        text += "2026-12-16 10:00:00 10.0.0.1 " + page + " 200 100 " + std::to_string(taken) + "\n";
+    TTempDir dir;
+    const std::string path = dir.Write("timed.log", text);
+    ExpectPastTheBudgetAtEveryWorkerCount(
+        path, [&](const TOutcome& outcome, const TOutcome& exact, const TMemoryBudget&) {
+            const TAnalysisStruct& info = outcome.Info;
+            EXPECT_EQ(info.TimedHits, static_cast<std::int64_t>(hits.size()));
+            EXPECT_EQ(info.TotalResponseMicroseconds, exact.Info.TotalResponseMicroseconds);
+            EXPECT_EQ(info.MaxResponseMicroseconds, exact.Info.MaxResponseMicroseconds);
+            const TTrafficTable& times = outcome.Tables.PageTimes;
+            ASSERT_TRUE(times.Estimated());
+            EXPECT_NE(outcome.Json.find("\"totalMicrosecondsError\": "), std::string::npos);
+            for (const auto& [page, figures] : heavy) {
+                const TTraffic* entry = times.Find(page);
+                ASSERT_NE(entry, nullptr) << page;
+                EXPECT_LE(entry->Hits, figures.Hits) << page;
+                EXPECT_GE(entry->Hits + times.HitsError(), figures.Hits) << page;
+                EXPECT_LE(entry->Bytes, figures.Total) << page;
+                EXPECT_GE(entry->Bytes + times.BytesError(), figures.Total) << page;
+                EXPECT_LE(entry->PageViews, figures.Max) << page;
+            }
+            times.ForEach([&](std::string_view page, const TTraffic& entry) {
+                EXPECT_LE(AvgMicroseconds(entry), entry.PageViews) << page;
+                EXPECT_LE(entry.PageViews, info.MaxResponseMicroseconds) << page;
+                EXPECT_LE(entry.Bytes, info.TotalResponseMicroseconds) << page;
+            });
+        });
 }
 
 // The flood in three logs, each counted past the budget into a partial result of its own, and

@@ -323,7 +323,7 @@ TEST(CliTest, FiltersAreCheckedAndResultsOfOtherFiltersOrDatabasesAreNotMerged) 
         RunCli({"--json", "--exclude-host", "::1", "--exclude-host", "127.0.0.0/8", log});
     EXPECT_EQ(excluded.Status, 0);
     for (const char* expected :
-         {"\"TotalHits\": 0,", "\"ExcludedHits\": 3, \"RobotHits\": 0}",
+         {"\"TotalHits\": 0,", "\"ExcludedHits\": 3, \"RobotHits\": 0,",
           "\"excludeHosts\": [\"::1\", \"127.0.0.0/8\"], \"ignoreRobots\": false, "
           "\"anonymize\": false"})
         EXPECT_NE(excluded.Out.find(expected), std::string::npos) << expected << "\n"

@@ -122,6 +122,8 @@ for name in ["statuses", "pages", "downloads", "images", "other-paths", "not-fou
     headers[name + ".csv"] = ["key", "hits", "pageViews", "bytes"]
 headers["hosts.csv"].append("visits")
 headers["referring-sites.csv"].append("internal")
+headers["page-times.csv"] = ["key", "hits", "totalMicroseconds", "avgMicroseconds",
+                             "maxMicroseconds"]
 assert sorted(os.listdir(folder)) == sorted(headers), sorted(os.listdir(folder))
 rows = {}
 for name, header in headers.items():
@@ -142,6 +144,8 @@ hosts = rows["hosts.csv"]
 assert len(hosts) == 152, len(hosts)
 assert [row[0] for row in rows["hourly.csv"]] == [str(hour) for hour in range(24)], "hours"
 assert hosts == sorted(hosts, key=lambda row: (-int(row[1]), row[0])), "hosts order"
+assert rows["page-times.csv"] == [], "the times of a log without them"
+assert not [row for row in rows["summary.csv"] if "RESPONSE" in row[0] or "TIMED" in row[0]]
 for want in sys.argv[2:]:
     name, *cells = want.split("\x1f")
     assert any(row[:len(cells)] == cells for row in rows[name]), name + ": no row " + repr(cells)

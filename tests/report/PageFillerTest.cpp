@@ -101,6 +101,10 @@ TEST(PlaceholderSequenceTest, SummaryAndDetailValuesInTheirOrder) {
     info.HostsVisitingOnce = 1500;
     info.HostsVisitingMore = 300;
     info.AvgBytesPerVisit = 1098913;
+    info.TimedHits = 3;
+    info.TotalResponseMicroseconds = 1234567;
+    info.AvgResponseMicroseconds = 411522;
+    info.MaxResponseMicroseconds = 999;
 
     const TPlaceholderSequence expectedSummary = {
         {"/DOMAIN_NAME/", "www.example.org"},
@@ -133,6 +137,11 @@ TEST(PlaceholderSequenceTest, SummaryAndDetailValuesInTheirOrder) {
         {"/AVG_BANDWIDTH_PER_DAY/", "1023 Bytes"},
         {"/AVG_BANDWIDTH_PER_HIT/", "1023.99 KB"},
         {"/AVG_BANDWIDTH_PER_VISITOR/", "1.04 MB"},
+        {"/HIDDEN_WITHOUT_TIMES/", ""},
+        {"/TIMED_HITS/", "3"},
+        {"/TOTAL_RESPONSE_TIME/", "1234.567 ms"},
+        {"/AVG_RESPONSE_TIME/", "411.522 ms"},
+        {"/MAX_RESPONSE_TIME/", "0.999 ms"},
         {"/ProductURL/", "https://home.example/"},
     };
     const TPlaceholderSequence summary = SummarySequence(info, "https://home.example/");
@@ -144,6 +153,9 @@ TEST(PlaceholderSequenceTest, SummaryAndDetailValuesInTheirOrder) {
     // Midnight gives the date alone, any other time the date, a blank and the time.
     EXPECT_EQ(summary[1].Value.find(' '), std::string::npos);
     EXPECT_NE(summary[2].Value.find(' '), std::string::npos);
+    // A log without response times has their card hidden.
+    info.TimedHits = 0;
+    EXPECT_EQ(SummarySequence(info, "https://home.example/")[30].Value, " hidden");
 
     const TPlaceholderSequence detail = DetailSequence(info, "https://home.example/");
     ASSERT_EQ(detail.size(), 6u);

@@ -153,19 +153,19 @@ TEST(ReportBuildTest, ProgressClimbsToOneHundredOverTheWholeBuild) {
     std::vector<std::int32_t> figures;
     TReportBuild build(ShippedTemplates, report.Path().string(), info, "",
                        [&](std::int32_t percent) { figures.push_back(percent); });
-    EXPECT_EQ(build.TotalSteps, 79);
+    EXPECT_EQ(build.TotalSteps, 84);
 
     build.Run();
 
-    ASSERT_EQ(figures.size(), 79u);
+    ASSERT_EQ(figures.size(), 84u);
     EXPECT_EQ(figures.front(), 1);
-    EXPECT_EQ(figures[30], 39); // the summary page done: 31 of 79 steps
+    EXPECT_EQ(figures[35], 43); // the summary page done: 36 of 84 steps
     EXPECT_EQ(figures.back(), 100);
     EXPECT_TRUE(std::is_sorted(figures.begin(), figures.end()));
 }
 
 // The figure is the share of steps done, rounded half up. The rows are steps where rounding
-// and cutting off differ (2 of 79 steps are 2.53 %), and, in a build whose budgets add up
+// and cutting off differ (3 of 84 steps are 3.57 %), and, in a build whose budgets add up
 // to an even total, the half-way points (1 of 8 steps is 12.5 %), where rounding half up
 // and half to even differ too.
 TEST(ReportBuildTest, ProgressFigureRoundsHalfUp) {
@@ -179,8 +179,8 @@ TEST(ReportBuildTest, ProgressFigureRoundsHalfUp) {
     TReportBuild whole(ShippedTemplates, report.Path().string(), info, "",
                        [&](std::int32_t percent) { figures.push_back(percent); });
     whole.Run();
-    ASSERT_EQ(figures.size(), 79u);
-    const TFigureCase ofWholeBuild[] = {{2, 3}, {6, 8}, {32, 41}, {40, 51}, {71, 90}, {78, 99}};
+    ASSERT_EQ(figures.size(), 84u);
+    const TFigureCase ofWholeBuild[] = {{3, 4}, {5, 6}, {35, 42}, {40, 48}, {71, 85}, {83, 99}};
     for (const TFigureCase& c : ofWholeBuild)
         EXPECT_EQ(figures[static_cast<std::size_t>(c.Step - 1)], c.Figure) << "step " << c.Step;
 

@@ -431,6 +431,41 @@ TEST(ReportDataTest, TheHostsPageShowsVirtualHostsWhereTheLogHasThem) {
     EXPECT_NE(none.find("data-only-with=\"virtualHosts\" hidden=\"\">"), std::string::npos) << none;
 }
 
+// A log with response times shows their card on the summary page and the pages' times on
+// the pages page; a log without them shows neither.
+TEST(ReportDataTest, ResponseTimesShowWhereTheLogHasThem) {
+    const std::string chromium = FindChromium();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test.sh installs it)";
+    TBuiltReport timed;
+    BuildFromLog(timed, "#Fields: date time c-ip cs-uri-stem sc-status sc-bytes time-taken\n"
+                        "2026-12-16 10:00:00 10.0.0.1 /a.html 200 100 15\n"
+                        "2026-12-16 10:00:01 10.0.0.1 /a.html 200 100 4\n"
+                        "2026-12-16 10:00:02 10.0.0.1 /b.gif 200 100 1250\n");
+    const std::string card = "\n<div class=\"card-head\"><h2>Response times</h2>";
+    const std::string summary = LoadedPage(chromium, timed.Report.Path() / "r01.htm");
+    EXPECT_NE(summary.find("<section class=\"card\">" + card), std::string::npos) << summary;
+    EXPECT_NE(summary.find("<div class=\"value\">1,269.000 ms</div>"), std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("<div class=\"value\">1,250.000 ms</div>"), std::string::npos)
+        << summary;
+    const std::string pages = LoadedPage(chromium, timed.Report.Path() / "r04.htm");
+    EXPECT_NE(pages.find("data-only-with=\"pageTimes\">"), std::string::npos) << pages;
+    EXPECT_NE(pages.find("<td class=\"log-text\">/a.html</td><td class=\"num\">2</td>"),
+              std::string::npos)
+        << pages;
+    for (const char* time : {">19.000 ms<", ">9.500 ms<", ">15.000 ms<"})
+        EXPECT_NE(pages.find(time), std::string::npos) << time << pages;
+
+    TBuiltReport plain;
+    BuildFromLog(plain, "10.0.0.1 - - [10/Oct/2000:13:55:36 -0700] \"GET / HTTP/1.0\" 200 5\n");
+    const std::string quiet = LoadedPage(chromium, plain.Report.Path() / "r01.htm");
+    EXPECT_NE(quiet.find("<section class=\"card\" hidden=\"\">" + card), std::string::npos)
+        << quiet;
+    const std::string none = LoadedPage(chromium, plain.Report.Path() / "r04.htm");
+    EXPECT_NE(none.find("data-only-with=\"pageTimes\" hidden=\"\">"), std::string::npos) << none;
+}
+
 // The pages page shows the entry and exit pages of visits with page views, and leaves their
 // card out for visits of images alone.
 TEST(ReportDataTest, ThePagesPageShowsEntryAndExitPagesOfVisitsWithPageViews) {

@@ -49,11 +49,17 @@ class PartialResultTest : public testing::Test {
             folder_.Write("vhosts.log",
                           "www.example.com:443 10.0.0.2 - - [18/May/2015:10:00:01 +0000] \"GET "
                           "/ HTTP/1.1\" 200 300 \"-\" \"curl/8\"\n"),
-            folder_.Write("u_ex.log", "#Fields: date time c-ip cs-uri-stem sc-status sc-bytes\n"
-                                      "2015-05-18 10:00:02 83.149.9.216 /x.html 404 15\n"),
+            // Response times in two logs (the other last): the longest is no sum.
+            folder_.Write("u_ex.log",
+                          "#Fields: date time c-ip cs-uri-stem sc-status sc-bytes time-taken\n"
+                          "2015-05-18 10:00:02 83.149.9.216 /x.html 404 15 250\n"),
             folder_.Write("bad.log", "10.0.0.3 - - [18/May/2015:09:00:00 +0000] \"GET /c.html "
                                      "HTTP/1.0\" 200 12ab\n10.0.0.3 - - [18/May/2015:09:00:09 "
                                      "+0000] \"GET /c.html HTTP/1.0\" 200 12\n"),
+            folder_.Write("u_ex2.log",
+                          "#Fields: date time c-ip cs-uri-stem sc-status sc-bytes time-taken\n"
+                          "2015-05-18 10:00:03 83.149.9.216 /x.html 200 15 900\n"
+                          "2015-05-18 10:00:04 83.149.9.216 /y.html 200 15 -\n"),
         };
     }
 
@@ -113,7 +119,7 @@ TEST_F(PartialResultTest, MergedInAnyOrderTheyGiveOneRunOverAllTheirLines) {
     // Merged results merge on: a tree of merges gives the same.
     TAnalysisRun left, right;
     Merge(left, {partials[0], partials[1], partials[2]});
-    Merge(right, {partials[3], partials[4], partials[5]});
+    Merge(right, {partials[3], partials[4], partials[5], partials[6]});
     const std::string leftFile = folder_.Write("left.qvp", PartialResultData(left));
     const std::string rightFile = folder_.Write("right.qvp", PartialResultData(right));
     TAnalysisRun tree;
@@ -256,20 +262,20 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
     placed.Outcomes().front().Path = "tiny.log";
     ASSERT_EQ(placed.Details.Countries.size(), 1u);
     // A file holds the tables of its format; the methods and the tables after them came last,
-    // with the pages of the visits.
+    // with the pages of the visits, but for the response times, which tiny.log has none of.
     const auto countsHeld = [](TAnalysisRun& run, std::size_t held) {
         const auto tables = run.Details.TrafficTables();
         for (std::size_t table = held; table < tables.size(); ++table)
             tables[table]->Clear();
         return Counts(run);
     };
-    constexpr std::size_t withoutMethods = TrafficTableCount - MethodTableCount;
+    constexpr std::size_t withoutMethods = TablesBeforeTimes - MethodTableCount;
     const std::string current = Counts(placed);
     const std::string placedBefore = countsHeld(placed, withoutMethods);
     const std::string tinyBefore = countsHeld(tiny, withoutMethods - 2);
     const auto made = [&](const TRecordsKind& kind, unsigned version) {
         const std::size_t held = TrafficTablesOf(kind, version);
-        return held == TrafficTableCount ? current
+        return held >= TablesBeforeTimes ? current
                : held == withoutMethods  ? placedBefore
                                          : tinyBefore;
     };
@@ -281,8 +287,9 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
               StateFormatVersion);
     const TDatabaseIdentity shipped{"country ipvAll", 1781725900};
     for (const unsigned version :
-         {PartialFormatVersion, PartialFormatWithoutMethods, PartialFormatWithoutFilters,
-          PartialFormatWithoutCountries, PartialFormatWithoutKey, PartialFormatWithoutDigest}) {
+         {PartialFormatVersion, PartialFormatWithoutTimes, PartialFormatWithoutMethods,
+          PartialFormatWithoutFilters, PartialFormatWithoutCountries, PartialFormatWithoutKey,
+          PartialFormatWithoutDigest}) {
         TAnalysisRun run;
         MergePartialResult(run, TestDataFile("formats/partial-" + std::to_string(version) + ".qvp"),
                            true);
@@ -307,9 +314,10 @@ TEST_F(PartialResultTest, PartialResultsAndStatesOfEachFormatAreRead) {
         EXPECT_EQ(Counts(run), current) << database.Type;
     }
     for (const unsigned version :
-         {StateFormatVersion, StateFormatWithoutMethods, StateFormatWithoutFilters,
-          StateFormatWithoutRecordFields, StateFormatWithoutRequestFields,
-          StateFormatWithoutCountries, StateFormatWithoutKey, StateFormatWithoutDigest}) {
+         {StateFormatVersion, StateFormatWithoutTimes, StateFormatWithoutMethods,
+          StateFormatWithoutFilters, StateFormatWithoutRecordFields,
+          StateFormatWithoutRequestFields, StateFormatWithoutCountries, StateFormatWithoutKey,
+          StateFormatWithoutDigest}) {
         TAnalysisRun run;
         Choose(run);
         run.Info.CountryDatabase = shipped;

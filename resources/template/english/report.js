@@ -33,6 +33,13 @@
     return (Math.floor(value * 100) / 100).toFixed(2) + units[unit];
   }
 
+  // Microseconds as milliseconds with three decimals, as on the Summary page.
+  function milliseconds(n) {
+    var whole = Math.max(n, 0);
+    var fraction = String(whole % 1000);
+    return count(Math.floor(whole / 1000)) + "." + "000".slice(fraction.length) + fraction + " ms";
+  }
+
   function percent(part, whole) {
     if (!whole) return "";
     var share = (100 * part) / whole;
@@ -248,7 +255,14 @@
     ]),
     referringSites: keyed("referringSites", "Referring site", "referring sites", [hitsColumn("Hits", allHits)]),
     searchPhrases: keyed("searchPhrases", "Search phrase", "search phrases", [hitsColumn("Hits", allHits)]),
-    searchEngines: keyed("searchEngines", "Search engine", "search engines", [hitsColumn("Hits", allHits)], "name")
+    searchEngines: keyed("searchEngines", "Search engine", "search engines", [hitsColumn("Hits", allHits)], "name"),
+    // Of the pages whose lines tell the server's response time.
+    pageTimes: keyed("pageTimes", "Page", "pages with a response time", [
+      hitsColumn("Hits with a time", function () { return results().TimedHits; }),
+      { field: "totalMicroseconds", kind: "microseconds", label: "Total time" },
+      { field: "avgMicroseconds", kind: "microseconds", label: "Mean time" },
+      { field: "maxMicroseconds", kind: "microseconds", label: "Longest time" }
+    ])
   };
 
   // ---- Tables ----
@@ -261,6 +275,7 @@
           ? count(value) + " \u00b1" + count(row[column.errorField])
           : count(value);
       case "bytes": return bytes(value);
+      case "microseconds": return milliseconds(value);
       case "day": return weekdayDate(value, row.date);
       case "hour": return hourSpan(value);
       case "weekday": return row.weekday;
@@ -269,7 +284,7 @@
   }
 
   function numeric(column) {
-    return column.kind === "count" || column.kind === "bytes";
+    return column.kind === "count" || column.kind === "bytes" || column.kind === "microseconds";
   }
 
   function compare(column, ascending) {
@@ -285,10 +300,15 @@
   }
 
   // Past the memory budget of the analysis a table keeps only its top entries, with bounds.
+  // A table of response times has a bound of its total times in place of data.
   function estimateCaption(shown, distinct, noun, estimate) {
-    return "Estimate: the analysis reached its memory budget. The " + count(shown) +
-      " with the most hits of about " + count(distinct) + " " + noun + " (" + percentBound(estimate.distinctError) +
-      "); each count of hits or page views may be up to " + count(estimate.hitsError) +
+    var start = "Estimate: the analysis reached its memory budget. The " + count(shown) +
+      " with the most hits of about " + count(distinct) + " " + noun + " (" + percentBound(estimate.distinctError) + "); ";
+    if (estimate.totalMicrosecondsError !== undefined)
+      return start + "each count of hits may be up to " + count(estimate.hitsError) +
+        " too low, each total time up to " + milliseconds(estimate.totalMicrosecondsError) +
+        ", and each longest time may be too short.";
+    return start + "each count of hits or page views may be up to " + count(estimate.hitsError) +
       " too low, and each amount of data up to " + bytes(estimate.bytesError) + ".";
   }
   function percentBound(relative) {
@@ -782,12 +802,12 @@
   // ---- The page ----
 
   // The summary's tiles hold the figures as the pages are filled, in plain digits; their
-  // whole numbers are grouped as the tables group them.
+  // whole numbers (and the whole milliseconds of a time) are grouped as the tables group them.
   function groupTiles() {
     var values = document.querySelectorAll(".tile .value");
     Array.prototype.forEach.call(values, function (value) {
       var text = value.textContent;
-      if (/^\d{4,}(\.\d+)?$/.test(text)) value.textContent = text.replace(/^\d+/, count);
+      if (/^\d{4,}(\.\d+)?( ms)?$/.test(text)) value.textContent = text.replace(/^\d+/, count);
     });
   }
 

@@ -70,6 +70,7 @@ bool ReadLineRecord(std::string_view line, const TLogFormat& format, TSplitLine&
     record.Referrer = quoted.Referrer;
     record.Agent = quoted.Agent;
     record.VirtualHost = NamedField(split.VirtualHost);
+    record.ResponseTime = split.ResponseTime;
     if (const TFormatUnit* unit = FormatUnitOf(format); unit != nullptr && unit->Rest != nullptr)
         unit->Rest(line, format, record);
     return true;

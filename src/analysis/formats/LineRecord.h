@@ -1,6 +1,6 @@
 #pragma once
 // A log line read whole, each field its format has typed: what the counting reads of a line
-// and the rest besides (identity, user, port, response time, forwarded-for). A line is read
+// and the rest besides (identity, user, port, forwarded-for). A line is read
 // into one only when asked (ReadLineRecord), so that counting, which reads a few fields,
 // pays nothing for the others.
 

@@ -27,7 +27,7 @@ struct TFormatUnit {
     bool (*Reads)(std::string_view line);
     std::span<const TFormatSample> Samples; // lines of the format, in a log's order
     // Fills the fields of a line's record that SplitLogLine does not give (identity, user,
-    // port, response time, forwarded-for); none where it gives them all.
+    // port, forwarded-for); none where it gives them all.
     void (*Rest)(std::string_view line, const TLogFormat& format, TLineRecord& record) = nullptr;
 };
 

@@ -233,9 +233,6 @@ void FillRecord(const TUserFormat::TItem& item, std::string_view value, TLineRec
     case TUserField::Port:
         record.Port = ReadPort(value);
         break;
-    case TUserField::ResponseTime:
-        record.ResponseTime = ReadDuration(value, item.Unit);
-        break;
     case TUserField::ForwardedFor:
         record.ForwardedFor = NamedField(value);
         break;
@@ -262,6 +259,7 @@ bool SplitUserLine(std::string_view line, const TUserFormat& format, TSplitLine&
     out.Method = none;
     out.Protocol = none;
     out.User = none;
+    out.ResponseTime = std::nullopt;
     std::size_t pos = 0;
     for (std::size_t k = 0; k < format.Items.size(); ++k) {
         const TUserFormat::TItem& item = format.Items[k];
@@ -309,6 +307,9 @@ bool SplitUserLine(std::string_view line, const TUserFormat& format, TSplitLine&
             break;
         case TUserField::VirtualHost:
             out.VirtualHost = NamedField(value.substr(0, PortStart(value)));
+            break;
+        case TUserField::ResponseTime:
+            out.ResponseTime = ReadDuration(value, item.Unit);
             break;
         case TUserField::User:
             out.User = NamedField(value);

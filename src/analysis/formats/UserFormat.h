@@ -53,7 +53,7 @@ std::variant<std::shared_ptr<const TUserFormat>, std::string>
 CompileUserFormat(std::string_view text);
 
 // Splits a line by the format into `out`, and into `record`, when given, the fields that
-// `out` has no place for (identity, user, port, response time, forwarded-for); false when
+// `out` has no place for (identity, user, port, forwarded-for); false when
 // the line does not have its shape (a literal text missing where the format has it), `out`
 // then left as far as it came.
 bool SplitUserLine(std::string_view line, const TUserFormat& format, TSplitLine& out,

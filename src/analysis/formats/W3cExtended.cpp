@@ -18,7 +18,6 @@ void W3cRest(std::string_view line, const TLogFormat& format, TLineRecord& recor
     };
     record.User = get(TW3cField::User);
     record.Port = ReadPort(get(TW3cField::ServerPort));
-    record.ResponseTime = ReadDuration(get(TW3cField::TimeTaken), 1000);
     const std::string_view host = get(TW3cField::Host);
     record.VirtualHost = host.substr(0, PortStart(host));
     record.ForwardedFor = get(TW3cField::ForwardedFor);
