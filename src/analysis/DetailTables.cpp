@@ -203,10 +203,18 @@ void TDetailTables::CountVisitPages(std::int64_t visits) {
         most = std::max({most, entries, exits});
     }
     // From a sample of the hosts: each count lies within the bound of the largest, besides
-    // what a table past its budget left out.
-    if (Visits.Estimated())
-        for (TTrafficTable* table : {&EntryPages, &ExitPages})
-            table->MarkEstimate(table->HitsError() + Visits.ErrorBound(most), 0);
+    // what a table past its budget left out; their pages are those the sampled hosts entered
+    // and left by, and the others' may be any of the pages, as many as the visits.
+    if (!Visits.Estimated())
+        return;
+    const auto distinctPages = static_cast<double>(pages.Distinct());
+    const std::int64_t mostPages = std::min(
+        pages.AddedHits(), static_cast<std::int64_t>(distinctPages * (1 + pages.DistinctError())));
+    const std::int64_t mostVisits = visits + Visits.ErrorBound(visits);
+    for (TTrafficTable* table : {&EntryPages, &ExitPages}) {
+        table->MarkEstimate(table->HitsError() + Visits.ErrorBound(most), 0);
+        table->BoundDistinct(std::min(mostPages, mostVisits));
+    }
 }
 
 std::vector<std::pair<std::string_view, TTraffic>>

@@ -182,6 +182,7 @@ void TTrafficTable::Clear() {
     hitsError_ = 0;
     largestBytes_ = 0;
     addedHits_ = 0;
+    distinctMost_ = 0;
     sample_.Clear();
 }
 
@@ -252,7 +253,14 @@ std::int64_t TTrafficTable::Distinct() const {
 }
 
 double TTrafficTable::DistinctError() const {
-    return estimated_ ? sample_.Error() : 0.0;
+    if (!estimated_)
+        return 0.0;
+    const std::int64_t distinct = Distinct();
+    const double wider =
+        distinctMost_ > distinct && distinct > 0
+            ? static_cast<double>(distinctMost_ - distinct) / static_cast<double>(distinct)
+            : 0.0;
+    return std::max(sample_.Error(), wider);
 }
 
 template class TKeyTable<TTraffic>;

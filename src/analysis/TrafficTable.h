@@ -114,6 +114,10 @@ class TTrafficTable : public TKeyTable<TTraffic> {
     // between the keys kept and the hits added: each key came with a hit at least.
     std::int64_t Distinct() const;
     double DistinctError() const;
+    // For a table worked out from the visits of a sample of the hosts, whose own sample sees
+    // only their keys: its distinct keys may be as many as `most`, and DistinctError says so.
+    // Clear forgets it.
+    void BoundDistinct(std::int64_t most) { distinctMost_ = most; }
     // The hits added to the table, kept in it or not.
     std::int64_t AddedHits() const { return addedHits_; }
     // For a table summed up from an estimated one: each count may fall short by up to
@@ -140,5 +144,6 @@ class TTrafficTable : public TKeyTable<TTraffic> {
     std::int64_t hitsError_ = 0;
     std::int64_t largestBytes_ = 0; // of one hit, over the traffic added (the mean of a merge)
     std::int64_t addedHits_ = 0;
-    TKeySample sample_; // once estimated
+    std::int64_t distinctMost_ = 0; // BoundDistinct's; 0: none
+    TKeySample sample_;             // once estimated
 };

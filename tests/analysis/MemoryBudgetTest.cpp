@@ -187,6 +187,30 @@ TEST(MemoryBudgetTest, PastTheBudgetTheEstimatesKeepTheirBounds) {
         });
 }
 
+// Past the budget the visits come from a sample of the hosts, and so do the pages that visits
+// entered and left by: their distinct pages, one a host here, are stated with a bound that
+// holds the pages the other hosts entered by.
+TEST(MemoryBudgetTest, PastTheBudgetTheEntryAndExitPagesBoundTheirDistinctPages) {
+    TTempDir dir;
+    constexpr std::int64_t hosts = 60000;
+    std::string text;
+    for (std::int64_t host = 0; host < hosts; ++host)
+        text += "h" + std::to_string(host) + " - - [10/Oct/2000:13:55:36 -0700] \"GET /p" +
+                std::to_string(host) + ".html HTTP/1.0\" 200 100\n";
+    const std::string path = dir.Write("pages.log", text);
+    ExpectPastTheBudgetAtEveryWorkerCount(path, [&](const TOutcome& outcome, const TOutcome& exact,
+                                                    const TMemoryBudget&) {
+        ASSERT_EQ(exact.Tables.EntryPages.Distinct(), hosts);
+        ASSERT_TRUE(outcome.Tables.Visits.Estimated());
+        for (const TTrafficTable* table : {&outcome.Tables.EntryPages, &outcome.Tables.ExitPages}) {
+            ASSERT_TRUE(table->Estimated());
+            const double distinct = static_cast<double>(table->Distinct());
+            EXPECT_LE(distinct * (1 - table->DistinctError()), hosts) << distinct;
+            EXPECT_GE(distinct * (1 + table->DistinctError()), hosts) << distinct;
+        }
+    });
+}
+
 // A W3C log of 30,000 pages of one timed hit each, through which 40 pages of 60 to 99 hits
 // are spread, the hits of heavy page i taking i + 1, i + 2, ... milliseconds. Past the budget
 // the pages' times are estimates that the exact figures bound: the run's, and the heavy
