@@ -37,8 +37,8 @@ struct TOptions {
     std::optional<std::string> SavePartial; // "-": standard output
     bool Merge = false;                     // the inputs are partial results
     std::optional<std::string> State;
-    std::optional<std::string> GeoIP;     // the country database
-    std::optional<std::string> LogFormat; // as given: a name or a format string
+    std::optional<std::string> GeoIP;      // the country database
+    std::optional<std::string> LogFormat;  // as given: a name or a format string
     std::vector<std::string> ExcludeHosts; // --exclude-host, in the order given
     bool IgnoreRobots = false;
     bool Anonymize = false;

@@ -9,8 +9,8 @@
 // `take` on the calling thread, in their order, as soon as it and every one before it are
 // made: what `take` gets does not depend on `threads`. One thread: the calling one makes
 // each text and hands it on; more: up to four of them make the texts, no more than four
-// ahead of the one `take` waits for, however many threads are given. An exception of `make` or `take` stops the making and comes out once
-// the other threads are done.
+// ahead of the one `take` waits for, however many threads are given. An exception of `make` or
+// `take` stops the making and comes out once the other threads are done.
 void MakeTextsInOrder(std::size_t count, unsigned threads,
                       const std::function<std::string(std::size_t)>& make,
                       const std::function<void(std::size_t, std::string)>& take);
