@@ -234,6 +234,12 @@ void TDetailCollector::CountTime(TAnalysisStruct& info, std::chrono::microsecond
         tables_.PageTimes.Add(path_.Key, path_.Hash, {1, time.count(), time.count()});
 }
 
+void AddPerKeyTables(TDetailTables& tables) {
+    AddAgentFamilies(tables);
+    AddHostCountries(tables);
+    AddReferringSites(tables);
+}
+
 TLineRead CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables,
                               const TLogLineView& line, const TLineDetails& details) {
     TSplitLine split;
@@ -246,9 +252,7 @@ TLineRead CountAndCollectLine(TAnalysisStruct& info, TDetailTables& tables,
     TDetailTables gathered;
     TVisitHits hits;
     const TLineRead read = TDetailCollector(gathered, &hits).CountLine(info, split);
-    AddAgentFamilies(gathered);
-    AddHostCountries(gathered);
-    AddReferringSites(gathered);
+    AddPerKeyTables(gathered);
     const std::int64_t gap = VisitGapSeconds(info.SessionMinutes);
     tables.Merge(gathered, gap);
     hits.MoveTo(tables.Visits, gap);

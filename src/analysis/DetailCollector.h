@@ -21,6 +21,10 @@ TRefererAgent ReadRefererAgent(std::string_view rest);
 // families of their agents and their versions, each agent classified once: most lines share
 // their agent with many others.
 void AddAgentFamilies(TDetailTables& tables);
+// Adds to `tables`, gathered over some lines alone, what is worked out once per distinct key
+// of theirs: the families of the agents (AddAgentFamilies), the countries of the hosts
+// (AddHostCountries) and the sites of the referrers (AddReferringSites).
+void AddPerKeyTables(TDetailTables& tables);
 
 // The path of a request's target, as written, without its query ("/a/b.gif?x=1" gives
 // "/a/b.gif", "http://host/a?b" gives "http://host/a").

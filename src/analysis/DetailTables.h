@@ -29,7 +29,7 @@ inline constexpr std::size_t MethodTableCount = 11;
 // first by their JSON places; the others, added later, follow the months.
 inline constexpr std::size_t TablesBeforeCalendar = 15;
 // The tables of the records that hold no response times: all but the last.
-inline constexpr std::size_t TablesBeforeTimes = 26;
+inline constexpr std::size_t TablesBeforeTimes = TrafficTableCount - 1;
 // The hits of an hour of the day, as an overflow names them.
 inline constexpr std::string_view HourHits = "the hits of an hour of the day";
 

@@ -1,12 +1,10 @@
 #pragma once
 // Counting one line of a file into a run's figures and, when asked, into detail tables.
 
-#include "analysis/Countries.h"
 #include "analysis/DetailCollector.h"
 #include "analysis/DetailTables.h"
 #include "analysis/LineFilters.h"
 #include "analysis/LogReader.h"
-#include "analysis/Referrers.h"
 #include "analysis/Statistics.h"
 #include "analysis/Tokenizer.h"
 #include "analysis/formats/LogFormats.h"
@@ -36,9 +34,7 @@ class TLineCounter {
     void Finish() {
         if (collector_) {
             collector_->Flush();
-            AddAgentFamilies(collector_->Tables());
-            AddHostCountries(collector_->Tables());
-            AddReferringSites(collector_->Tables());
+            AddPerKeyTables(collector_->Tables());
         }
     }
 
@@ -70,10 +66,17 @@ class TLineCounter {
   private:
     // The line's figures without the tables.
     TLineRead CountFigures() {
-        const TLineRead read = CountLogLine(info_, split_.Fields);
-        if (read == TLineRead::Counted && split_.ResponseTime) [[unlikely]]
-            CountResponseTime(info_, *split_.ResponseTime);
+        TLineValues values;
+        const TLineRead read = ReadLineValues(info_, split_.Fields, values);
+        if (read == TLineRead::Counted)
+            CountFiguresOf(values);
         return read;
+    }
+    void CountFiguresOf(const TLineValues& values) {
+        CountHit(info_, values);
+        CountTransfer(info_, split_.Fields, values);
+        if (split_.ResponseTime) [[unlikely]]
+            CountResponseTime(info_, *split_.ResponseTime);
     }
 
     // The line through the filters: of a host excluded, or a robot's, it counts apart; its
@@ -95,14 +98,10 @@ class TLineCounter {
         }
         if (info_.Filters.Anonymize)
             split_.Host = CutAddress(split_.Host, cutHost_);
-        if (collector_) {
+        if (collector_)
             collector_->CountValues(info_, split_, values);
-        } else {
-            CountHit(info_, values);
-            CountTransfer(info_, split_.Fields, values);
-            if (split_.ResponseTime) [[unlikely]]
-                CountResponseTime(info_, *split_.ResponseTime);
-        }
+        else
+            CountFiguresOf(values);
         return TLineRead::Counted;
     }
 
